@@ -1,0 +1,453 @@
+#include "savegame/tdata.h"
+
+#include "platform/buffersearch.h"
+#include "platform/mappedfile.h"
+#include "platform/paths.h"
+#include "savegame/backup.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace savegame {
+
+using platform::checkedAdd;
+using platform::checkedIndex;
+using platform::checkedMul;
+using platform::FileAccessError;
+using sheet::StatCode;
+
+namespace {
+
+constexpr std::array<const char*, 6> kSearchNames{"galvek", "tessel", "brega", "MIRELA", "hadro", "venka"};
+
+std::uint8_t lowByte(std::int64_t v)
+{
+    return static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) & 0xFFu);
+}
+
+std::uint8_t highByte(std::int64_t v)
+{
+    return static_cast<std::uint8_t>((static_cast<std::uint64_t>(v) >> 8) & 0xFFu);
+}
+
+std::int64_t readRecordValue(const Record& record, int offset, int width)
+{
+    const auto i = static_cast<std::size_t>(offset);
+    if (width == 1)
+        return record[i];
+    return record[i] + 256 * record[i + 1];
+}
+
+} // namespace
+
+const char* characterName(int slot)
+{
+    static constexpr std::array<const char*, 6> names{"Fighter", "Thief", "Monk", "Mage", "Hadro", "Venka"};
+    return names.at(static_cast<std::size_t>(slot - 1));
+}
+
+TData::TData(ModuleGlobals& globals, sheet::Sheet& sheet, Progress& progress)
+    : m_g(globals), m_sheet(sheet), m_progress(progress)
+{
+    for (int k = 1; k <= 6; ++k)
+        FSearchNames[k] = kSearchNames[static_cast<std::size_t>(k - 1)];
+}
+
+std::string TData::title() const
+{
+    return std::string(FTitle.data(), strnlen(FTitle.data(), FTitle.size()));
+}
+
+std::string TData::playerName() const
+{
+    return std::string(FPlayerName.data(), strnlen(FPlayerName.data(), FPlayerName.size()));
+}
+
+std::string TData::fileLabel() const
+{
+    return "'" + m_g.SaveFileName + "'";
+}
+
+// ---------------------------------------------------------------- loading
+
+void TData::ReadSavegame(const std::string& fileName)
+{
+    const std::string label = "'" + fileName + "'";
+    if (!platform::fileExists(fileName))
+        throw FileAccessError("Cannot open " + label + ": there is no such file");
+    std::error_code ec;
+    platform::FileHandle file = platform::FileHandle::openReadWrite(fileName, ec);
+    if (ec)
+        throw FileAccessError("Cannot open " + label + " for reading and writing: " + platform::describe(ec));
+    const std::uint64_t size = file.size(ec);
+    if (ec)
+        throw FileAccessError("Cannot read the size of " + label + ": " + platform::describe(ec));
+    if (size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        throw platform::RangeError();
+    if (size == 0)
+        throw FileAccessError("Cannot load " + label + ": the file is empty");
+    const platform::MappedView view = file.map(size, ec);
+    file.close();
+    if (ec)
+        throw FileAccessError("Cannot map " + label + " into memory: " + platform::describe(ec));
+
+    // From here on the load replaces the savegame held so far; until it has
+    // run to its end nothing may be saved.
+    m_state = State::Partial;
+    m_patches.clear();
+    m_g.SaveFileName = fileName;
+    m_g.SaveFileSize = static_cast<std::int32_t>(size);
+    m_progress.step();
+
+    const std::uint8_t* bytes = view.data();
+    copyText(bytes, FTitleOffset, FTitle.data(), kTitleBuffer);
+    FTitleText = FTitle.data();
+    m_progress.step();
+    const std::int32_t lastNul = copyText(bytes, FPlayerNameOffset, FPlayerName.data(), kPlayerNameBuffer);
+    FPlayerNameText = FPlayerName.data();
+    m_progress.step();
+
+    // A name that is not found takes the position found just before it.
+    std::int32_t position = checkedAdd(lastNul, 1);
+    for (int k = 1; k <= 4; ++k) {
+        position = FCharPos[k] = searchLast(bytes, FSearchNames[k], position);
+        m_progress.step();
+    }
+    position = FPlayerNamePos = searchLast(bytes, playerName(), position);
+    m_progress.step();
+    for (int k = 5; k <= 6; ++k) {
+        position = FCharPos[k] = searchLast(bytes, FSearchNames[k], position);
+        m_progress.step();
+    }
+
+    try {
+        m_g.FileImage.assignZeroed(view.size());
+    } catch (const std::bad_alloc&) {
+        throw platform::Error("Not enough memory to load " + label);
+    }
+    std::memcpy(m_g.FileImage.data(), bytes, view.size());
+    m_progress.step();
+
+    decidePlayerSlot();
+    m_progress.step();
+    copyRecords();
+    m_progress.step();
+    fillSheet();
+    m_progress.step();
+    m_state = State::Loaded;
+}
+
+// The byte at `offset` always goes into the buffer's first byte, then the
+// following bytes up to and including the first NUL among them; bytes past
+// the end of the file read as NUL. Returns the index of the NUL stored last.
+std::int32_t TData::copyText(const std::uint8_t* view, std::int32_t offset, char* buffer, int bufferSize)
+{
+    const std::int64_t size = m_g.SaveFileSize;
+    const auto byteAt = [&](std::int32_t at) {
+        return at < size ? static_cast<char>(view[at]) : '\0';
+    };
+    buffer[0] = byteAt(offset);
+    for (std::int32_t i = 1;; ++i) {
+        const char c = byteAt(checkedAdd(offset, i));
+        buffer[checkedIndex(i, static_cast<std::size_t>(bufferSize))] = c;
+        if (c == '\0')
+            return i;
+    }
+}
+
+// The last non-overlapping match of `name`, or `candidate` when there is none.
+std::int32_t TData::searchLast(const std::uint8_t* view, const std::string& name, std::int32_t candidate)
+{
+    m_g.SearchPattern = name;
+    const auto length = static_cast<std::int32_t>(name.size());
+    const auto size = static_cast<std::size_t>(m_g.SaveFileSize);
+    platform::BufferSearch search;
+    const std::uint8_t* match = search.first(view, size, name);
+    while (match != nullptr) {
+        const auto m = static_cast<std::int32_t>(match - view);
+        candidate = m;
+        const std::int32_t from = checkedAdd(m, length);
+        match = search.next(view + from, size - static_cast<std::size_t>(from));
+    }
+    return candidate;
+}
+
+void TData::decidePlayerSlot()
+{
+    FPlayerSlot = 0;
+    if (FCharPos[1] < 20)
+        FPlayerSlot = 1;
+    for (int k = 2; k <= 4; ++k) {
+        if (FCharPos[k] == FCharPos[k - 1])
+            FPlayerSlot = static_cast<std::uint8_t>(k);
+    }
+    if (FPlayerSlot >= 1 && FPlayerSlot <= 4)
+        FCharPos[FPlayerSlot] = FPlayerNamePos;
+    for (int k = 1; k <= 4; ++k) {
+        if (FPlayerNamePos == FCharPos[k])
+            FPlayerSlot = static_cast<std::uint8_t>(k);
+    }
+}
+
+void TData::copyRecords()
+{
+    const platform::ByteBuffer& image = m_g.FileImage;
+    for (int k = 1; k <= 6; ++k) {
+        Record& record = FRecords[k];
+        for (std::int32_t j = 0; j < kRecordSize; ++j)
+            record[static_cast<std::size_t>(j)] =
+                image.data()[checkedIndex(checkedAdd(FCharPos[k], j), image.size())];
+    }
+}
+
+void TData::fillSheet()
+{
+    for (int slot = 1; slot <= 6; ++slot) {
+        for (const RecordField& f : recordFields(slot)) {
+            const std::int64_t value = readRecordValue(FRecords[slot], f.offset, f.width(slot));
+            sheet::NumberField& field = m_sheet.field(f.code, slot);
+            field.setValue(static_cast<long double>(value));
+            if (f.code == StatCode::ST) {
+                field.setMinValue(static_cast<long double>(value));
+                // The growth counts from the Strength in the file, also where the
+                // field cannot take it as its minimum (above 23).
+                m_strengthBaseline[slot] = static_cast<std::int32_t>(value);
+            }
+        }
+    }
+}
+
+// ----------------------------------------------------------------- saving
+
+SaveResult TData::WriteSavegame()
+{
+    switch (m_state) {
+    case State::Empty:
+        throw SaveRefusedError("There is no savegame to save: load one first");
+    case State::Partial:
+        throw SaveRefusedError("Cannot save " + fileLabel()
+                               + ": its last load did not run to its end; load it again first");
+    case State::Written:
+        throw SaveRefusedError("Cannot save " + fileLabel()
+                               + " again: it has changed since it was loaded; load it again first");
+    case State::Loaded:
+        break;
+    }
+    m_patches.clear();
+    try {
+        StoreSheet();
+        return RewriteSavegame();
+    } catch (...) {
+        revertPatches();
+        throw;
+    }
+}
+
+void TData::setImageByte(std::int64_t index, std::uint8_t value)
+{
+    platform::ByteBuffer& image = m_g.FileImage;
+    const std::size_t i = checkedIndex(index, image.size());
+    m_patches.push_back({i, image.data()[i], value});
+    image.data()[i] = value;
+}
+
+void TData::revertPatches()
+{
+    for (auto it = m_patches.rbegin(); it != m_patches.rend(); ++it)
+        m_g.FileImage.data()[it->index] = it->before;
+}
+
+void TData::reapplyPatches()
+{
+    for (const Patch& p : m_patches)
+        m_g.FileImage.data()[p.index] = p.after;
+}
+
+void TData::StoreSheet()
+{
+    for (int slot = 1; slot <= 6; ++slot) {
+        Record& record = FRecords[slot];
+        for (const RecordField& f : recordFields(slot)) {
+            const std::int64_t value = sheet::truncateValue(m_sheet.field(f.code, slot).value());
+            const auto at = static_cast<std::size_t>(f.offset);
+            if (f.width(slot) == 2) {
+                record[at + 1] = highByte(value);
+                record[at] = lowByte(value);
+            } else {
+                record[at] = platform::narrow<std::uint8_t>(value);
+            }
+        }
+    }
+    for (int k = 1; k <= 6; ++k) {
+        for (std::int32_t j = 0; j < kRecordSize; ++j)
+            setImageByte(checkedAdd(FCharPos[k], j), FRecords[k][static_cast<std::size_t>(j)]);
+    }
+    m_progress.step();
+}
+
+SaveResult TData::RewriteSavegame()
+{
+    std::array<std::int32_t, 5> gain{};
+    std::int32_t total = 0;
+    for (int k = 1; k <= 4; ++k) {
+        const std::int32_t now = FRecords[k][kStrengthOffset];
+        gain[static_cast<std::size_t>(k)] = now - m_strengthBaseline[k];
+        if (now < m_strengthBaseline[k])
+            throw SaveRefusedError("Cannot save " + fileLabel() + ": the " + characterName(k) + "'s Strength ("
+                                   + std::to_string(now) + ") is below the Strength the savegame holds ("
+                                   + std::to_string(m_strengthBaseline[k]) + "). Nothing was written");
+        total = checkedAdd(total, gain[static_cast<std::size_t>(k)]);
+    }
+    if (total > 0) {
+        // Each character's stretch up to its insertion point must end before the
+        // next one in the growth order begins, or the blocks land in wrong places.
+        std::int64_t end = 0;
+        for (int k : kGrowthOrder) {
+            if (FCharPos[k] < end)
+                throw SaveRefusedError("Cannot save " + fileLabel()
+                                       + ": its characters do not lie in the order Monk, Fighter, Mage, Thief, "
+                                         "so the Strength gained cannot be stored. Nothing was written");
+            end = checkedAdd<std::int64_t>(checkedAdd<std::int64_t>(FCharPos[k], kStrengthRun),
+                                           checkedMul<std::int64_t>(kBlockSize, m_strengthBaseline[k]));
+        }
+    }
+    buildGrownImage(gain);
+    return writeFile();
+}
+
+void TData::buildGrownImage(const std::array<std::int32_t, 5>& gain)
+{
+    std::int32_t total = 0;
+    for (int k = 1; k <= 4; ++k)
+        total = checkedAdd(total, gain[static_cast<std::size_t>(k)]);
+    const std::int32_t newSize = checkedAdd(m_g.SaveFileSize, checkedMul(kBlockSize, total));
+    try {
+        m_g.GrownImage.assignZeroed(static_cast<std::size_t>(newSize));
+    } catch (const std::bad_alloc&) {
+        throw platform::Error("Not enough memory to save " + fileLabel() + ". Nothing was written");
+    }
+    m_progress.step();
+
+    const platform::ByteBuffer& source = m_g.FileImage;
+    platform::ByteBuffer& target = m_g.GrownImage;
+    std::int64_t s = 0;
+    std::int64_t t = 0;
+    // Copies source bytes s..last to t on; a range past either end copies what
+    // fits and then fails.
+    const auto copyThrough = [&](std::int64_t last) {
+        if (last < s)
+            return;
+        const std::int64_t want = last - s + 1;
+        const std::int64_t fits = std::clamp<std::int64_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(source.size()) - s,
+                                   static_cast<std::int64_t>(target.size()) - t),
+            0, want);
+        if (fits > 0)
+            std::memcpy(target.data() + t, source.data() + s, static_cast<std::size_t>(fits));
+        s += fits;
+        t += fits;
+        if (fits < want)
+            throw platform::RangeError();
+    };
+
+    for (int k : kGrowthOrder) {
+        const std::int32_t position = FCharPos[k];
+        const std::int32_t added = gain[static_cast<std::size_t>(k)];
+        if (added != 0) {
+            const std::int64_t at = checkedAdd<std::int64_t>(position, kStrengthByte);
+            checkedIndex(at, source.size());
+            setImageByte(at, platform::narrow<std::uint8_t>(3 * FRecords[k][kStrengthOffset]));
+        }
+        copyThrough(checkedAdd<std::int64_t>(checkedAdd<std::int64_t>(position, kStrengthRun - 1),
+                                             checkedMul<std::int64_t>(kBlockSize, m_strengthBaseline[k])));
+        m_progress.step();
+        t = checkedAdd<std::int64_t>(t, checkedMul<std::int64_t>(kBlockSize, added));
+        m_progress.step();
+    }
+    copyThrough(static_cast<std::int64_t>(m_g.SaveFileSize) - 1);
+    m_progress.step();
+}
+
+SaveResult TData::writeFile()
+{
+    const std::string label = fileLabel();
+    const std::string& fileName = m_g.SaveFileName;
+    if (!platform::fileExists(fileName))
+        throw FileAccessError("Cannot save " + label + ": the file no longer exists. Nothing was written");
+    std::error_code ec;
+    platform::FileHandle file = platform::FileHandle::openReadWrite(fileName, ec);
+    if (ec)
+        throw FileAccessError("Cannot open " + label + " for writing: " + platform::describe(ec)
+                              + ". Nothing was written");
+    const std::uint64_t oldSize = file.size(ec);
+    if (ec)
+        throw FileAccessError("Cannot read the size of " + label + ": " + platform::describe(ec)
+                              + ". Nothing was written");
+
+    // The file must still hold what was loaded; the backup is that content.
+    revertPatches();
+    bool unchanged = oldSize == m_g.FileImage.size();
+    if (unchanged) {
+        platform::MappedView current = file.map(oldSize, ec);
+        if (ec)
+            throw FileAccessError("Cannot read " + label + ": " + platform::describe(ec) + ". Nothing was written");
+        unchanged = std::memcmp(current.data(), m_g.FileImage.data(), current.size()) == 0;
+    }
+    if (!unchanged)
+        throw SaveRefusedError(label + " has changed on disk since it was loaded (did the game save over it?). "
+                                       "Nothing was written; load it again");
+    SaveResult result;
+    result.backupPath = writeBackup(fileName, m_g.FileImage.bytes());
+    reapplyPatches();
+
+    const std::size_t newSize = m_g.GrownImage.size();
+    if (const std::error_code rc = file.reserve(newSize))
+        throw FileAccessError("Cannot make room for " + label + " to grow to " + std::to_string(newSize)
+                              + " bytes: " + platform::describe(rc) + ". Nothing was written");
+    platform::MappedView view = file.map(newSize, ec, platform::FileHandle::Growth::Allow);
+    if (ec) {
+        (void)file.resize(oldSize);
+        throw FileAccessError("Cannot map " + label + " for writing: " + platform::describe(ec)
+                              + ". Nothing was written");
+    }
+    m_progress.step();
+    // The file no longer holds what was loaded, whatever happens next.
+    m_state = State::Written;
+    std::memcpy(view.data(), m_g.GrownImage.data(), newSize);
+    std::error_code flushed = view.flush();
+    view.unmap();
+    if (!flushed)
+        flushed = file.sync();
+    file.close();
+    if (flushed)
+        throw FileAccessError("Writing " + label + " failed: " + platform::describe(flushed)
+                              + ". The savegame as it was is in '" + result.backupPath + "'");
+    m_progress.step();
+    m_g.SaveFileSize = static_cast<std::int32_t>(newSize);
+    result.newSize = m_g.SaveFileSize;
+    pruneBackups(fileName);
+    return result;
+}
+
+// ------------------------------------------------------------------- rest
+
+void TData::Rest(int slot)
+{
+    m_sheet.field(StatCode::KA, slot).setValue(m_sheet.field(StatCode::KG, slot).value());
+    if (slot == kMonk || slot == kMage)
+        m_sheet.field(StatCode::WA, slot).setValue(m_sheet.field(StatCode::WG, slot).value());
+    Record& record = FRecords[slot];
+    const auto days = [&](std::int64_t factor) {
+        return checkedMul(sheet::truncateValue(m_sheet.field(StatCode::TA, slot).value()), factor);
+    };
+    record[kRestOffset] = lowByte(days(100));
+    record[kRestOffset + 1] = highByte(days(100));
+    record[kRestOffset + 2] = lowByte(days(100));
+    record[kRestOffset + 3] = highByte(days(100));
+    record[kRestOffset + 4] = lowByte(days(50));
+    record[kRestOffset + 5] = highByte(days(50));
+}
+
+} // namespace savegame

@@ -1,0 +1,110 @@
+#pragma once
+// One loaded savegame: the located characters, the header texts, the records,
+// and the operations that load, write back and rest.
+
+#include "platform/bytebuffer.h"
+#include "platform/checked.h"
+#include "platform/errors.h"
+#include "savegame/layout.h"
+#include "savegame/progress.h"
+#include "sheet/numberfield.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace savegame {
+
+using Record = std::array<std::uint8_t, kRecordSize>;
+
+// A save that is not made because it would write something wrong.
+class SaveRefusedError : public platform::Error {
+public:
+    using platform::Error::Error;
+};
+
+// The savegame module's state that outlives a call.
+struct ModuleGlobals {
+    std::string SaveFileName;      // the savegame last chosen
+    std::int32_t SaveFileSize = 0; // its size as loaded, or as last written
+    platform::ByteBuffer FileImage;  // the file as loaded, with the records laid over it by a save
+    platform::ByteBuffer GrownImage; // what the last save wrote
+    std::string SearchPattern;     // the name searched for last
+};
+
+struct SaveResult {
+    std::string backupPath;        // where the file as it was has been copied
+    std::int32_t newSize = 0;
+};
+
+class TData {
+public:
+    TData(ModuleGlobals& globals, sheet::Sheet& sheet, Progress& progress);
+    TData(const TData&) = delete;
+    TData& operator=(const TData&) = delete;
+
+    static constexpr std::int32_t FTitleOffset = kTitleOffset;
+    static constexpr std::int32_t FPlayerNameOffset = kPlayerNameOffset;
+    std::int32_t FPlayerNamePos = 0;
+    platform::SlotArray<std::int32_t, 6> FCharPos;
+    const char* FPlayerNameText = nullptr;
+    std::array<char, kPlayerNameBuffer> FPlayerName{};
+    platform::SlotArray<const char*, 6> FSearchNames;
+    const char* FTitleText = nullptr;
+    std::array<char, kTitleBuffer> FTitle{};
+    std::uint8_t FPlayerSlot = 0;
+    platform::SlotArray<Record, 6> FRecords;
+
+    // Loads `fileName`. A file that cannot be opened or mapped (missing,
+    // unreadable, empty) raises platform::FileAccessError and changes nothing.
+    // Once the file is mapped a failure stops the load at its step.
+    void ReadSavegame(const std::string& fileName);
+
+    // StoreSheet, then RewriteSavegame. Refused unless the last load ran to its
+    // end and nothing has been written since. A failed save leaves the file,
+    // SaveFileSize and FileImage as they were.
+    SaveResult WriteSavegame();
+
+    // The Rest command of one character (slot 1 to 6).
+    void Rest(int slot);
+
+    bool canSave() const { return m_state == State::Loaded; }
+    // The Strength of a main character as loaded: what the growth counts from.
+    std::int32_t strengthBaseline(int slot) const { return m_strengthBaseline[slot]; }
+    std::string title() const;
+    std::string playerName() const;
+
+private:
+    enum class State { Empty, Partial, Loaded, Written };
+
+    // A byte of FileImage changed by a save, so that a failed save can be undone.
+    struct Patch {
+        std::size_t index;
+        std::uint8_t before;
+        std::uint8_t after;
+    };
+
+    void StoreSheet();
+    SaveResult RewriteSavegame();
+    void setImageByte(std::int64_t index, std::uint8_t value);
+    void revertPatches();
+    void reapplyPatches();
+    std::int32_t copyText(const std::uint8_t* view, std::int32_t offset, char* buffer, int bufferSize);
+    std::int32_t searchLast(const std::uint8_t* view, const std::string& name, std::int32_t candidate);
+    void decidePlayerSlot();
+    void copyRecords();
+    void fillSheet();
+    void buildGrownImage(const std::array<std::int32_t, 5>& gain);
+    SaveResult writeFile();
+    std::string fileLabel() const;
+
+    ModuleGlobals& m_g;
+    sheet::Sheet& m_sheet;
+    Progress& m_progress;
+    State m_state = State::Empty;
+    platform::SlotArray<std::int32_t, 4> m_strengthBaseline;
+    std::vector<Patch> m_patches;
+};
+
+} // namespace savegame

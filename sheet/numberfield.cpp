@@ -1,0 +1,77 @@
+#include "sheet/numberfield.h"
+
+#include "platform/errors.h"
+
+namespace sheet {
+
+NumberField::NumberField(const FieldDef& def)
+    : m_def(&def), m_minValue(def.minValue), m_maxValue(def.maxValue)
+{
+}
+
+long double NumberField::value() const
+{
+    return parseNumberText(text(), numberFormat());
+}
+
+void NumberField::setValue(long double value)
+{
+    setText(renderNumber(value));
+}
+
+void NumberField::setMinValue(long double value)
+{
+    if (value != m_minValue && value <= m_maxValue)
+        m_minValue = value;
+}
+
+void NumberField::setMaxValue(long double value)
+{
+    if (value != m_maxValue && value >= m_minValue)
+        m_maxValue = value;
+}
+
+bool NumberField::leave()
+{
+    const long double v = value();
+    setValue(v);
+    if (!hasLimits())
+        return false;
+    const long double shown = value();
+    return shown < m_minValue || shown > m_maxValue;
+}
+
+void clampToLimits(NumberField& field)
+{
+    if (field.value() < field.minValue())
+        field.setValue(field.minValue());
+    if (field.value() > field.maxValue())
+        field.setValue(field.maxValue());
+}
+
+bool typeAndLeave(NumberField& field, std::string_view typed)
+{
+    if (!isTypable(typed, field.maxLength(), field.readOnly(), field.numberFormat()))
+        return false;
+    const TypingResult r = typeInto({}, 0, 0, typed, field.maxLength(), false, field.numberFormat());
+    field.setText(r.text);
+    if (field.leave())
+        clampToLimits(field);
+    return true;
+}
+
+NumberField& Sheet::field(StatCode code, int slot)
+{
+    const auto index = fieldIndex(code, slot);
+    if (!index)
+        throw platform::RangeError();
+    return field(*index);
+}
+
+NumberField* Sheet::find(std::string_view name)
+{
+    const auto index = fieldIndex(name);
+    return index ? &field(*index) : nullptr;
+}
+
+} // namespace sheet
