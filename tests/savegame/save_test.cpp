@@ -1,0 +1,378 @@
+#include "tests/fixtures/demo.h"
+#include "tests/savegame/session.h"
+
+#include "platform/errors.h"
+#include "savegame/backup.h"
+
+#include <filesystem>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+using fixtures::Bytes;
+using fixtures::SavegameBuilder;
+using sheet::StatCode;
+using testing_support::expectedFile;
+using testing_support::Session;
+
+namespace {
+
+class SaveTest : public ::testing::Test {
+protected:
+    // Writes the savegame and loads it.
+    void load(const SavegameBuilder& b)
+    {
+        builder = b;
+        original = b.build();
+        fixtures::writeFile(path, original);
+        s.data.ReadSavegame(path);
+        s.progress.steps = 0;
+    }
+    Bytes onDisk() const { return fixtures::readFile(path); }
+    std::size_t at(int slot, int offset) const { return static_cast<std::size_t>(builder.positionOf(slot) + offset); }
+    std::size_t insertion(int slot) const { return static_cast<std::size_t>(builder.insertionPoint(slot)); }
+
+    fixtures::TempDir dir;
+    std::string path = dir.file("SAVE3.sav");
+    SavegameBuilder builder;
+    Bytes original;
+    Session s;
+};
+
+TEST_F(SaveTest, WithoutEditsTheFileComesBackByteForByteAndABackupIsKept)
+{
+    load(fixtures::demoSavegame());
+    const savegame::SaveResult r = s.data.WriteSavegame();
+    EXPECT_EQ(onDisk(), original);
+    EXPECT_EQ(s.progress.steps, 13);
+    EXPECT_EQ(r.newSize, static_cast<std::int32_t>(original.size()));
+    EXPECT_EQ(fixtures::readFile(r.backupPath), original);
+    EXPECT_EQ(savegame::listBackups(path), std::vector<std::string>{r.backupPath});
+    EXPECT_EQ(std::filesystem::path(r.backupPath).parent_path(), std::filesystem::path(path).parent_path());
+}
+
+TEST_F(SaveTest, RaisedStrengthInsertsZeroBlocksAtTheEndOfEachRun)
+{
+    struct Case {
+        const char* label;
+        std::map<int, int> gain; // slot -> points of Strength gained
+    };
+    const Case cases[] = {
+        {"Monk +2", {{3, 2}}},
+        {"Fighter +1 and Thief +2", {{1, 1}, {2, 2}}},
+        {"all four", {{1, 3}, {2, 1}, {3, 1}, {4, 2}}},
+        {"Mage up to 23", {{4, 14}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Session fresh;
+        std::filesystem::remove(path);
+        builder = fixtures::demoSavegame();
+        original = builder.build();
+        fixtures::writeFile(path, original);
+        fresh.data.ReadSavegame(path);
+
+        std::map<std::size_t, std::uint8_t> changed;
+        std::map<std::size_t, std::size_t> inserted;
+        std::size_t growth = 0;
+        for (const auto& [slot, points] : c.gain) {
+            const int now = builder.strengthOf(slot) + points;
+            const std::string name = "ST" + std::to_string(slot);
+            fresh.type(name.c_str(), std::to_string(now).c_str());
+            changed[at(slot, 79)] = static_cast<std::uint8_t>(now);
+            changed[at(slot, 1091)] = static_cast<std::uint8_t>(3 * now);
+            inserted[insertion(slot)] = static_cast<std::size_t>(27 * points);
+            growth += static_cast<std::size_t>(27 * points);
+        }
+        const savegame::SaveResult r = fresh.data.WriteSavegame();
+        const Bytes want = expectedFile(original, changed, inserted);
+        EXPECT_EQ(onDisk(), want);
+        EXPECT_EQ(static_cast<std::size_t>(r.newSize), original.size() + growth);
+        EXPECT_EQ(fresh.globals.SaveFileSize, r.newSize);
+
+        // Loading the result reads the new Strength as the new baseline, and a
+        // second save from there grows it in the same way.
+        Session again;
+        again.data.ReadSavegame(path);
+        // A byte at old index x moves on by the blocks inserted at or before x.
+        const auto moved = [&](std::size_t x) {
+            std::size_t by = 0;
+            for (const auto& [point, n] : inserted)
+                by += point <= x ? n : 0;
+            return static_cast<std::int32_t>(x + by);
+        };
+        for (const auto& [slot, points] : c.gain) {
+            EXPECT_EQ(again.data.strengthBaseline(slot), builder.strengthOf(slot) + points);
+            EXPECT_EQ(again.data.FCharPos[slot], moved(static_cast<std::size_t>(builder.positionOf(slot))));
+        }
+    }
+}
+
+TEST_F(SaveTest, SecondSaveAfterReloadGrowsFromTheNewRun)
+{
+    load(fixtures::demoSavegame());
+    s.type("ST3", "11");
+    s.data.WriteSavegame();
+    const Bytes first = onDisk();
+
+    Session again;
+    again.data.ReadSavegame(path);
+    again.type("ST3", "12");
+    again.data.WriteSavegame();
+    const std::size_t monk = static_cast<std::size_t>(builder.positionOf(3));
+    const std::size_t newRunEnd = monk + 1095 + 27 * 11;
+    EXPECT_EQ(onDisk(), expectedFile(first, {{monk + 79, 12}, {monk + 1091, 36}}, {{newRunEnd, 27}}));
+}
+
+TEST_F(SaveTest, SheetValuesReachTheirRecordBytes)
+{
+    load(fixtures::demoSavegame());
+    s.type("EP1", "999");
+    s.type("KA3", "9999");
+    s.field("KG4").setValue(-1); // a value the program set, never checked
+    s.type("WA3", "513");
+    s.field("WA1").setValue(200);
+    s.type("KG5", "300");
+    s.data.WriteSavegame();
+
+    std::map<std::size_t, std::uint8_t> changed{
+        {at(1, 71), 0xE7}, {at(1, 72), 0x03}, {at(3, 45), 0x0F}, {at(3, 46), 0x27}, {at(4, 87), 0xFF},
+        {at(4, 88), 0xFF}, {at(3, 49), 0x01}, {at(3, 50), 0x02}, {at(1, 49), 200},  {at(5, 87), 0x2C},
+        {at(5, 88), 0x01},
+    };
+    EXPECT_EQ(onDisk(), expectedFile(original, changed, {}));
+}
+
+TEST_F(SaveTest, ByteFieldOutOfRangeStopsBeforeTheFile)
+{
+    load(fixtures::demoSavegame());
+    for (long double bad : {256.0L, -1.0L}) {
+        SCOPED_TRACE(static_cast<double>(bad));
+        s.type("EP1", "500");
+        s.field("ES1").setValue(bad);
+        EXPECT_THROW(s.data.WriteSavegame(), platform::RangeError);
+        EXPECT_EQ(onDisk(), original);
+        EXPECT_EQ(s.image(), original);
+        EXPECT_EQ(s.progress.steps, 0);
+        EXPECT_TRUE(s.data.canSave());
+        // Rows before the failing one are in the record already, later ones not.
+        EXPECT_EQ(s.data.FRecords[1][71], 500 & 0xFF);
+        EXPECT_EQ(s.data.FRecords[1][61], original[at(1, 61)]);
+    }
+    s.type("ES1", "20");
+    s.data.WriteSavegame();
+    EXPECT_EQ(onDisk(), expectedFile(original, {{at(1, 71), 500 & 0xFF}, {at(1, 72), 500 >> 8}, {at(1, 61), 20}}, {}));
+}
+
+TEST_F(SaveTest, RefusedUnlessTheLastLoadRanToItsEnd)
+{
+    EXPECT_THROW(s.data.WriteSavegame(), savegame::SaveRefusedError); // nothing loaded
+
+    load(fixtures::demoSavegame());
+    s.data.WriteSavegame();
+    EXPECT_FALSE(s.data.canSave());
+    EXPECT_THROW(s.data.WriteSavegame(), savegame::SaveRefusedError); // already written
+
+    const std::string broken = dir.file("broken.sav");
+    SavegameBuilder().title(std::string(120, 'T')).write(broken);
+    s.data.ReadSavegame(path);
+    EXPECT_THROW(s.data.ReadSavegame(broken), platform::RangeError);
+    EXPECT_THROW(s.data.WriteSavegame(), savegame::SaveRefusedError); // partly loaded
+    EXPECT_EQ(fixtures::readFile(broken), SavegameBuilder().title(std::string(120, 'T')).build());
+}
+
+TEST_F(SaveTest, FileProblemsAtSaveTimeWriteNothingAndAllowARetry)
+{
+    struct Case {
+        const char* label;
+        std::function<void(const std::string&)> spoil;
+        bool refused; // changed content: refused rather than failed
+    };
+    const Case cases[] = {
+        {"deleted", [](const std::string& p) { std::filesystem::remove(p); }, false},
+        {"replaced by a folder",
+         [](const std::string& p) {
+             std::filesystem::remove(p);
+             std::filesystem::create_directory(p);
+         },
+         false},
+        {"written by the game",
+         [](const std::string& p) {
+             Bytes b = fixtures::readFile(p);
+             b[100] ^= 0x5A;
+             fixtures::writeFile(p, b);
+         },
+         true},
+        {"grown by the game",
+         [](const std::string& p) {
+             Bytes b = fixtures::readFile(p);
+             b.push_back(0);
+             fixtures::writeFile(p, b);
+         },
+         true},
+        {"replaced by another savegame", [](const std::string& p) { SavegameBuilder().title("Other").write(p); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(path);
+        Session fresh;
+        builder = fixtures::demoSavegame();
+        original = builder.build();
+        fixtures::writeFile(path, original);
+        fresh.data.ReadSavegame(path);
+        fresh.type("ST3", "12");
+        fresh.type("EP2", "999");
+        c.spoil(path);
+        const bool wasFile = std::filesystem::is_regular_file(path);
+        const Bytes spoilt = wasFile ? onDisk() : Bytes{};
+        try {
+            fresh.data.WriteSavegame();
+            ADD_FAILURE() << "saved";
+        } catch (const savegame::SaveRefusedError& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
+        } catch (const platform::FileAccessError& e) {
+            EXPECT_FALSE(c.refused) << e.what();
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
+        }
+        if (wasFile) {
+            EXPECT_EQ(onDisk(), spoilt);
+        }
+        EXPECT_TRUE(savegame::listBackups(path).empty());
+        EXPECT_EQ(fresh.image(), original);
+        EXPECT_EQ(fresh.globals.SaveFileSize, static_cast<std::int32_t>(original.size()));
+        EXPECT_TRUE(fresh.data.canSave());
+
+        // Putting the file back makes the same save succeed, with the same bytes.
+        std::filesystem::remove_all(path);
+        fixtures::writeFile(path, original);
+        fresh.data.WriteSavegame();
+        EXPECT_EQ(onDisk(), expectedFile(original,
+                                         {{at(3, 79), 12}, {at(3, 1091), 36}, {at(2, 71), 0xE7}, {at(2, 72), 0x03}},
+                                         {{insertion(3), 54}}));
+        for (const std::string& b : savegame::listBackups(path))
+            std::filesystem::remove(b);
+    }
+}
+
+TEST_F(SaveTest, RetryAfterAFailedSaveDoesNotKeepItsStrengthByte)
+{
+    load(fixtures::demoSavegame());
+    s.type("ST3", "12");
+    std::filesystem::remove(path);
+    EXPECT_THROW(s.data.WriteSavegame(), platform::FileAccessError);
+    fixtures::writeFile(path, original);
+    s.field("ST3").setValue(builder.strengthOf(3)); // back to the Strength loaded
+    s.data.WriteSavegame();
+    EXPECT_EQ(onDisk(), original);
+}
+
+TEST_F(SaveTest, StrengthBelowItsLoadedValueIsRefused)
+{
+    // 25 is above what the field takes as a minimum; the growth still counts from 25.
+    load(SavegameBuilder().strength(1, 25));
+    s.data.WriteSavegame(); // unchanged: no growth
+    EXPECT_EQ(onDisk(), original);
+
+    load(SavegameBuilder().strength(1, 25));
+    ASSERT_TRUE(s.field("ST1").leave());
+    sheet::clampToLimits(s.field("ST1")); // now 23
+    EXPECT_THROW(s.data.WriteSavegame(), savegame::SaveRefusedError);
+    EXPECT_EQ(onDisk(), original);
+    EXPECT_EQ(s.image(), original);
+}
+
+TEST_F(SaveTest, CharactersOutOfOrderCannotGrow)
+{
+    // The Fighter lies before the Monk: his blocks would land inside the Monk's stretch.
+    SavegameBuilder b;
+    b.position(1, 1500).position(3, 1500 + 1095 + 27 * 14 + 300);
+    load(b);
+    s.type("EP3", "5");
+    s.data.WriteSavegame(); // no Strength gained: written as it is
+    EXPECT_EQ(onDisk(), expectedFile(original, {{at(3, 71), 5}, {at(3, 72), 0}}, {}));
+
+    load(b);
+    s.type("ST1", "15");
+    EXPECT_THROW(s.data.WriteSavegame(), savegame::SaveRefusedError);
+    EXPECT_EQ(onDisk(), original);
+}
+
+TEST_F(SaveTest, StrengthRunPastTheEndFailsWhetherOrNotItChanged)
+{
+    SavegameBuilder b;
+    const auto size = static_cast<std::int64_t>(b.insertionPoint(2)) - 10; // cuts into the Thief's run
+    b.position(5, 1000).position(6, 1200).size(size);
+    load(b);
+    EXPECT_THROW(s.data.WriteSavegame(), platform::RangeError);
+    EXPECT_EQ(onDisk(), original);
+    s.type("ST2", "13");
+    EXPECT_THROW(s.data.WriteSavegame(), platform::RangeError);
+    EXPECT_EQ(onDisk(), original);
+    EXPECT_EQ(s.image(), original);
+    EXPECT_TRUE(s.data.canSave());
+}
+
+#ifndef _WIN32
+TEST_F(SaveTest, AFileSizeLimitStopsTheGrowthBeforeAnyByteChanges)
+{
+    load(fixtures::demoSavegame());
+    s.type("ST3", "20");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The backup fits under the limit, the grown file does not.
+        rlimit limit{static_cast<rlim_t>(original.size() + 100), static_cast<rlim_t>(original.size() + 100)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            s.data.WriteSavegame();
+        } catch (const platform::FileAccessError&) {
+            _exit(s.image() == original ? 3 : 4);
+        } catch (...) {
+            _exit(5);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(onDisk(), original);
+}
+#endif
+
+TEST_F(SaveTest, KeepsTheTenNewestBackups)
+{
+    load(fixtures::demoSavegame());
+    for (int day = 1; day <= 12; ++day) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s.202601%02d-120000.bak", path.c_str(), day);
+        fixtures::writeFile(name, {1, 2, 3});
+    }
+    fixtures::writeFile(path + ".notes.bak", {1}); // not one of ours
+    const savegame::SaveResult r = s.data.WriteSavegame();
+    const auto kept = savegame::listBackups(path);
+    ASSERT_EQ(kept.size(), savegame::kBackupsKept);
+    EXPECT_EQ(kept.back(), r.backupPath);
+    EXPECT_EQ(kept.front(), path + ".20260104-120000.bak");
+    EXPECT_TRUE(std::filesystem::exists(path + ".notes.bak"));
+}
+
+TEST(Backup, NeverOverwritesABackupOfTheSameSecond)
+{
+    fixtures::TempDir dir;
+    const std::string file = dir.file("SAVE1.sav");
+    const std::time_t now = 1800000000;
+    const std::string first = savegame::writeBackup(file, Bytes{1}, now);
+    const std::string second = savegame::writeBackup(file, Bytes{2}, now);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(fixtures::readFile(first), Bytes{1});
+    EXPECT_EQ(fixtures::readFile(second), Bytes{2});
+    EXPECT_EQ(savegame::listBackups(file), (std::vector<std::string>{first, second}));
+}
+
+} // namespace
