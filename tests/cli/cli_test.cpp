@@ -1,0 +1,214 @@
+// Runs the duskmoor-save program as a player would.
+
+#include "tests/fixtures/demo.h"
+#include "tests/savegame/session.h"
+
+#include "savegame/backup.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+using fixtures::Bytes;
+using fixtures::SavegameBuilder;
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string quote(const std::string& arg)
+{
+#ifdef _WIN32
+    return "\"" + arg + "\"";
+#else
+    std::string q = "'";
+    for (char c : arg)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+#endif
+}
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    Outcome run(const std::vector<std::string>& args)
+    {
+        std::string cmd = quote(env("DUSKMOOR_BIN") + "/duskmoor-save");
+        for (const auto& a : args)
+            cmd += " " + quote(a);
+        const std::string out = dir.file("stdout.txt");
+        const std::string err = dir.file("stderr.txt");
+        cmd += " >" + quote(out) + " 2>" + quote(err);
+        Outcome r;
+        const int status = std::system(cmd.c_str());
+#ifdef _WIN32
+        r.code = status;
+#else
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+
+    fixtures::TempDir dir;
+    SavegameBuilder demo = fixtures::demoSavegame();
+    std::string copy = dir.file("SAVE0.sav");
+    void SetUp() override { demo.write(copy); }
+};
+
+TEST_F(CliTest, BundledDemoIsTheBuildersDemo)
+{
+    EXPECT_EQ(fixtures::readFile(env("DUSKMOOR_SOURCE") + "/examples/demo.sav"), demo.build());
+}
+
+TEST_F(CliTest, ShowJsonDescribesTheLoadedSavegame)
+{
+    const Outcome r = run({"show", copy, "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["file"], copy);
+    EXPECT_EQ(j["size"], demo.build().size());
+    EXPECT_EQ(j["title"], "Im Moor bei Graufurt, Tag 31");
+    EXPECT_EQ(j["playerName"], "Kestrel");
+    EXPECT_EQ(j["playerSlot"], 2);
+    EXPECT_EQ(j["playerNamePos"], demo.positionOf(2));
+    ASSERT_EQ(j["positions"].size(), 6u);
+    for (int k = 1; k <= 6; ++k)
+        EXPECT_EQ(j["positions"][static_cast<std::size_t>(k - 1)], demo.positionOf(k));
+    EXPECT_EQ(j["fields"].size(), 74u);
+    EXPECT_EQ(j["fields"]["EP1"], 412);
+    EXPECT_EQ(j["fields"]["KG6"], 47);
+    EXPECT_EQ(j["fields"]["TA3"], 3);
+    EXPECT_EQ(j["minimums"]["ST3"], demo.strengthOf(3));
+    EXPECT_EQ(j["minimums"].size(), 4u);
+}
+
+TEST_F(CliTest, ShowPrintsATable)
+{
+    const Outcome r = run({"show", copy});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Im Moor bei Graufurt, Tag 31"), std::string::npos);
+    EXPECT_NE(r.out.find("Kestrel, playing the Thief"), std::string::npos);
+    EXPECT_NE(r.out.find("74/96"), std::string::npos); // the Fighter's constitution
+}
+
+TEST_F(CliTest, RaisingTheMonksStrengthGrowsTheFileWhereItsRunEnds)
+{
+    const int monk = demo.strengthOf(3) + 2;
+    const Outcome r = run({"edit", copy, "ST3=" + std::to_string(monk)});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Bytes original = demo.build();
+    const auto p = static_cast<std::size_t>(demo.positionOf(3));
+    EXPECT_EQ(fixtures::readFile(copy),
+              testing_support::expectedFile(original, {{p + 79, monk}, {p + 1091, 3 * monk}},
+                                            {{static_cast<std::size_t>(demo.insertionPoint(3)), 54}}));
+    const auto backups = savegame::listBackups(copy);
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(fixtures::readFile(backups[0]), original);
+    EXPECT_NE(r.out.find(backups[0]), std::string::npos);
+
+    const Outcome shown = run({"show", copy, "--json"});
+    const auto j = nlohmann::json::parse(shown.out);
+    EXPECT_EQ(j["fields"]["ST3"], monk);
+    EXPECT_EQ(j["minimums"]["ST3"], monk);
+    EXPECT_EQ(j["size"], original.size() + 54);
+}
+
+TEST_F(CliTest, EditsAreTypedAndLeftThenRestThenSave)
+{
+    const Outcome r = run({"edit", copy, "EP1=-5", "ST2=30", "KA5=1", "TA5=21", "--rest", "5", "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["fields"]["EP1"], 0);  // below its minimum
+    EXPECT_EQ(j["fields"]["ST2"], 23); // above its maximum
+    EXPECT_EQ(j["fields"]["KA5"], 52); // rested to KG5
+    EXPECT_EQ(j["size"], demo.build().size() + 27 * (23 - demo.strengthOf(2)));
+    EXPECT_TRUE(j["backup"].is_string());
+    const Bytes file = fixtures::readFile(copy);
+    const auto hadro = static_cast<std::size_t>(demo.positionOf(5)) + 27 * (23 - demo.strengthOf(2));
+    EXPECT_EQ(file[hadro + 55], 0x34);
+    EXPECT_EQ(file[hadro + 56], 0x08);
+}
+
+TEST_F(CliTest, DryRunWritesNothing)
+{
+    const Outcome r = run({"edit", copy, "GM2=999", "--dry-run", "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["fields"]["GM2"], 999);
+    EXPECT_EQ(fixtures::readFile(copy), demo.build());
+    EXPECT_TRUE(savegame::listBackups(copy).empty());
+}
+
+TEST_F(CliTest, UsageErrorsWriteNothing)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"edit", copy, "XY1=3"},          // no such field
+        {"edit", copy, "WA1=1"},          // read-only
+        {"edit", copy, "ST3=1x"},         // not typable
+        {"edit", copy, "ST3=123"},        // longer than the field takes
+        {"edit", copy, "ST3=1.5.0"},      // the decimal point once only
+        {"edit", copy, "ST3"},            // not NAME=VALUE
+        {"edit", copy, "ST3=E"},          // typable, but no number
+        {"edit", copy, "--rest", "7"},    // no such character
+        {"edit"},                         // no file
+        {"rename", copy},                 // no such command
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.size() > 2 ? args[2] : args[0]);
+        const Outcome r = run(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_FALSE(r.err.empty());
+        EXPECT_EQ(fixtures::readFile(copy), demo.build());
+        EXPECT_TRUE(savegame::listBackups(copy).empty());
+    }
+}
+
+TEST_F(CliTest, SavegamesThatCannotBeLoadedOrSavedExitWithOne)
+{
+    const std::string empty = dir.file("empty.sav");
+    fixtures::writeFile(empty, {});
+    const std::string cut = dir.file("cut.sav");
+    SavegameBuilder cutBuilder;
+    cutBuilder.position(5, 1000).position(6, 1200).size(cutBuilder.insertionPoint(2) - 10);
+    cutBuilder.write(cut);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"show", dir.file("missing.sav")}, dir.file("missing.sav")},
+        {{"show", empty}, empty},
+        {{"edit", cut, "EP1=5"}, cut},
+    };
+    for (const auto& [args, file] : cases) {
+        SCOPED_TRACE(file);
+        const Outcome r = run(args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(fixtures::readFile(cut), cutBuilder.build());
+}
+
+} // namespace
