@@ -1,0 +1,188 @@
+#include "app/numericedit.h"
+
+#include "app/errorbox.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <memory>
+
+namespace app {
+
+NumericEdit::NumericEdit(const sheet::FieldDef& def, QWidget* parent)
+    : QLineEdit(parent), sheet::NumberField(def), m_format(formatOf(QLocale::system()))
+{
+    setObjectName(QString::fromLatin1(def.name.data(), static_cast<qsizetype>(def.name.size())));
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setReadOnly(def.readOnly);
+    // Everything that enters the text goes through the typing filter; drops
+    // and input-method commits would bypass it.
+    setAcceptDrops(false);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setValue(def.initialValue);
+}
+
+sheet::NumberFormat NumericEdit::formatOf(const QLocale& locale)
+{
+    const auto single = [](const QString& s, char fallback) {
+        return s.size() == 1 && s.front().unicode() < 0x80 ? static_cast<char>(s.front().unicode()) : fallback;
+    };
+    sheet::NumberFormat format;
+    format.decimalSeparator = single(locale.decimalPoint(), '.');
+    // No typed or rendered text ever holds a separator that is not ASCII, so
+    // there is nothing to drop then.
+    format.thousandsSeparator = single(locale.groupSeparator(), '\0');
+    if (format.thousandsSeparator == format.decimalSeparator)
+        format.thousandsSeparator = '\0';
+    return format;
+}
+
+std::string NumericEdit::text() const
+{
+    return QLineEdit::text().toStdString();
+}
+
+void NumericEdit::setText(const std::string& text)
+{
+    QLineEdit::setText(QString::fromStdString(text));
+}
+
+void NumericEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    m_entered = true;
+    const Qt::FocusReason reason = event->reason();
+    // Coming back from another window or a popup menu is no new entry.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return;
+    selectAll();
+    m_swallowMouse = reason == Qt::MouseFocusReason;
+}
+
+void NumericEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    m_swallowMouse = false;
+    const Qt::FocusReason reason = event->reason();
+    // Another window or a popup menu taking the focus is no move to another
+    // control of this window. A field that never got the focus (Qt may send
+    // it a focus-out when the focus is taken back in passing) is not left.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !m_entered)
+        return;
+    m_entered = false;
+    bool outside = false;
+    guarded([&] { outside = leave(); });
+    if (!outside)
+        return;
+    emit invalidEntry(this);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void NumericEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QApplication::beep();
+        emit beeped();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        pasteFiltered(QClipboard::Clipboard);
+        event->accept();
+        return;
+    }
+    // Ctrl (without Alt, which with Ctrl is AltGr on Windows) makes a command
+    // such as copy or select all; everything else that yields text is typing.
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool command = (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
+    const QString typed = event->text();
+    const bool printable =
+        !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint(); });
+    if (printable && !command) {
+        typeFiltered(typed);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void NumericEdit::typeFiltered(const QString& typed)
+{
+    const QString current = QLineEdit::text();
+    const qsizetype selStart = hasSelectedText() ? selectionStart() : cursorPosition();
+    const qsizetype selLength = hasSelectedText() ? selectedText().size() : 0;
+    // The filter counts in bytes of UTF-8, the line edit in UTF-16 units.
+    const auto before = static_cast<int>(current.left(selStart).toUtf8().size());
+    const auto selected = static_cast<int>(current.mid(selStart, selLength).toUtf8().size());
+    const sheet::TypingResult result = sheet::typeInto(current.toStdString(), before, selected, typed.toStdString(),
+                                                       maxLength(), readOnly(), m_format);
+    if (!result.changed)
+        return;
+    // Inserting what the filter let through keeps the line edit's undo.
+    const auto from = static_cast<std::size_t>(before);
+    const auto count = static_cast<std::size_t>(result.cursor - before);
+    insert(QString::fromStdString(result.text.substr(from, count)));
+}
+
+void NumericEdit::pasteFiltered(QClipboard::Mode mode)
+{
+    if (isReadOnly())
+        return;
+    typeFiltered(QGuiApplication::clipboard()->text(mode));
+}
+
+void NumericEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (m_swallowMouse) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void NumericEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_swallowMouse) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void NumericEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_swallowMouse) {
+        m_swallowMouse = false;
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        if (!isReadOnly()) {
+            deselect();
+            pasteFiltered(QClipboard::Selection);
+        }
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void NumericEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-paste")) {
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, [this] { pasteFiltered(QClipboard::Clipboard); });
+        }
+    }
+    menu->exec(event->globalPos());
+}
+
+} // namespace app

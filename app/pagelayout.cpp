@@ -1,0 +1,131 @@
+#include "app/pagelayout.h"
+
+namespace app {
+namespace {
+
+using sheet::StatCode;
+constexpr int kNone = -1;
+
+constexpr LayoutItem label(Box box, const char* caption)
+{
+    return {ItemKind::Label, box, caption, std::nullopt, kNone, kNone};
+}
+
+constexpr LayoutItem field(Box box, StatCode code, int focus, int mageFocus)
+{
+    return {ItemKind::Field, box, nullptr, code, focus, mageFocus};
+}
+
+constexpr LayoutItem field(Box box, StatCode code, int focus)
+{
+    return field(box, code, focus, focus);
+}
+
+constexpr std::array kTopGroup{
+    label({8, 16, 25, 20}, "EP:"),
+    field({40, 16, 33, 21}, StatCode::EP, 0),
+    label({8, 40, 28, 20}, "GC:"),
+    field({40, 40, 33, 21}, StatCode::GM, 1),
+    label({88, 16, 26, 20}, "FO:"),
+    field({120, 16, 33, 21}, StatCode::ES, 2, 3),
+    label({88, 40, 28, 20}, "DR:"),
+    field({120, 40, 33, 21}, StatCode::TR, 3, 4),
+    label({168, 16, 44, 20}, "Days: "),
+    field({216, 16, 33, 21}, StatCode::TA, 5),
+    LayoutItem{ItemKind::RestButton, {168, 40, 81, 21}, "Rest", std::nullopt, 4, 2},
+};
+
+constexpr std::array kPhysicalGroup{
+    label({8, 24, 27, 20}, "DE:"),
+    field({40, 24, 33, 21}, StatCode::GE, 0),
+    label({8, 48, 24, 20}, "ST:"),
+    field({40, 48, 33, 21}, StatCode::ST, 1),
+    label({8, 72, 26, 20}, "PR:"),
+    field({40, 72, 33, 21}, StatCode::WI, 2),
+    label({8, 96, 27, 20}, "CO:"),
+    field({40, 96, 33, 21}, StatCode::KA, 3),
+    label({73, 96, 4, 20}, "/"),
+    field({80, 96, 33, 21}, StatCode::KG, 4),
+};
+
+constexpr std::array kMentalGroup{
+    label({8, 24, 20, 20}, "IN:"),
+    field({40, 24, 33, 21}, StatCode::IN, 0),
+    label({8, 48, 27, 20}, "CH:"),
+    field({40, 48, 33, 21}, StatCode::AU, 1),
+    label({8, 72, 24, 20}, "WI:"),
+    field({40, 72, 33, 21}, StatCode::WE, 2),
+    label({8, 96, 27, 20}, "MP:"),
+    field({40, 96, 33, 21}, StatCode::WA, 3),
+    label({76, 96, 4, 20}, "/"),
+    field({80, 96, 33, 21}, StatCode::WG, 4),
+};
+
+constexpr std::array kFightingGroup{
+    label({8, 16, 24, 20}, "AT:"),
+    field({40, 16, 33, 21}, StatCode::AT, 0),
+    label({80, 16, 24, 20}, "X 5"),
+    label({144, 16, 25, 20}, "PA:"),
+    field({176, 16, 33, 21}, StatCode::PA, 1),
+    label({216, 16, 24, 20}, "X 5"),
+};
+
+const std::array<LayoutGroup, 4> kGroups{{
+    {{176, 0, 257, 73}, nullptr, kTopGroup},
+    {{176, 80, 121, 129}, "Physical Attributes", kPhysicalGroup},
+    {{312, 80, 121, 129}, "Mental Attributes", kMentalGroup},
+    {{176, 216, 257, 49}, "Fighting", kFightingGroup},
+}};
+
+const std::array<CharacterPage, 4> kPages{{
+    {1, "Abenteurer", "Fighter", "PicA", ":/fighter.png", {"Werte", "Koerper", "Geist", "Kampf"},
+     {1, 2, 65, 66, 73, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 14, 16}},
+    {2, "Dieb", "Thief", "PicD", ":/thief.png", {"GroupBox1", "GroupBox4", "GroupBox7", "GroupBox10"},
+     {17, 18, 67, 68, 74, 23, 24, 25, 26, 27, 38, 39, 40, 41, 42, 53, 55, 54, 56}},
+    {3, "Moench", "Monk", "PicM", ":/monk.png", {"GroupBox2", "GroupBox5", "GroupBox8", "GroupBox11"},
+     {19, 20, 69, 70, 75, 28, 29, 30, 31, 32, 43, 44, 45, 46, 47, 57, 59, 58, 60}},
+    {4, "Zauberkundige", "Mage", "PicZ", ":/mage.png", {"GroupBox3", "GroupBox6", "GroupBox9", "GroupBox12"},
+     {21, 22, 71, 72, 76, 33, 34, 35, 36, 37, 48, 49, 50, 51, 52, 61, 63, 62, 64}},
+}};
+
+// The focus goes from the days to the Rest button in both boxes; then the
+// first box takes the maximum before the current value, the second the other
+// way round.
+constexpr std::array kCompanionItems{
+    CompanionItem{ItemKind::Label, {8, 18, 27, 20}, "CO:", std::nullopt, {kNone, kNone}, {79, 80}},
+    CompanionItem{ItemKind::Field, {8, 40, 33, 21}, nullptr, StatCode::KA, {3, 2}, {}},
+    CompanionItem{ItemKind::Label, {48, 40, 4, 20}, "/", std::nullopt, {kNone, kNone}, {81, 82}},
+    CompanionItem{ItemKind::Field, {56, 40, 33, 21}, nullptr, StatCode::KG, {2, 3}, {}},
+    CompanionItem{ItemKind::Label, {8, 68, 44, 20}, "Days: ", std::nullopt, {kNone, kNone}, {77, 78}},
+    CompanionItem{ItemKind::Field, {56, 68, 33, 21}, nullptr, StatCode::TA, {0, 0}, {}},
+    CompanionItem{ItemKind::RestButton, {8, 92, 81, 21}, "Rest", std::nullopt, {1, 1}, {}},
+};
+
+const std::array<CompanionBox, 2> kCompanionBoxes{{
+    {5, "GroupBox13", "Hadro", {8, 8, 97, 120}},
+    {6, "GroupBox14", "Venka", {8, 136, 97, 120}},
+}};
+
+} // namespace
+
+std::span<const LayoutGroup> characterGroups()
+{
+    return kGroups;
+}
+
+const std::array<CharacterPage, 4>& characterPages()
+{
+    return kPages;
+}
+
+std::span<const CompanionItem> companionItems()
+{
+    return kCompanionItems;
+}
+
+const std::array<CompanionBox, 2>& companionBoxes()
+{
+    return kCompanionBoxes;
+}
+
+} // namespace app

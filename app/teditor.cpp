@@ -1,0 +1,390 @@
+#include "app/teditor.h"
+
+#include "app/errorbox.h"
+#include "app/helptext.h"
+#include "app/pagelayout.h"
+#include "app/pictures.h"
+#include "platform/installfolder.h"
+#include "savegame/text.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#ifdef DUSKMOOR_HAVE_ASSETS
+// Resources compiled into a static library must be registered by name.
+static void initAssets()
+{
+    Q_INIT_RESOURCE(assets);
+}
+#else
+static void initAssets() {}
+#endif
+
+namespace app {
+namespace {
+
+constexpr int kWindowFontPixels = 11;
+constexpr int kLabelFontPixels = 16;
+constexpr const char* kStartCaption = "Duskmoor - CharacterEditor";
+constexpr const char* kCaptionPrefix = "Duskmoor - ";
+
+// Where the font the window was laid out for is missing, a sans-serif font
+// takes its place at the same pixel height.
+QFont sansSerif(int pixels)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QRect rectOf(const Box& box)
+{
+    return {box.x, box.y, box.width, box.height};
+}
+
+QLabel* newLabel(const char* caption, int number, const Box& box, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    label->setObjectName(QStringLiteral("Label%1").arg(number));
+    label->setFont(sansSerif(kLabelFontPixels));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(rectOf(box));
+    return label;
+}
+
+QLabel* newPicture(const char* name, const QPixmap& picture, const Box& box, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(rectOf(box));
+    label->setPixmap(picture);
+    return label;
+}
+
+// Tabs drawn as flat buttons: the chosen page's button looks pressed.
+constexpr const char* kFlatButtonTabs =
+    "QTabBar::tab { border: 1px solid transparent; padding: 3px 9px; margin: 2px 3px 2px 0; }"
+    "QTabBar::tab:hover { border-color: palette(light) palette(dark) palette(dark) palette(light); }"
+    "QTabBar::tab:selected { border-color: palette(dark) palette(light) palette(light) palette(dark);"
+    " background: palette(midlight); }";
+
+} // namespace
+
+void BarProgress::step()
+{
+    const int next = m_bar.value() + 1;
+    m_bar.setValue(next > m_bar.maximum() ? m_bar.minimum() : next);
+    // Loads and saves run to their end before the event loop runs again.
+    m_bar.repaint();
+}
+
+TEditor::TEditor(savegame::ModuleGlobals& globals, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_globals(globals)
+{
+    initAssets();
+    setObjectName(QStringLiteral("Editor"));
+    setWindowTitle(QString::fromLatin1(kStartCaption));
+    setFont(sansSerif(kWindowFontPixels));
+    setFixedSize(464, 344);
+
+    Seiten = new QTabWidget(this);
+    Seiten->setObjectName(QStringLiteral("Seiten"));
+    Seiten->setGeometry(8, 0, 449, 297);
+    Seiten->setDocumentMode(true);
+    Seiten->tabBar()->setDrawBase(false);
+    Seiten->tabBar()->setStyleSheet(QString::fromLatin1(kFlatButtonTabs));
+
+    std::vector<QWidget*> focusChain{Seiten};
+    for (const CharacterPage& page : characterPages())
+        buildCharacterPage(page, focusChain);
+    buildCompanionPage(focusChain);
+    buildHelpPage(focusChain);
+
+    Laden = new QPushButton(QStringLiteral("Load"), this);
+    Laden->setObjectName(QStringLiteral("Laden"));
+    Laden->setGeometry(20, 304, 110, 33);
+    Speichern = new QPushButton(QStringLiteral("Save"), this);
+    Speichern->setObjectName(QStringLiteral("Speichern"));
+    Speichern->setGeometry(144, 304, 110, 33);
+    Speichern->setEnabled(false);
+    focusChain.push_back(Laden);
+    focusChain.push_back(Speichern);
+    for (std::size_t i = 1; i < focusChain.size(); ++i)
+        QWidget::setTabOrder(focusChain[i - 1], focusChain[i]);
+
+    Fortschritt = new QProgressBar(this);
+    Fortschritt->setObjectName(QStringLiteral("Fortschritt"));
+    Fortschritt->setGeometry(270, 304, 177, 33);
+    Fortschritt->setRange(0, 12);
+    Fortschritt->setValue(0);
+    Fortschritt->setTextVisible(false);
+    Fortschritt->setFocusPolicy(Qt::NoFocus);
+    m_progress = std::make_unique<BarProgress>(*Fortschritt);
+
+    Datei = new QFileDialog(this, QStringLiteral("Öffne Spielstand..."));
+    Datei->setObjectName(QStringLiteral("Datei"));
+    Datei->setAcceptMode(QFileDialog::AcceptOpen);
+    // One file; neither it nor its folder has to exist.
+    Datei->setFileMode(QFileDialog::AnyFile);
+    Datei->setOption(QFileDialog::HideNameFilterDetails);
+    Datei->setNameFilter(QStringLiteral("Duskmoor-Spielstand (*.sav)"));
+
+    connect(Laden, &QPushButton::clicked, this, [this] { guarded([this] { LadenClick(); }); });
+    connect(Speichern, &QPushButton::clicked, this, [this] { guarded([this] { SpeichernClick(); }); });
+    for (QPushButton* rest : {Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6})
+        connect(rest, &QPushButton::clicked, this, [this, rest] { guarded([this, rest] { RastenClick(rest); }); });
+    for (int i = 0; i < sheet::kFieldCount; ++i) {
+        NumericEdit* edit = m_sheet.edit(i);
+        connect(edit, &NumericEdit::invalidEntry, this,
+                [this](QObject* sender) { guarded([this, sender] { InvalidEntry(sender); }); });
+    }
+
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate();
+}
+
+TEditor::~TEditor()
+{
+    FormDestroy();
+}
+
+NumericEdit* TEditor::newField(sheet::StatCode code, int slot, const Box& box, QWidget* parent)
+{
+    const int index = sheet::fieldIndex(code, slot).value();
+    auto* edit = new NumericEdit(sheet::fieldTable()[static_cast<std::size_t>(index)], parent);
+    edit->setGeometry(rectOf(box));
+    m_sheet.place(edit);
+    return edit;
+}
+
+QPushButton* TEditor::newRestButton(int slot, const Box& box, QWidget* parent)
+{
+    auto* button = new QPushButton(QStringLiteral("Rest"), parent);
+    button->setObjectName(QStringLiteral("Rasten%1").arg(slot));
+    button->setGeometry(rectOf(box));
+    QPushButton** const buttons[] = {&Rasten1, &Rasten2, &Rasten3, &Rasten4, &Rasten5, &Rasten6};
+    *buttons[slot - 1] = button;
+    return button;
+}
+
+void TEditor::buildCharacterPage(const CharacterPage& page, std::vector<QWidget*>& focusChain)
+{
+    auto* tab = new QWidget;
+    tab->setObjectName(QString::fromLatin1(page.name));
+    Seiten->addTab(tab, QString::fromLatin1(page.caption));
+    QWidget** const pages[] = {&Abenteurer, &Dieb, &Moench, &Zauberkundige};
+    *pages[page.slot - 1] = tab;
+
+    newPicture(page.portrait, QPixmap(QString::fromLatin1(page.picture)), {8, 16, 159, 239}, tab);
+
+    std::size_t label = 0;
+    const auto groups = characterGroups();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const LayoutGroup& group = groups[g];
+        auto* box = new QGroupBox(tab);
+        box->setObjectName(QString::fromLatin1(page.groups[g]));
+        if (group.caption != nullptr)
+            box->setTitle(QString::fromLatin1(group.caption));
+        box->setGeometry(rectOf(group.box));
+
+        std::vector<std::pair<int, QWidget*>> order;
+        for (const LayoutItem& item : group.items) {
+            const int focus = page.slot == 4 ? item.mageFocus : item.focus;
+            switch (item.kind) {
+            case ItemKind::Label:
+                newLabel(item.caption, page.labels[label++], item.box, box);
+                break;
+            case ItemKind::Field:
+                order.emplace_back(focus, newField(*item.code, page.slot, item.box, box));
+                break;
+            case ItemKind::RestButton:
+                order.emplace_back(focus, newRestButton(page.slot, item.box, box));
+                break;
+            }
+        }
+        std::ranges::sort(order, {}, &std::pair<int, QWidget*>::first);
+        for (const auto& entry : order)
+            focusChain.push_back(entry.second);
+    }
+}
+
+void TEditor::buildCompanionPage(std::vector<QWidget*>& focusChain)
+{
+    Andere = new QWidget;
+    Andere->setObjectName(QStringLiteral("Andere"));
+    Seiten->addTab(Andere, QStringLiteral("Others"));
+    newPicture("Image1", QPixmap::fromImage(withTransparentGround(QImage(QStringLiteral(":/group.png")))),
+               {152, 8, 241, 249}, Andere);
+
+    const auto& boxes = companionBoxes();
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        const CompanionBox& companion = boxes[b];
+        auto* box = new QGroupBox(QString::fromLatin1(companion.caption), Andere);
+        box->setObjectName(QString::fromLatin1(companion.name));
+        box->setGeometry(rectOf(companion.box));
+
+        std::vector<std::pair<int, QWidget*>> order;
+        for (const CompanionItem& item : companionItems()) {
+            switch (item.kind) {
+            case ItemKind::Label:
+                newLabel(item.caption, item.labels[b], item.box, box);
+                break;
+            case ItemKind::Field:
+                order.emplace_back(item.focus[b], newField(*item.code, companion.slot, item.box, box));
+                break;
+            case ItemKind::RestButton:
+                order.emplace_back(item.focus[b], newRestButton(companion.slot, item.box, box));
+                break;
+            }
+        }
+        std::ranges::sort(order, {}, &std::pair<int, QWidget*>::first);
+        for (const auto& entry : order)
+            focusChain.push_back(entry.second);
+    }
+}
+
+void TEditor::buildHelpPage(std::vector<QWidget*>& focusChain)
+{
+    Hilfe = new QWidget;
+    Hilfe->setObjectName(QStringLiteral("Hilfe"));
+    Seiten->addTab(Hilfe, QStringLiteral("Help"));
+    HilfeText = new QPlainTextEdit(Hilfe);
+    HilfeText->setObjectName(QStringLiteral("HilfeText"));
+    HilfeText->setGeometry(8, 8, 425, 249);
+    HilfeText->setReadOnly(true);
+    HilfeText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    HilfeText->setFocusPolicy(Qt::StrongFocus);
+    HilfeText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    HilfeText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    HilfeText->setPlainText(helpLines().join(QLatin1Char('\n')));
+    focusChain.push_back(HilfeText);
+}
+
+void TEditor::openAtStart(const QString& path)
+{
+    guarded([&] {
+        Fortschritt->setValue(Fortschritt->minimum());
+        readChosenFile(QFileInfo(path).absoluteFilePath());
+    });
+}
+
+QWidget* TEditor::pageForSlot(int playerSlot) const
+{
+    switch (playerSlot) {
+    case 0:
+    case 1:
+        return Abenteurer;
+    case 2:
+        return Dieb;
+    case 3:
+        return Moench;
+    case 4:
+        return Zauberkundige;
+    default:
+        return nullptr;
+    }
+}
+
+void TEditor::finishProgress()
+{
+    Fortschritt->setValue(Fortschritt->maximum());
+    Fortschritt->setValue(Fortschritt->minimum());
+}
+
+void TEditor::LadenClick()
+{
+    Fortschritt->setValue(Fortschritt->minimum());
+    if (const std::optional<std::string> folder = platform::savegameFolder())
+        Datei->setDirectory(QString::fromStdString(*folder));
+    if (Datei->exec() != QDialog::Accepted) {
+        finishProgress();
+        return;
+    }
+    readChosenFile(Datei->selectedFiles().value(0));
+}
+
+void TEditor::readChosenFile(const QString& path)
+{
+    try {
+        m_data->ReadSavegame(path.toStdString());
+    } catch (...) {
+        // A load that got as far as reading the file has replaced what Save
+        // would write, so Save waits for a load that runs to its end; a load
+        // that could not open the file changed nothing. The error goes on to
+        // the error box.
+        Speichern->setEnabled(m_data->canSave());
+        throw;
+    }
+    if (QWidget* page = pageForSlot(m_data->FPlayerSlot))
+        Seiten->setCurrentWidget(page);
+    // "[*]" in a window title marks unsaved changes unless it is doubled.
+    QString title = QString::fromStdString(savegame::windows1252ToUtf8(m_data->title()));
+    title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(QString::fromLatin1(kCaptionPrefix) + title);
+    Speichern->setEnabled(true);
+    finishProgress();
+}
+
+void TEditor::FormCreate()
+{
+    m_data = std::make_unique<savegame::TData>(m_globals, m_sheet, *m_progress);
+    Seiten->setCurrentWidget(Hilfe);
+}
+
+void TEditor::InvalidEntry(QObject* Sender)
+{
+    if (auto* field = qobject_cast<NumericEdit*>(Sender))
+        sheet::clampToLimits(*field);
+}
+
+void TEditor::SpeichernClick()
+{
+    Fortschritt->setValue(Fortschritt->minimum());
+    try {
+        m_data->WriteSavegame();
+    } catch (...) {
+        // Save stays for a retry unless the file was written to.
+        Speichern->setEnabled(m_data->canSave());
+        throw;
+    }
+    finishProgress();
+    // The file has grown; what is held in memory no longer describes it.
+    Speichern->setEnabled(false);
+}
+
+void TEditor::FormDestroy()
+{
+    m_globals.FileImage.clear();
+    m_globals.GrownImage.clear();
+    m_data.reset();
+}
+
+void TEditor::RastenClick(QObject* Sender)
+{
+    const std::array buttons{Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6};
+    for (int slot = 1; slot <= 6; ++slot) {
+        if (Sender == buttons[static_cast<std::size_t>(slot - 1)])
+            m_data->Rest(slot);
+    }
+}
+
+} // namespace app

@@ -1,0 +1,92 @@
+#pragma once
+// The editor window: six pages of the character sheet and help, the Load,
+// Save and Rest commands, the progress bar and the open dialog.
+
+#include "app/editorsheet.h"
+#include "app/pagelayout.h"
+#include "savegame/progress.h"
+#include "savegame/tdata.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QFileDialog;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+namespace app {
+
+// Fortschritt as the core's progress: a step past the maximum starts the bar
+// over at its minimum.
+class BarProgress final : public savegame::Progress {
+public:
+    explicit BarProgress(QProgressBar& bar) : m_bar(bar) {}
+    void step() override;
+
+private:
+    QProgressBar& m_bar;
+};
+
+class TEditor final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `globals` are the savegame module's state; they outlive the window.
+    explicit TEditor(savegame::ModuleGlobals& globals, QWidget* parent = nullptr);
+    ~TEditor() override;
+
+    // Loads a savegame named at start (on the command line, or a file dropped
+    // on the program) exactly as if the player had chosen it in the dialog.
+    void openAtStart(const QString& path);
+
+    EditorSheet& sheet() { return m_sheet; }
+
+private:
+    void LadenClick();
+    void FormCreate();
+    void InvalidEntry(QObject* Sender);
+    void SpeichernClick();
+    void FormDestroy();
+    void RastenClick(QObject* Sender);
+
+    void buildCharacterPage(const CharacterPage& page, std::vector<QWidget*>& focusChain);
+    void buildCompanionPage(std::vector<QWidget*>& focusChain);
+    void buildHelpPage(std::vector<QWidget*>& focusChain);
+    NumericEdit* newField(sheet::StatCode code, int slot, const Box& box, QWidget* parent);
+    QPushButton* newRestButton(int slot, const Box& box, QWidget* parent);
+    void readChosenFile(const QString& path);
+    void finishProgress();
+    QWidget* pageForSlot(int playerSlot) const;
+
+    savegame::ModuleGlobals& m_globals;
+    EditorSheet m_sheet;
+
+    QTabWidget* Seiten = nullptr;
+    QWidget* Abenteurer = nullptr;
+    QWidget* Dieb = nullptr;
+    QWidget* Moench = nullptr;
+    QWidget* Zauberkundige = nullptr;
+    QWidget* Andere = nullptr;
+    QWidget* Hilfe = nullptr;
+    QPlainTextEdit* HilfeText = nullptr;
+    QPushButton* Laden = nullptr;
+    QPushButton* Speichern = nullptr;
+    QProgressBar* Fortschritt = nullptr;
+    QFileDialog* Datei = nullptr;
+    QPushButton* Rasten1 = nullptr;
+    QPushButton* Rasten2 = nullptr;
+    QPushButton* Rasten3 = nullptr;
+    QPushButton* Rasten4 = nullptr;
+    QPushButton* Rasten5 = nullptr;
+    QPushButton* Rasten6 = nullptr;
+
+    std::unique_ptr<BarProgress> m_progress;
+    std::unique_ptr<savegame::TData> m_data;
+};
+
+} // namespace app
