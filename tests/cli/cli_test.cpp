@@ -148,10 +148,11 @@ TEST_F(CliTest, EditsAreTypedAndLeftThenRestThenSave)
     EXPECT_EQ(j["fields"]["EP1"], 0);  // below its minimum
     EXPECT_EQ(j["fields"]["ST2"], 23); // above its maximum
     EXPECT_EQ(j["fields"]["KA5"], 52); // rested to KG5
-    EXPECT_EQ(j["size"], demo.build().size() + 27 * (23 - demo.strengthOf(2)));
+    const auto growth = static_cast<std::size_t>(27 * (23 - demo.strengthOf(2)));
+    EXPECT_EQ(j["size"], demo.build().size() + growth);
     EXPECT_TRUE(j["backup"].is_string());
     const Bytes file = fixtures::readFile(copy);
-    const auto hadro = static_cast<std::size_t>(demo.positionOf(5)) + 27 * (23 - demo.strengthOf(2));
+    const auto hadro = static_cast<std::size_t>(demo.positionOf(5)) + growth;
     EXPECT_EQ(file[hadro + 55], 0x34);
     EXPECT_EQ(file[hadro + 56], 0x08);
 }

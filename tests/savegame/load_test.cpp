@@ -201,7 +201,7 @@ TEST_F(LoadTest, StopsWithRangeErrorWhereARecordLeavesTheFile)
         const char* label;
         SavegameBuilder builder;
     };
-    const std::int64_t size = SavegameBuilder().build().size();
+    const auto size = static_cast<std::int64_t>(SavegameBuilder().build().size());
     const Case cases[] = {
         {"a file shorter than the title's offset", SavegameBuilder().size(60)},
         {"a name 100 bytes before the end", SavegameBuilder().position(6, static_cast<std::int32_t>(size - 100)).size(size)},
