@@ -58,7 +58,8 @@ class CliTest : public ::testing::Test {
 protected:
     Outcome run(const std::vector<std::string>& args)
     {
-        std::string cmd = quote(env("DUSKMOOR_BIN") + "/duskmoor-save");
+        const std::string bin = env("DUSKMOOR_BIN").empty() ? "." : env("DUSKMOOR_BIN");
+        std::string cmd = quote(bin + "/duskmoor-save");
         for (const auto& a : args)
             cmd += " " + quote(a);
         const std::string out = dir.file("stdout.txt");
