@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#if defined(__MINGW32__)
+#include <locale>
+#include <sstream>
+#endif
 
 namespace sheet {
 namespace {
@@ -83,9 +87,22 @@ long double parseNumberText(std::string_view text, const NumberFormat& format)
     long double value = 0;
     if (!normalise(stripped, format.decimalSeparator, c))
         throw platform::ConversionError(std::string(text));
+#if defined(__MINGW32__)
+    // mingw's from_chars reads a long double through a double and loses its
+    // last bits. The stream reads it through strtold in the "C" locale; what
+    // from_chars reports as out of range is refused here alike.
+    std::istringstream in(c);
+    in.imbue(std::locale::classic());
+    const bool read = static_cast<bool>(in >> value) && in.peek() == std::char_traits<char>::eof();
+    const bool underflow = std::fpclassify(value) == FP_SUBNORMAL
+                           || (value == 0 && c.substr(0, c.find('e')).find_first_of("123456789") != std::string::npos);
+    if (!read || underflow || !std::isfinite(value))
+        throw platform::ConversionError(std::string(text));
+#else
     const auto [ptr, ec] = std::from_chars(c.data(), c.data() + c.size(), value, std::chars_format::general);
     if (ec != std::errc() || ptr != c.data() + c.size() || !std::isfinite(value))
         throw platform::ConversionError(std::string(text));
+#endif
     return value;
 }
 
