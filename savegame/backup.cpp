@@ -71,8 +71,10 @@ std::vector<std::string> listBackups(const std::string& saveFile)
         const std::string rest = name.substr(base.size());
         if (!std::regex_match(rest, m, pattern))
             continue;
+        // Spelt as writeBackup() spells it: the save file's folder as given,
+        // whatever its separators.
         found.push_back({m[1].str(), m[2].matched ? std::stoi(m[2].str()) : 1,
-                         platform::fromPath(file.parent_path() / it->path().filename())});
+                         saveFile.substr(0, saveFile.size() - base.size()) + name});
     }
     std::sort(found.begin(), found.end(), [](const BackupName& a, const BackupName& b) {
         return std::tie(a.stamp, a.counter) < std::tie(b.stamp, b.counter);
