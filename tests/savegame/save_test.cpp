@@ -349,9 +349,9 @@ TEST_F(SaveTest, KeepsTheTenNewestBackups)
 {
     load(fixtures::demoSavegame());
     for (int day = 1; day <= 12; ++day) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%s.202601%02d-120000.bak", path.c_str(), day);
-        fixtures::writeFile(name, {1, 2, 3});
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, ".202601%02d-120000.bak", day);
+        fixtures::writeFile(path + stamp, {1, 2, 3});
     }
     fixtures::writeFile(path + ".notes.bak", {1}); // not one of ours
     const savegame::SaveResult r = s.data.WriteSavegame();
