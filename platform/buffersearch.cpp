@@ -57,4 +57,16 @@ const std::uint8_t* BufferSearch::next(const std::uint8_t* start, std::size_t co
     return nullptr;
 }
 
+const std::uint8_t* findLastMatch(const std::uint8_t* start, std::size_t count, std::string_view pattern,
+                                  bool foldCase)
+{
+    BufferSearch search;
+    const std::uint8_t* last = nullptr;
+    const std::uint8_t* end = start + count;
+    for (const std::uint8_t* m = search.first(start, count, pattern, foldCase); m != nullptr;
+         m = search.next(m + pattern.size(), static_cast<std::size_t>(end - m) - pattern.size()))
+        last = m;
+    return last;
+}
+
 } // namespace platform

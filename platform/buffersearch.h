@@ -31,4 +31,9 @@ private:
     std::array<std::size_t, 256> m_skip{};
 };
 
+// The last match of a forward search that resumes after the end of each
+// match: the last of the non-overlapping matches, or nullptr.
+const std::uint8_t* findLastMatch(const std::uint8_t* start, std::size_t count, std::string_view pattern,
+                                  bool foldCase = true);
+
 } // namespace platform

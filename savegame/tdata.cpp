@@ -161,17 +161,8 @@ std::int32_t TData::copyText(const std::uint8_t* view, std::int32_t offset, char
 std::int32_t TData::searchLast(const std::uint8_t* view, const std::string& name, std::int32_t candidate)
 {
     m_g.SearchPattern = name;
-    const auto length = static_cast<std::int32_t>(name.size());
-    const auto size = static_cast<std::size_t>(m_g.SaveFileSize);
-    platform::BufferSearch search;
-    const std::uint8_t* match = search.first(view, size, name);
-    while (match != nullptr) {
-        const auto m = static_cast<std::int32_t>(match - view);
-        candidate = m;
-        const std::int32_t from = checkedAdd(m, length);
-        match = search.next(view + from, size - static_cast<std::size_t>(from));
-    }
-    return candidate;
+    const std::uint8_t* match = platform::findLastMatch(view, static_cast<std::size_t>(m_g.SaveFileSize), name);
+    return match != nullptr ? static_cast<std::int32_t>(match - view) : candidate;
 }
 
 void TData::decidePlayerSlot()
