@@ -11,12 +11,11 @@
 #include <QMouseEvent>
 
 #include <algorithm>
-#include <memory>
 
 namespace app {
 
 NumericEdit::NumericEdit(const sheet::FieldDef& def, QWidget* parent)
-    : QLineEdit(parent), sheet::NumberField(def), m_format(formatOf(QLocale::system()))
+    : QLineEdit(parent), sheet::NumberField(def), m_format(formatOf(QLocale()))
 {
     setObjectName(QString::fromLatin1(def.name.data(), static_cast<qsizetype>(def.name.size())));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -173,16 +172,27 @@ void NumericEdit::mouseReleaseEvent(QMouseEvent* event)
     QLineEdit::mouseReleaseEvent(event);
 }
 
+// The line edit's own menu would paste unfiltered, so the menu is built here
+// with the same commands.
 void NumericEdit::contextMenuEvent(QContextMenuEvent* event)
 {
-    const std::unique_ptr<QMenu> menu(createStandardContextMenu());
-    for (QAction* action : menu->actions()) {
-        if (action->objectName() == QLatin1String("edit-paste")) {
-            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-            connect(action, &QAction::triggered, this, [this] { pasteFiltered(QClipboard::Clipboard); });
-        }
-    }
-    menu->exec(event->globalPos());
+    const bool editable = !isReadOnly();
+    const bool selected = hasSelectedText();
+    QMenu menu(this);
+    menu.addAction(QLineEdit::tr("&Undo"), QKeySequence::Undo, this, &QLineEdit::undo)
+        ->setEnabled(editable && isUndoAvailable());
+    menu.addAction(QLineEdit::tr("&Redo"), QKeySequence::Redo, this, &QLineEdit::redo)
+        ->setEnabled(editable && isRedoAvailable());
+    menu.addSeparator();
+    menu.addAction(QLineEdit::tr("Cu&t"), QKeySequence::Cut, this, &QLineEdit::cut)->setEnabled(editable && selected);
+    menu.addAction(QLineEdit::tr("&Copy"), QKeySequence::Copy, this, &QLineEdit::copy)->setEnabled(selected);
+    menu.addAction(QLineEdit::tr("&Paste"), QKeySequence::Paste, this, [this] { pasteFiltered(QClipboard::Clipboard); })
+        ->setEnabled(editable && !QGuiApplication::clipboard()->text().isEmpty());
+    menu.addAction(QLineEdit::tr("Delete"), this, &QLineEdit::del)->setEnabled(editable && selected);
+    menu.addSeparator();
+    menu.addAction(QLineEdit::tr("Select All"), QKeySequence::SelectAll, this, &QLineEdit::selectAll)
+        ->setEnabled(!QLineEdit::text().isEmpty());
+    menu.exec(event->globalPos());
 }
 
 } // namespace app

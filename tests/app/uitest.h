@@ -1,0 +1,86 @@
+#pragma once
+// Helpers for driving the editor window in tests.
+
+#include "app/numericedit.h"
+#include "app/teditor.h"
+#include "tests/fixtures/savegamebuilder.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QFileDialog;
+
+namespace uitest {
+
+// What an error box showed before the test pressed its OK button.
+struct BoxSeen {
+    bool shown = false;
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+};
+
+// Runs `action` on the next modal widget of type T once it shows, from inside
+// its event loop. Gives up after a few seconds.
+void whenModal(const char* className, std::function<void(QWidget*)> action);
+
+// Arms a watcher that presses OK on the next error box and records it.
+std::shared_ptr<BoxSeen> expectErrorBox();
+
+// What the open dialog offered before the test answered it.
+struct DialogSeen {
+    bool shown = false;
+    QString title;
+    QStringList nameFilters;
+    QString directory;
+};
+
+// Arms a watcher that types `path` into the next open dialog and confirms it
+// with Enter; an empty path cancels the dialog with Escape.
+std::shared_ptr<DialogSeen> answerOpenDialog(const QString& path);
+
+// The window with its savegame module state, shown and active.
+class Window {
+public:
+    Window();
+    ~Window();
+    app::TEditor& editor() { return *m_editor; }
+    template <typename T>
+    T* find(const QString& name) const
+    {
+        return m_editor->findChild<T*>(name);
+    }
+    app::NumericEdit* field(const QString& name) const { return find<app::NumericEdit>(name); }
+    QString text(const QString& fieldName) const { return field(fieldName)->QLineEdit::text(); }
+    savegame::ModuleGlobals& globals() { return m_globals; }
+
+    // Makes the window active again, as the window manager does when a
+    // dialog closes (the offscreen platform leaves that to the caller).
+    bool activate();
+    // Presses Load and picks `path` in the dialog.
+    std::shared_ptr<DialogSeen> load(const QString& path);
+    void clickSave();
+    // Shows the page with this caption by clicking its tab.
+    void showPage(const QString& caption);
+    QString currentPage() const;
+    void click(QWidget* widget);
+    // Clicks into the field, types `keys` over its selected text.
+    void typeInto(const QString& fieldName, const QString& keys);
+    void pressTab();
+    QString focusName() const;
+
+private:
+    savegame::ModuleGlobals m_globals;
+    std::unique_ptr<app::TEditor> m_editor;
+};
+
+QString writeSavegame(const fixtures::TempDir& dir, const fixtures::SavegameBuilder& builder,
+                      const std::string& name = "SAVE1.sav");
+
+} // namespace uitest
