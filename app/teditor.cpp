@@ -275,6 +275,7 @@ void TEditor::buildHelpPage(std::vector<QWidget*>& focusChain)
     HilfeText->setFocusPolicy(Qt::StrongFocus);
     HilfeText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     HilfeText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    HilfeText->setTabChangesFocus(true);
     HilfeText->setPlainText(helpLines().join(QLatin1Char('\n')));
     focusChain.push_back(HilfeText);
 }

@@ -1,0 +1,102 @@
+// The error box: the message with its full stop, the application's title as
+// caption, the error icon and one OK button; shown for whatever a handler throws.
+
+#include "app/errorbox.h"
+#include "platform/errors.h"
+#include "tests/app/uitest.h"
+
+#include <QTest>
+
+class ErrorBoxTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fullStop_data();
+    void fullStop();
+    void titleFromExecutable_data();
+    void titleFromExecutable();
+    void boxForAThrownError_data();
+    void boxForAThrownError();
+};
+
+void ErrorBoxTest::fullStop_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Fehler bei Bereichsprüfung" << "Fehler bei Bereichsprüfung.";
+    QTest::newRow("full stop") << "Nothing was written." << "Nothing was written.";
+    QTest::newRow("closing quote") << "Ungültiger Datentyp für 'INSTALL_PATH'"
+                                   << "Ungültiger Datentyp für 'INSTALL_PATH'";
+    QTest::newRow("exclamation mark") << "Stop!" << "Stop!";
+    QTest::newRow("closing parenthesis") << "(see above)" << "(see above)";
+    QTest::newRow("blank") << "trailing " << "trailing ";
+    QTest::newRow("hyphen, below the full stop") << "a-" << "a-";
+    QTest::newRow("slash, above the full stop") << "a/" << "a/.";
+    QTest::newRow("digit") << "code 7" << "code 7.";
+    QTest::newRow("umlaut") << "Größe" << "Größe.";
+    QTest::newRow("empty") << "" << ".";
+}
+
+void ErrorBoxTest::fullStop()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(app::withFullStop(message), shown);
+}
+
+void ErrorBoxTest::titleFromExecutable_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Linux program") << "/usr/local/bin/duskmoor-editor" << "Duskmoor-editor";
+    QTest::newRow("Windows program") << "C:/Spiele/Editor/DUSKMOOR-EDITOR.EXE" << "Duskmoor-editor";
+    QTest::newRow("up to the first full stop") << "/opt/char.edit.v2.exe" << "Char";
+    QTest::newRow("mixed case") << "/x/DuskMoorEdit" << "Duskmooredit";
+}
+
+void ErrorBoxTest::titleFromExecutable()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(app::titleFromExecutable(path), title);
+}
+
+void ErrorBoxTest::boxForAThrownError_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("range") << 0 << "Fehler bei Bereichsprüfung.";
+    QTest::newRow("overflow") << 1 << "Integerüberlauf.";
+    QTest::newRow("registry type") << 2 << "Ungültiger Datentyp für 'INSTALL_PATH'";
+    QTest::newRow("file access") << 3 << "Cannot open 'SAVE3.sav' for writing: permission denied.";
+    QTest::newRow("not an std::exception") << 4 << "Unknown error.";
+}
+
+void ErrorBoxTest::boxForAThrownError()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    uitest::Window w;
+    bool after = false;
+    const auto box = uitest::expectErrorBox();
+    app::guarded([&] {
+        switch (kind) {
+        case 0: throw platform::RangeError();
+        case 1: throw platform::OverflowError();
+        case 2: throw platform::RegistryTypeError("INSTALL_PATH");
+        case 3: throw platform::FileAccessError("Cannot open 'SAVE3.sav' for writing: permission denied");
+        default: throw 42;
+        }
+        after = true;
+    });
+    QVERIFY(box->shown);
+    QVERIFY(!after);
+    QCOMPARE(box->text, text);
+    // This program is tst_errorbox.
+    QCOMPARE(box->caption, QString("Tst_errorbox"));
+    QCOMPARE(box->icon, QMessageBox::Critical);
+    QCOMPARE(box->buttons, 1);
+}
+
+QTEST_MAIN(ErrorBoxTest)
+#include "tst_errorbox.moc"
