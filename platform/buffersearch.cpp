@@ -2,6 +2,13 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -61,6 +68,113 @@ const std::uint8_t* BufferSearch::next(const std::uint8_t* start, std::size_t co
 
 namespace {
 
+// Skipping runs of 64 bytes in which no byte equals `needle` after OR-ing
+// `fold` into it: the filter that cheaply rules out most positions.
+constexpr std::size_t kBlock = 64;
+
+struct BlockFilter {
+    std::uint8_t needle;
+    std::uint8_t fold;
+
+    bool passes(std::uint8_t b) const { return static_cast<std::uint8_t>(b | fold) == needle; }
+};
+
+#if defined(__SSE2__)
+bool blockHasCandidateSse2(const std::uint8_t* at, const BlockFilter& f)
+{
+    const __m128i needle = _mm_set1_epi8(static_cast<char>(f.needle));
+    const __m128i fold = _mm_set1_epi8(static_cast<char>(f.fold));
+    const auto hits = [&](std::size_t i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+        return _mm_cmpeq_epi8(_mm_or_si128(v, fold), needle);
+    };
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(hits(0), hits(16)), _mm_or_si128(hits(32), hits(48)))) != 0;
+}
+#endif
+
+#if !defined(__SSE2__)
+bool blockHasCandidatePlain(const std::uint8_t* at, const BlockFilter& f)
+{
+    for (std::size_t i = 0; i < kBlock; ++i) {
+        if (f.passes(at[i]))
+            return true;
+    }
+    return false;
+}
+#endif
+
+// Moves `end` down by whole blocks while the block below it has no candidate;
+// `base` + position is the filter byte of a position.
+template <bool (*HasCandidate)(const std::uint8_t*, const BlockFilter&)>
+std::size_t skipDown(const std::uint8_t* base, std::size_t lo, std::size_t end, const BlockFilter& f)
+{
+    while (end - lo >= kBlock && !HasCandidate(base + end - kBlock, f))
+        end -= kBlock;
+    return end;
+}
+
+// Moves `begin` up by whole blocks while the block from it has no candidate.
+template <bool (*HasCandidate)(const std::uint8_t*, const BlockFilter&)>
+std::size_t skipUp(const std::uint8_t* base, std::size_t begin, std::size_t end, const BlockFilter& f)
+{
+    while (end - begin >= kBlock && !HasCandidate(base + begin, f))
+        begin += kBlock;
+    return begin;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define DUSKMOOR_HAVE_AVX2 1
+__attribute__((target("avx2"))) bool blockHasCandidateAvx2(const std::uint8_t* at, const BlockFilter& f)
+{
+    const __m256i needle = _mm256_set1_epi8(static_cast<char>(f.needle));
+    const __m256i fold = _mm256_set1_epi8(static_cast<char>(f.fold));
+    const __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), fold);
+    const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)), fold);
+    return _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(a, needle), _mm256_cmpeq_epi8(b, needle))) != 0;
+}
+
+__attribute__((target("avx2"))) std::size_t skipDownAvx2(const std::uint8_t* base, std::size_t lo, std::size_t end,
+                                                          const BlockFilter& f)
+{
+    while (end - lo >= kBlock && !blockHasCandidateAvx2(base + end - kBlock, f))
+        end -= kBlock;
+    return end;
+}
+
+__attribute__((target("avx2"))) std::size_t skipUpAvx2(const std::uint8_t* base, std::size_t begin, std::size_t end,
+                                                        const BlockFilter& f)
+{
+    while (end - begin >= kBlock && !blockHasCandidateAvx2(base + begin, f))
+        begin += kBlock;
+    return begin;
+}
+#endif
+
+using SkipDown = std::size_t (*)(const std::uint8_t*, std::size_t, std::size_t, const BlockFilter&);
+using SkipUp = std::size_t (*)(const std::uint8_t*, std::size_t, std::size_t, const BlockFilter&);
+
+struct Skippers {
+    SkipDown down;
+    SkipUp up;
+};
+
+// The fastest block filter this processor runs, chosen once.
+const Skippers& skippers()
+{
+    static const Skippers chosen = [] {
+#if defined(DUSKMOOR_HAVE_AVX2)
+        if (__builtin_cpu_supports("avx2"))
+            return Skippers{skipDownAvx2, skipUpAvx2};
+#endif
+#if defined(__SSE2__)
+        return Skippers{skipDown<blockHasCandidateSse2>, skipUp<blockHasCandidateSse2>};
+#else
+        return Skippers{skipDown<blockHasCandidatePlain>, skipUp<blockHasCandidatePlain>};
+#endif
+    }();
+    return chosen;
+}
+
 // One pattern, compared at any position of a buffer.
 class Pattern {
 public:
@@ -75,8 +189,8 @@ public:
         }
         if (m_filterAt != kNone) {
             const auto c = static_cast<std::uint8_t>(m_pattern[m_filterAt]);
-            m_filterFolds = foldCase && foldAscii(c) >= 'a' && foldAscii(c) <= 'z';
-            m_filterByte = m_filterFolds ? foldAscii(c) : c;
+            const bool folds = foldCase && foldAscii(c) >= 'a' && foldAscii(c) <= 'z';
+            m_filter = {folds ? foldAscii(c) : c, static_cast<std::uint8_t>(folds ? 0x20 : 0)};
         }
     }
 
@@ -119,47 +233,23 @@ public:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 private:
-    static constexpr std::size_t kBlock = 32;
-    using Vector = std::uint8_t __attribute__((vector_size(kBlock)));
-
-    // Whether any of the kBlock bytes from `at` passes the filter.
-    bool blockHasCandidate(const std::uint8_t* at) const
-    {
-        Vector v;
-        std::memcpy(&v, at, kBlock);
-        if (m_filterFolds)
-            v |= 0x20;
-        const auto hits = v == m_filterByte;
-        std::uint64_t lanes[kBlock / 8];
-        std::memcpy(lanes, &hits, sizeof lanes);
-        return (lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0;
-    }
-
-    bool passesFilter(std::uint8_t b) const
-    {
-        return (m_filterFolds ? static_cast<std::uint8_t>(b | 0x20) : b) == m_filterByte;
-    }
 
     std::string_view m_pattern;
     bool m_fold;
     std::size_t m_filterAt = kNone;
-    bool m_filterFolds = false;
-    std::uint8_t m_filterByte = 0;
+    BlockFilter m_filter{0, 0};
 };
 
 std::size_t Pattern::lastIn(const std::uint8_t* start, std::size_t lo, std::size_t hi) const
 {
+    const std::uint8_t* filterBytes = start + m_filterAt;
     std::size_t p = hi + 1; // one past the next position to test
     while (p > lo) {
-        // Whole blocks of filter bytes while there are kBlock positions left.
-        if (p - lo >= kBlock && !blockHasCandidate(start + p - kBlock + m_filterAt)) {
-            p -= kBlock;
-            continue;
-        }
+        p = skippers().down(filterBytes, lo, p, m_filter);
         const std::size_t stop = p - lo >= kBlock ? p - kBlock : lo;
         while (p > stop) {
             --p;
-            if (passesFilter(start[p + m_filterAt]) && matchesAt(start + p))
+            if (m_filter.passes(filterBytes[p]) && matchesAt(start + p))
                 return p;
         }
     }
@@ -168,15 +258,13 @@ std::size_t Pattern::lastIn(const std::uint8_t* start, std::size_t lo, std::size
 
 std::size_t Pattern::firstIn(const std::uint8_t* start, std::size_t lo, std::size_t hi) const
 {
+    const std::uint8_t* filterBytes = start + m_filterAt;
     std::size_t p = lo;
     while (p <= hi) {
-        if (hi - p + 1 >= kBlock && !blockHasCandidate(start + p + m_filterAt)) {
-            p += kBlock;
-            continue;
-        }
-        const std::size_t stop = hi - p + 1 >= kBlock ? p + kBlock : hi + 1;
+        p = skippers().up(filterBytes, p, hi + 1, m_filter);
+        const std::size_t stop = hi + 1 - p >= kBlock ? p + kBlock : hi + 1;
         for (; p < stop; ++p) {
-            if (passesFilter(start[p + m_filterAt]) && matchesAt(start + p))
+            if (m_filter.passes(filterBytes[p]) && matchesAt(start + p))
                 return p;
         }
     }
