@@ -32,6 +32,7 @@ public:
 private:
     std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
+    bool m_mapped = false; // from the system's page allocator rather than the heap
 };
 
 } // namespace platform

@@ -65,6 +65,14 @@ public:
     // (an empty file cannot be mapped).
     MappedView map(std::uint64_t n, std::error_code& ec, Growth growth = Growth::Refuse);
 
+    // Reads exactly bytes.size() bytes from `offset` on: the whole file as one
+    // byte range in one call, without mapping it page by page. A file that
+    // ends sooner gives io_error.
+    std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
+
+    // Writes all of `bytes` from `offset` on.
+    std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+
     // Sets the file's length; used to take back a growth that was not written.
     std::error_code resize(std::uint64_t n);
 

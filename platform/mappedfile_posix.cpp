@@ -168,6 +168,39 @@ MappedView FileHandle::map(std::uint64_t n, std::error_code& ec, Growth growth)
     return view;
 }
 
+std::error_code FileHandle::readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) const
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t r = ::pread(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return lastError();
+        if (r == 0)
+            return std::make_error_code(std::errc::io_error);
+        done += static_cast<std::size_t>(r);
+    }
+    return {};
+}
+
+std::error_code FileHandle::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes)
+{
+    ignoreFileSizeSignal();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            return lastError();
+        if (w == 0)
+            return std::make_error_code(std::errc::io_error);
+        done += static_cast<std::size_t>(w);
+    }
+    return {};
+}
+
 std::error_code FileHandle::resize(std::uint64_t n)
 {
     if (n > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))

@@ -204,6 +204,47 @@ std::error_code FileHandle::resize(std::uint64_t n)
     return {};
 }
 
+namespace {
+
+// ReadFile and WriteFile at a 64-bit offset, in pieces well below their 32-bit count.
+template <typename Call>
+std::error_code transferAt(std::uint64_t offset, std::size_t size, Call call)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+        OVERLAPPED at{};
+        const std::uint64_t where = offset + done;
+        at.Offset = static_cast<DWORD>(where & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(where >> 32);
+        DWORD moved = 0;
+        if (!call(done, chunk, &moved, &at)) {
+            const DWORD error = ::GetLastError();
+            return error == ERROR_HANDLE_EOF ? std::make_error_code(std::errc::io_error) : win32Error(error);
+        }
+        if (moved == 0)
+            return std::make_error_code(std::errc::io_error);
+        done += moved;
+    }
+    return {};
+}
+
+} // namespace
+
+std::error_code FileHandle::readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) const
+{
+    return transferAt(offset, bytes.size(), [&](std::size_t done, DWORD chunk, DWORD* moved, OVERLAPPED* at) {
+        return ::ReadFile(asHandle(m_handle), bytes.data() + done, chunk, moved, at) != 0;
+    });
+}
+
+std::error_code FileHandle::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes)
+{
+    return transferAt(offset, bytes.size(), [&](std::size_t done, DWORD chunk, DWORD* moved, OVERLAPPED* at) {
+        return ::WriteFile(asHandle(m_handle), bytes.data() + done, chunk, moved, at) != 0;
+    });
+}
+
 std::error_code FileHandle::sync()
 {
     if (!::FlushFileBuffers(asHandle(m_handle)))

@@ -88,10 +88,16 @@ void TData::ReadSavegame(const std::string& fileName)
         throw platform::RangeError();
     if (size == 0)
         throw FileAccessError("Cannot load " + label + ": the file is empty");
-    const platform::MappedView view = file.map(size, ec);
+    // The whole file is read in one call, as one byte range.
+    platform::ByteBuffer image;
+    try {
+        image.assignZeroed(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        throw platform::Error("Not enough memory to load " + label);
+    }
+    if (const std::error_code rc = file.readAt(0, image.bytes()))
+        throw FileAccessError("Cannot read " + label + ": " + platform::describe(rc));
     file.close();
-    if (ec)
-        throw FileAccessError("Cannot map " + label + " into memory: " + platform::describe(ec));
 
     // From here on the load replaces the savegame held so far; until it has
     // run to its end nothing may be saved.
@@ -101,7 +107,7 @@ void TData::ReadSavegame(const std::string& fileName)
     m_g.SaveFileSize = static_cast<std::int32_t>(size);
     m_progress.step();
 
-    const std::uint8_t* bytes = view.data();
+    const std::uint8_t* bytes = image.data();
     copyText(bytes, FTitleOffset, FTitle.data(), kTitleBuffer);
     FTitleText = FTitle.data();
     m_progress.step();
@@ -122,12 +128,7 @@ void TData::ReadSavegame(const std::string& fileName)
         m_progress.step();
     }
 
-    try {
-        m_g.FileImage.assignZeroed(view.size());
-    } catch (const std::bad_alloc&) {
-        throw platform::Error("Not enough memory to load " + label);
-    }
-    std::memcpy(m_g.FileImage.data(), bytes, view.size());
+    m_g.FileImage = std::move(image);
     m_progress.step();
 
     decidePlayerSlot();
@@ -379,14 +380,10 @@ SaveResult TData::writeFile()
 
     // The file must still hold what was loaded; the backup is that content.
     revertPatches();
-    bool unchanged = oldSize == m_g.FileImage.size();
-    if (unchanged) {
-        platform::MappedView current = file.map(oldSize, ec);
-        if (ec)
-            throw FileAccessError("Cannot read " + label + ": " + platform::describe(ec) + ". Nothing was written");
-        unchanged = std::memcmp(current.data(), m_g.FileImage.data(), current.size()) == 0;
-    }
-    if (!unchanged)
+    const std::error_code compared = sameContent(file, oldSize);
+    if (compared && compared != std::errc::invalid_argument)
+        throw FileAccessError("Cannot read " + label + ": " + platform::describe(compared) + ". Nothing was written");
+    if (compared)
         throw SaveRefusedError(label + " has changed on disk since it was loaded (did the game save over it?). "
                                        "Nothing was written; load it again");
     SaveResult result;
@@ -397,29 +394,45 @@ SaveResult TData::writeFile()
     if (const std::error_code rc = file.reserve(newSize))
         throw FileAccessError("Cannot make room for " + label + " to grow to " + std::to_string(newSize)
                               + " bytes: " + platform::describe(rc) + ". Nothing was written");
-    platform::MappedView view = file.map(newSize, ec, platform::FileHandle::Growth::Allow);
-    if (ec) {
-        (void)file.resize(oldSize);
-        throw FileAccessError("Cannot map " + label + " for writing: " + platform::describe(ec)
-                              + ". Nothing was written");
-    }
     m_progress.step();
     // The file no longer holds what was loaded, whatever happens next.
     m_state = State::Written;
-    std::memcpy(view.data(), m_g.GrownImage.data(), newSize);
-    std::error_code flushed = view.flush();
-    view.unmap();
-    if (!flushed)
-        flushed = file.sync();
+    std::error_code written = file.writeAt(0, m_g.GrownImage.bytes());
+    if (!written)
+        written = file.sync();
     file.close();
-    if (flushed)
-        throw FileAccessError("Writing " + label + " failed: " + platform::describe(flushed)
+    if (written)
+        throw FileAccessError("Writing " + label + " failed: " + platform::describe(written)
                               + ". The savegame as it was is in '" + result.backupPath + "'");
     m_progress.step();
     m_g.SaveFileSize = static_cast<std::int32_t>(newSize);
     result.newSize = m_g.SaveFileSize;
     pruneBackups(fileName);
     return result;
+}
+
+// Whether the file holds FileImage exactly, read piece by piece so that no
+// third copy of a large savegame is held. invalid_argument: it differs.
+std::error_code TData::sameContent(const platform::FileHandle& file, std::uint64_t fileSize) const
+{
+    const platform::ByteBuffer& image = m_g.FileImage;
+    if (fileSize != image.size())
+        return std::make_error_code(std::errc::invalid_argument);
+    constexpr std::size_t kPiece = 4u << 20;
+    platform::ByteBuffer piece;
+    try {
+        piece.assignZeroed(std::min(kPiece, image.size()));
+    } catch (const std::bad_alloc&) {
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
+    for (std::size_t at = 0; at < image.size(); at += piece.size()) {
+        const std::size_t n = std::min(piece.size(), image.size() - at);
+        if (const std::error_code rc = file.readAt(at, {piece.data(), n}))
+            return rc;
+        if (std::memcmp(piece.data(), image.data() + at, n) != 0)
+            return std::make_error_code(std::errc::invalid_argument);
+    }
+    return {};
 }
 
 // ------------------------------------------------------------------- rest

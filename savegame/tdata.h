@@ -5,6 +5,7 @@
 #include "platform/bytebuffer.h"
 #include "platform/checked.h"
 #include "platform/errors.h"
+#include "platform/mappedfile.h"
 #include "savegame/layout.h"
 #include "savegame/progress.h"
 #include "sheet/numberfield.h"
@@ -97,6 +98,7 @@ private:
     void fillSheet();
     void buildGrownImage(const std::array<std::int32_t, 5>& gain);
     SaveResult writeFile();
+    std::error_code sameContent(const platform::FileHandle& file, std::uint64_t fileSize) const;
     std::string fileLabel() const;
 
     ModuleGlobals& m_g;

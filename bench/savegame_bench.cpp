@@ -1,0 +1,252 @@
+// Load, save and the name searches, each beside the least work the machine can
+// do for the same bytes, measured in the same run. scripts/bench turns the
+// pairs into ratios.
+
+#include "platform/buffersearch.h"
+#include "savegame/tdata.h"
+#include "sheet/memorysheet.h"
+#include "tests/fixtures/savegamebuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::int64_t kKiB = 1024;
+constexpr std::int64_t kMiB = 1024 * kKiB;
+constexpr std::int64_t kGiB = 1024 * kMiB;
+
+struct Session {
+    savegame::ModuleGlobals globals;
+    sheet::MemorySheet sheet;
+    savegame::NoProgress progress;
+    savegame::TData data{globals, sheet, progress};
+};
+
+std::string benchDir()
+{
+    const char* env = std::getenv("DUSKMOOR_BENCH_DIR");
+    const std::string dir = env ? env : (std::filesystem::temp_directory_path() / "duskmoor-bench").string();
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// The six characters in the last part of the file; the player plays the Thief
+// under a name of the player's own.
+fixtures::SavegameBuilder builderOfSize(std::int64_t size)
+{
+    fixtures::SavegameBuilder b;
+    b.title("Benchmark").playerName("Kestrel").playerPlays(2).tail(2000);
+    b.charactersFrom(static_cast<std::int32_t>(size - b.charactersLength() - 2000 - 27 * 64));
+    return b.size(size);
+}
+
+const std::string& savegameOfSize(std::int64_t size)
+{
+    static std::map<std::int64_t, std::string> made;
+    auto it = made.find(size);
+    if (it == made.end()) {
+        const std::string path = benchDir() + "/bench-" + std::to_string(size) + ".sav";
+        builderOfSize(size).write(path);
+        it = made.emplace(size, path).first;
+    }
+    return it->second;
+}
+
+// Fresh memory that transparent huge pages can back.
+struct HugeBuffer {
+    explicit HugeBuffer(std::size_t n) : size(n)
+    {
+        data = static_cast<std::uint8_t*>(mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (data == MAP_FAILED)
+            std::abort();
+        madvise(data, n, MADV_HUGEPAGE);
+    }
+    ~HugeBuffer() { munmap(data, size); }
+    std::uint8_t* data;
+    std::size_t size;
+};
+
+void readAll(int fd, std::uint8_t* to, std::size_t n)
+{
+    for (std::size_t done = 0; done < n;) {
+        const ssize_t r = pread(fd, to + done, n - done, static_cast<off_t>(done));
+        if (r <= 0)
+            std::abort();
+        done += static_cast<std::size_t>(r);
+    }
+}
+
+void writeAll(int fd, const std::uint8_t* from, std::size_t n)
+{
+    for (std::size_t done = 0; done < n;) {
+        const ssize_t w = pwrite(fd, from + done, n - done, static_cast<off_t>(done));
+        if (w <= 0)
+            std::abort();
+        done += static_cast<std::size_t>(w);
+    }
+}
+
+void setBytes(benchmark::State& state)
+{
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+// ------------------------------------------------------------------- load
+
+void BM_Load(benchmark::State& state)
+{
+    const std::string& path = savegameOfSize(state.range(0));
+    for (auto _ : state) {
+        Session s;
+        s.data.ReadSavegame(path);
+        benchmark::DoNotOptimize(s.data.FPlayerSlot);
+    }
+    setBytes(state);
+}
+
+void BM_LoadFloor(benchmark::State& state)
+{
+    const std::string& path = savegameOfSize(state.range(0));
+    for (auto _ : state) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        struct stat st{};
+        fstat(fd, &st);
+        HugeBuffer buffer(static_cast<std::size_t>(st.st_size));
+        readAll(fd, buffer.data, buffer.size);
+        close(fd);
+        benchmark::DoNotOptimize(buffer.data[buffer.size - 1]);
+    }
+    setBytes(state);
+}
+
+// ------------------------------------------------------------------- save
+
+void removeBackups(const std::string& path)
+{
+    const auto dir = std::filesystem::path(path).parent_path();
+    const std::string name = std::filesystem::path(path).filename().string();
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string other = e.path().filename().string();
+        if (other.size() > name.size() && other.compare(0, name.size() + 1, name + ".") == 0)
+            std::filesystem::remove(e.path());
+    }
+}
+
+void BM_Save(benchmark::State& state)
+{
+    const std::string& original = savegameOfSize(state.range(0));
+    const std::string work = benchDir() + "/work-save.sav";
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeBackups(work);
+        std::filesystem::copy_file(original, work, std::filesystem::copy_options::overwrite_existing);
+        auto s = std::make_unique<Session>();
+        s->data.ReadSavegame(work);
+        // Two points of Strength gained by the Monk.
+        sheet::NumberField& st = s->sheet.field(sheet::StatCode::ST, 3);
+        sheet::typeAndLeave(st, sheet::renderNumber(st.value() + 2));
+        state.ResumeTiming();
+        s->data.WriteSavegame();
+        state.PauseTiming();
+        s.reset();
+        state.ResumeTiming();
+    }
+    removeBackups(work);
+    setBytes(state);
+}
+
+void BM_SaveFloor(benchmark::State& state)
+{
+    const std::string& original = savegameOfSize(state.range(0));
+    const std::string work = benchDir() + "/work-floor.sav";
+    const std::string backup = work + ".bak";
+    const std::size_t grown = static_cast<std::size_t>(state.range(0)) + 54;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(backup);
+        std::filesystem::copy_file(original, work, std::filesystem::copy_options::overwrite_existing);
+        HugeBuffer out(grown); // the grown bytes, made before the clock runs
+        state.ResumeTiming();
+        const int fd = open(work.c_str(), O_RDWR);
+        struct stat st{};
+        fstat(fd, &st);
+        HugeBuffer in(static_cast<std::size_t>(st.st_size));
+        readAll(fd, in.data, in.size);
+        const int bfd = open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        writeAll(bfd, in.data, in.size);
+        close(bfd);
+        writeAll(fd, out.data, out.size);
+        close(fd);
+    }
+    std::filesystem::remove(backup);
+    setBytes(state);
+}
+
+// --------------------------------------------------------------- searches
+
+struct Image {
+    fixtures::Bytes bytes;
+    std::uint8_t absent = 0;
+};
+
+const Image& imageOfSize(std::int64_t size)
+{
+    static std::map<std::int64_t, Image> made;
+    auto it = made.find(size);
+    if (it == made.end()) {
+        Image image{builderOfSize(size).build(), 0};
+        bool seen[256] = {};
+        for (std::uint8_t b : image.bytes)
+            seen[b] = true;
+        while (seen[image.absent])
+            ++image.absent;
+        it = made.emplace(size, std::move(image)).first;
+    }
+    return it->second;
+}
+
+void BM_Searches(benchmark::State& state)
+{
+    const Image& image = imageOfSize(state.range(0));
+    const char* names[] = {"galvek", "tessel", "brega", "MIRELA", "Kestrel", "hadro", "venka"};
+    for (auto _ : state) {
+        for (const char* name : names)
+            benchmark::DoNotOptimize(platform::findLastMatch(image.bytes.data(), image.bytes.size(), name));
+    }
+    setBytes(state);
+}
+
+void BM_SearchesFloor(benchmark::State& state)
+{
+    const Image& image = imageOfSize(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::memchr(image.bytes.data(), image.absent, image.bytes.size()));
+    setBytes(state);
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(64 * kKiB)->Arg(16 * kMiB)->Arg(kGiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_Load)->Apply(sizes);
+BENCHMARK(BM_LoadFloor)->Apply(sizes);
+BENCHMARK(BM_Save)->Apply(sizes);
+BENCHMARK(BM_SaveFloor)->Apply(sizes);
+BENCHMARK(BM_Searches)->Apply(sizes);
+BENCHMARK(BM_SearchesFloor)->Apply(sizes);
+
+} // namespace
+
+BENCHMARK_MAIN();
