@@ -65,6 +65,10 @@ protected:
         const std::string out = dir.file("stdout.txt");
         const std::string err = dir.file("stderr.txt");
         cmd += " >" + quote(out) + " 2>" + quote(err);
+#ifdef _WIN32
+        // cmd /c drops the first and the last quote of its line: give it a pair to drop.
+        cmd = "\"" + cmd + "\"";
+#endif
         Outcome r;
         const int status = std::system(cmd.c_str());
 #ifdef _WIN32
