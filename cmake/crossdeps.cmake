@@ -28,6 +28,9 @@ foreach(dir CLI nlohmann)
   endif()
 endforeach()
 
+# Natively they sit in /usr/include, which every target sees; so here too.
+include_directories(SYSTEM ${_headers})
+
 add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 foreach(target CLI11::CLI11 nlohmann_json::nlohmann_json)
