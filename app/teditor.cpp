@@ -111,11 +111,14 @@ TEditor::TEditor(savegame::ModuleGlobals& globals, QWidget* parent)
     Seiten->tabBar()->setDrawBase(false);
     Seiten->tabBar()->setStyleSheet(QString::fromLatin1(kFlatButtonTabs));
 
-    std::vector<QWidget*> focusChain{Seiten};
+    // Qt's focus order is the order in which the controls are made, so they
+    // are made in the window's focus order. (Setting it afterwards with
+    // setTabOrder breaks Qt 6.4's focus chain around compound widgets such as
+    // the page control.)
     for (const CharacterPage& page : characterPages())
-        buildCharacterPage(page, focusChain);
-    buildCompanionPage(focusChain);
-    buildHelpPage(focusChain);
+        buildCharacterPage(page);
+    buildCompanionPage();
+    buildHelpPage();
 
     Laden = new QPushButton(QStringLiteral("Load"), this);
     Laden->setObjectName(QStringLiteral("Laden"));
@@ -124,10 +127,6 @@ TEditor::TEditor(savegame::ModuleGlobals& globals, QWidget* parent)
     Speichern->setObjectName(QStringLiteral("Speichern"));
     Speichern->setGeometry(144, 304, 110, 33);
     Speichern->setEnabled(false);
-    focusChain.push_back(Laden);
-    focusChain.push_back(Speichern);
-    for (std::size_t i = 1; i < focusChain.size(); ++i)
-        QWidget::setTabOrder(focusChain[i - 1], focusChain[i]);
 
     Fortschritt = new QProgressBar(this);
     Fortschritt->setObjectName(QStringLiteral("Fortschritt"));
@@ -176,6 +175,17 @@ NumericEdit* TEditor::newField(sheet::StatCode code, int slot, const Box& box, Q
     return edit;
 }
 
+void TEditor::newFocusables(std::vector<Focusable> items, int slot, QWidget* parent)
+{
+    std::ranges::sort(items, {}, &Focusable::focus);
+    for (const Focusable& item : items) {
+        if (item.kind == ItemKind::Field)
+            newField(item.code, slot, item.box, parent);
+        else
+            newRestButton(slot, item.box, parent);
+    }
+}
+
 QPushButton* TEditor::newRestButton(int slot, const Box& box, QWidget* parent)
 {
     auto* button = new QPushButton(QStringLiteral("Rest"), parent);
@@ -186,7 +196,7 @@ QPushButton* TEditor::newRestButton(int slot, const Box& box, QWidget* parent)
     return button;
 }
 
-void TEditor::buildCharacterPage(const CharacterPage& page, std::vector<QWidget*>& focusChain)
+void TEditor::buildCharacterPage(const CharacterPage& page)
 {
     auto* tab = new QWidget;
     tab->setObjectName(QString::fromLatin1(page.name));
@@ -206,28 +216,19 @@ void TEditor::buildCharacterPage(const CharacterPage& page, std::vector<QWidget*
             box->setTitle(QString::fromLatin1(group.caption));
         box->setGeometry(rectOf(group.box));
 
-        std::vector<std::pair<int, QWidget*>> order;
+        std::vector<Focusable> focusables;
         for (const LayoutItem& item : group.items) {
-            const int focus = page.slot == 4 ? item.mageFocus : item.focus;
-            switch (item.kind) {
-            case ItemKind::Label:
+            if (item.kind == ItemKind::Label)
                 newLabel(item.caption, page.labels[label++], item.box, box);
-                break;
-            case ItemKind::Field:
-                order.emplace_back(focus, newField(*item.code, page.slot, item.box, box));
-                break;
-            case ItemKind::RestButton:
-                order.emplace_back(focus, newRestButton(page.slot, item.box, box));
-                break;
-            }
+            else
+                focusables.push_back({page.slot == 4 ? item.mageFocus : item.focus, item.kind,
+                                      item.code.value_or(sheet::StatCode::EP), item.box});
         }
-        std::ranges::sort(order, {}, &std::pair<int, QWidget*>::first);
-        for (const auto& entry : order)
-            focusChain.push_back(entry.second);
+        newFocusables(std::move(focusables), page.slot, box);
     }
 }
 
-void TEditor::buildCompanionPage(std::vector<QWidget*>& focusChain)
+void TEditor::buildCompanionPage()
 {
     Andere = new QWidget;
     Andere->setObjectName(QStringLiteral("Andere"));
@@ -242,27 +243,18 @@ void TEditor::buildCompanionPage(std::vector<QWidget*>& focusChain)
         box->setObjectName(QString::fromLatin1(companion.name));
         box->setGeometry(rectOf(companion.box));
 
-        std::vector<std::pair<int, QWidget*>> order;
+        std::vector<Focusable> focusables;
         for (const CompanionItem& item : companionItems()) {
-            switch (item.kind) {
-            case ItemKind::Label:
+            if (item.kind == ItemKind::Label)
                 newLabel(item.caption, item.labels[b], item.box, box);
-                break;
-            case ItemKind::Field:
-                order.emplace_back(item.focus[b], newField(*item.code, companion.slot, item.box, box));
-                break;
-            case ItemKind::RestButton:
-                order.emplace_back(item.focus[b], newRestButton(companion.slot, item.box, box));
-                break;
-            }
+            else
+                focusables.push_back({item.focus[b], item.kind, item.code.value_or(sheet::StatCode::EP), item.box});
         }
-        std::ranges::sort(order, {}, &std::pair<int, QWidget*>::first);
-        for (const auto& entry : order)
-            focusChain.push_back(entry.second);
+        newFocusables(std::move(focusables), companion.slot, box);
     }
 }
 
-void TEditor::buildHelpPage(std::vector<QWidget*>& focusChain)
+void TEditor::buildHelpPage()
 {
     Hilfe = new QWidget;
     Hilfe->setObjectName(QStringLiteral("Hilfe"));
@@ -277,7 +269,6 @@ void TEditor::buildHelpPage(std::vector<QWidget*>& focusChain)
     HilfeText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     HilfeText->setTabChangesFocus(true);
     HilfeText->setPlainText(helpLines().join(QLatin1Char('\n')));
-    focusChain.push_back(HilfeText);
 }
 
 void TEditor::openAtStart(const QString& path)

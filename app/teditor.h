@@ -54,9 +54,18 @@ private:
     void FormDestroy();
     void RastenClick(QObject* Sender);
 
-    void buildCharacterPage(const CharacterPage& page, std::vector<QWidget*>& focusChain);
-    void buildCompanionPage(std::vector<QWidget*>& focusChain);
-    void buildHelpPage(std::vector<QWidget*>& focusChain);
+    // A field or a Rest button with its place in its group's focus order.
+    struct Focusable {
+        int focus;
+        ItemKind kind;
+        sheet::StatCode code;
+        Box box;
+    };
+
+    void buildCharacterPage(const CharacterPage& page);
+    void buildCompanionPage();
+    void newFocusables(std::vector<Focusable> items, int slot, QWidget* parent);
+    void buildHelpPage();
     NumericEdit* newField(sheet::StatCode code, int slot, const Box& box, QWidget* parent);
     QPushButton* newRestButton(int slot, const Box& box, QWidget* parent);
     void readChosenFile(const QString& path);

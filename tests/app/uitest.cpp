@@ -78,8 +78,21 @@ Window::Window() : m_editor(std::make_unique<app::TEditor>(m_globals))
 
 bool Window::activate()
 {
-    m_editor->activateWindow();
-    return QTest::qWaitForWindowActive(m_editor.get());
+    // Activation arrives through the event queue, behind whatever the closed
+    // dialog left there; it counts once it has stayed through a round.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        if (QApplication::activeWindow() == m_editor.get()) {
+            QTest::qWait(5);
+            if (QApplication::activeWindow() == m_editor.get())
+                return true;
+        }
+        m_editor->activateWindow();
+        (void)QTest::qWaitForWindowActive(m_editor.get(), 100);
+    }
+    return false;
 }
 
 Window::~Window() = default;

@@ -1,0 +1,660 @@
+// The editor window: its controls, pages and focus order, and the Load, Save
+// and Rest commands on savegames written by the builder.
+
+#include "app/errorbox.h"
+#include "app/pictures.h"
+#include "platform/paths.h"
+#include "sheet/numbertext.h"
+#include "tests/app/uitest.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QWindow>
+
+#include <filesystem>
+#include <fstream>
+
+using fixtures::Bytes;
+using fixtures::SavegameBuilder;
+using sheet::StatCode;
+using uitest::Window;
+
+namespace fs = std::filesystem;
+
+class EditorWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void startState();
+    void windowFrameAndFonts();
+    void controls_data();
+    void controls();
+    void everyFieldInItsPlace();
+    void helpText();
+    void tabOrder_data();
+    void tabOrder();
+    void loadThroughTheDialog();
+    void pageOfThePlayer_data();
+    void pageOfThePlayer();
+    void captionFromTheTitle_data();
+    void captionFromTheTitle();
+    void cancelledLoadChangesNothing();
+    void pathGivenAtStart();
+    void saveGrowsTheFile();
+    void restThenSave();
+    void restNeverEnablesSave();
+    void loadFailingPartWayDisablesSave();
+    void loadOfAMissingFileChangesNothing();
+    void saveErrorsKeepSaveForARetry_data();
+    void saveErrorsKeepSaveForARetry();
+    void dialogStartsInTheSavegameFolder();
+    void registryValueThatIsNotText();
+    void groundOfTheGroupPicture();
+
+private:
+    std::unique_ptr<fixtures::TempDir> m_noPrefix;
+};
+
+namespace {
+
+QString captionOf(QWidget* widget)
+{
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* box = qobject_cast<QGroupBox*>(widget))
+        return box->title();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text();
+    return {};
+}
+
+QList<int> values(const QSignalSpy& spy)
+{
+    QList<int> list;
+    for (const QList<QVariant>& call : spy)
+        list << call.at(0).toInt();
+    return list;
+}
+
+// The bar during a complete load (14 steps) and a complete save (13 steps):
+// the step past 12 starts it over at 0; at the end it is set to 12 and to 0.
+const QList<int> kLoadSteps{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 1, 12, 0};
+const QList<int> kSaveSteps{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 12, 0};
+
+Bytes slice(const Bytes& bytes, std::int64_t from, std::size_t count)
+{
+    const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(from);
+    return Bytes(begin, begin + static_cast<std::ptrdiff_t>(count));
+}
+
+} // namespace
+
+void EditorWindowTest::initTestCase()
+{
+    // A Wine prefix without a registry file: no key, whatever this machine has.
+    m_noPrefix = std::make_unique<fixtures::TempDir>();
+    QLocale::setDefault(QLocale::c());
+}
+
+void EditorWindowTest::init()
+{
+    qputenv("WINEPREFIX", QByteArray::fromStdString(m_noPrefix->path()));
+}
+
+void EditorWindowTest::startState()
+{
+    Window w;
+    QCOMPARE(w.editor().objectName(), QString("Editor"));
+    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - CharacterEditor"));
+    QCOMPARE(w.currentPage(), QString("Hilfe"));
+    QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
+    QVERIFY(w.find<QPushButton>("Laden")->isEnabled());
+    auto* bar = w.find<QProgressBar>("Fortschritt");
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 12);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(bar->focusPolicy(), Qt::NoFocus);
+
+    auto* pages = w.find<QTabWidget>("Seiten");
+    QStringList names, captions;
+    for (int i = 0; i < pages->count(); ++i) {
+        names << pages->widget(i)->objectName();
+        captions << pages->tabText(i);
+    }
+    QCOMPARE(names, (QStringList{"Abenteurer", "Dieb", "Moench", "Zauberkundige", "Andere", "Hilfe"}));
+    QCOMPARE(captions, (QStringList{"Fighter", "Thief", "Monk", "Mage", "Others", "Help"}));
+
+    auto* dialog = w.find<QFileDialog>("Datei");
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(dialog->windowTitle(), QString("Öffne Spielstand..."));
+    QCOMPARE(dialog->nameFilters(), QStringList{"Duskmoor-Spielstand (*.sav)"});
+    QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+}
+
+void EditorWindowTest::windowFrameAndFonts()
+{
+    Window w;
+    app::TEditor& editor = w.editor();
+    QCOMPARE(editor.size(), QSize(464, 344));
+    QCOMPARE(editor.minimumSize(), QSize(464, 344));
+    QCOMPARE(editor.maximumSize(), QSize(464, 344));
+    const Qt::WindowFlags flags = editor.windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+
+    QCOMPARE(editor.font().pixelSize(), 11);
+    for (QLabel* label : editor.findChildren<QLabel*>()) {
+        if (label->objectName().startsWith("Label"))
+            QCOMPARE(label->font().pixelSize(), 16);
+    }
+    for (const char* name : {"Laden", "EP1", "Werte", "HilfeText"})
+        QCOMPARE(w.find<QWidget>(name)->font().pixelSize(), 11);
+}
+
+void EditorWindowTest::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("Seiten") << "Seiten" << "QTabWidget" << "Editor" << QRect(8, 0, 449, 297) << "";
+    QTest::newRow("Laden") << "Laden" << "QPushButton" << "Editor" << QRect(20, 304, 110, 33) << "Load";
+    QTest::newRow("Speichern") << "Speichern" << "QPushButton" << "Editor" << QRect(144, 304, 110, 33) << "Save";
+    QTest::newRow("Fortschritt") << "Fortschritt" << "QProgressBar" << "Editor" << QRect(270, 304, 177, 33) << "";
+    QTest::newRow("PicA") << "PicA" << "QLabel" << "Abenteurer" << QRect(8, 16, 159, 239) << "";
+    QTest::newRow("PicZ") << "PicZ" << "QLabel" << "Zauberkundige" << QRect(8, 16, 159, 239) << "";
+    QTest::newRow("Werte") << "Werte" << "QGroupBox" << "Abenteurer" << QRect(176, 0, 257, 73) << "";
+    QTest::newRow("GroupBox4") << "GroupBox4" << "QGroupBox" << "Dieb" << QRect(176, 80, 121, 129)
+                               << "Physical Attributes";
+    QTest::newRow("GroupBox8") << "GroupBox8" << "QGroupBox" << "Moench" << QRect(312, 80, 121, 129)
+                               << "Mental Attributes";
+    QTest::newRow("GroupBox12") << "GroupBox12" << "QGroupBox" << "Zauberkundige" << QRect(176, 216, 257, 49)
+                                << "Fighting";
+    QTest::newRow("Label65") << "Label65" << "QLabel" << "Werte" << QRect(88, 16, 26, 20) << "FO:";
+    QTest::newRow("Label74") << "Label74" << "QLabel" << "GroupBox1" << QRect(168, 16, 44, 20) << "Days: ";
+    QTest::newRow("Label27") << "Label27" << "QLabel" << "GroupBox4" << QRect(73, 96, 4, 20) << "/";
+    QTest::newRow("Label52") << "Label52" << "QLabel" << "GroupBox9" << QRect(76, 96, 4, 20) << "/";
+    QTest::newRow("Label45") << "Label45" << "QLabel" << "GroupBox8" << QRect(8, 72, 24, 20) << "WI:";
+    QTest::newRow("Label63") << "Label63" << "QLabel" << "GroupBox12" << QRect(80, 16, 24, 20) << "X 5";
+    QTest::newRow("Label62") << "Label62" << "QLabel" << "GroupBox12" << QRect(144, 16, 25, 20) << "PA:";
+    QTest::newRow("EP4") << "EP4" << "app::NumericEdit" << "GroupBox3" << QRect(40, 16, 33, 21) << "0";
+    QTest::newRow("TA2") << "TA2" << "app::NumericEdit" << "GroupBox1" << QRect(216, 16, 33, 21) << "3";
+    QTest::newRow("WI3") << "WI3" << "app::NumericEdit" << "GroupBox5" << QRect(40, 72, 33, 21) << "0";
+    QTest::newRow("Rasten4") << "Rasten4" << "QPushButton" << "GroupBox3" << QRect(168, 40, 81, 21) << "Rest";
+    QTest::newRow("Image1") << "Image1" << "QLabel" << "Andere" << QRect(152, 8, 241, 249) << "";
+    QTest::newRow("GroupBox13") << "GroupBox13" << "QGroupBox" << "Andere" << QRect(8, 8, 97, 120) << "Hadro";
+    QTest::newRow("GroupBox14") << "GroupBox14" << "QGroupBox" << "Andere" << QRect(8, 136, 97, 120) << "Venka";
+    QTest::newRow("Label79") << "Label79" << "QLabel" << "GroupBox13" << QRect(8, 18, 27, 20) << "CO:";
+    QTest::newRow("Label82") << "Label82" << "QLabel" << "GroupBox14" << QRect(48, 40, 4, 20) << "/";
+    QTest::newRow("Label78") << "Label78" << "QLabel" << "GroupBox14" << QRect(8, 68, 44, 20) << "Days: ";
+    QTest::newRow("KA6") << "KA6" << "app::NumericEdit" << "GroupBox14" << QRect(8, 40, 33, 21) << "0";
+    QTest::newRow("TA5") << "TA5" << "app::NumericEdit" << "GroupBox13" << QRect(56, 68, 33, 21) << "3";
+    QTest::newRow("Rasten5") << "Rasten5" << "QPushButton" << "GroupBox13" << QRect(8, 92, 81, 21) << "Rest";
+    QTest::newRow("HilfeText") << "HilfeText" << "QPlainTextEdit" << "Hilfe" << QRect(8, 8, 425, 249) << "";
+}
+
+void EditorWindowTest::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QString, parent);
+    QFETCH(QRect, place);
+    QFETCH(QString, caption);
+
+    Window w;
+    auto* widget = w.find<QWidget>(name);
+    QVERIFY(widget != nullptr);
+    QCOMPARE(QString(widget->metaObject()->className()), className);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), place);
+    QCOMPARE(captionOf(widget), caption);
+}
+
+void EditorWindowTest::everyFieldInItsPlace()
+{
+    Window w;
+    const char* const pages[] = {"Abenteurer", "Dieb", "Moench", "Zauberkundige", "Andere", "Andere"};
+    const auto& table = sheet::fieldTable();
+    for (int i = 0; i < sheet::kFieldCount; ++i) {
+        const sheet::FieldDef& def = table[static_cast<std::size_t>(i)];
+        const QString name = QString::fromLatin1(def.name.data(), static_cast<qsizetype>(def.name.size()));
+        app::NumericEdit* edit = w.field(name);
+        QVERIFY2(edit != nullptr, qPrintable(name));
+        QCOMPARE(w.editor().sheet().edit(i), edit);
+        QVERIFY(w.find<QWidget>(pages[def.slot - 1])->isAncestorOf(edit));
+        QCOMPARE(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        QCOMPARE(edit->isReadOnly(), def.readOnly);
+        QCOMPARE(edit->text(), sheet::renderNumber(def.initialValue));
+    }
+}
+
+void EditorWindowTest::helpText()
+{
+    Window w;
+    auto* help = w.find<QPlainTextEdit>("HilfeText");
+    const QStringList lines = help->toPlainText().split('\n');
+    QCOMPARE(lines.size(), 44);
+    const QString rule(67, '=');
+    QCOMPARE(lines[0], QString(42, ' ') + "Duskmoor - Character Editor V 1.62");
+    QCOMPARE(lines[1], rule);
+    QVERIFY(lines[3].startsWith("Homepage: "));
+    QVERIFY(lines[4].startsWith("Contact: "));
+    QCOMPARE(lines[7], QString("I TAKE NO RESPONSIBILITY WHATSOEVER FOR DATA LOSS."));
+    QCOMPARE(lines[18], QString("Days: 21 (Use the 'Rest'-Button to have the char rested for so many days)"));
+    QCOMPARE(lines[21], QString("AT & PA: 20 (It's multiplied by 5 in the game)"));
+    QCOMPARE(lines[26], QString(19, ' '));
+    QCOMPARE(lines[28], QString("EP - Experience Points  "));
+    QCOMPARE(lines[37], QString("CH- Charisma"));
+    QCOMPARE(lines[42], rule);
+    QCOMPARE(lines[43], QString());
+    QCOMPARE(help->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(help->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+
+    const QString before = help->toPlainText();
+    QTest::mouseClick(help->viewport(), Qt::LeftButton);
+    QTest::keyClicks(help->viewport(), "abc");
+    QTest::keyClick(help->viewport(), Qt::Key_Delete);
+    QCOMPARE(help->toPlainText(), before);
+}
+
+void EditorWindowTest::tabOrder_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("order"); // from a click into the first, then Tab
+
+    // Loaded, so that no field is out of its limits and every Tab moves on.
+    QTest::newRow("Fighter") << "Fighter"
+                             << QStringList{"EP1", "GM1", "ES1", "TR1", "Rasten1", "TA1", "GE1", "ST1", "WI1",
+                                            "KA1", "KG1", "IN1", "AU1", "WE1", "WA1", "WG1", "AT1", "PA1",
+                                            "Laden", "Speichern", "Seiten", "EP1"};
+    QTest::newRow("Thief") << "Thief" << QStringList{"EP2", "GM2", "ES2", "TR2", "Rasten2", "TA2", "GE2"};
+    QTest::newRow("Mage") << "Mage"
+                          << QStringList{"EP4", "GM4", "Rasten4", "ES4", "TR4", "TA4", "GE4", "ST4", "WI4", "KA4",
+                                         "KG4", "IN4", "AU4", "WE4", "WA4", "WG4", "AT4", "PA4", "Laden"};
+    QTest::newRow("Others") << "Others"
+                            << QStringList{"TA5", "Rasten5", "KG5", "KA5", "TA6", "Rasten6", "KA6", "KG6", "Laden",
+                                           "Speichern", "Seiten", "TA5"};
+    QTest::newRow("Help") << "Help" << QStringList{"HilfeText", "Laden", "Speichern", "Seiten", "HilfeText"};
+}
+
+void EditorWindowTest::tabOrder()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, order);
+
+    fixtures::TempDir dir;
+    Window w;
+    w.load(uitest::writeSavegame(dir, SavegameBuilder()));
+    w.showPage(page);
+    w.click(w.find<QWidget>(order.first()));
+    QStringList seen{w.focusName()};
+    while (seen.size() < order.size()) {
+        w.pressTab();
+        seen << w.focusName();
+    }
+    QCOMPARE(seen, order);
+}
+
+void EditorWindowTest::loadThroughTheDialog()
+{
+    fixtures::TempDir dir;
+    const SavegameBuilder builder = SavegameBuilder().title("Am Nebelpass, Tag 12").playerPlays(3);
+    const QString path = uitest::writeSavegame(dir, builder);
+    Window w;
+    QSignalSpy bar(w.find<QProgressBar>("Fortschritt"), &QProgressBar::valueChanged);
+    const auto dialog = w.load(path);
+
+    QVERIFY(dialog->shown);
+    QCOMPARE(dialog->title, QString("Öffne Spielstand..."));
+    QCOMPARE(dialog->nameFilters, QStringList{"Duskmoor-Spielstand (*.sav)"});
+    QCOMPARE(QString::fromStdString(w.globals().SaveFileName), path);
+    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Am Nebelpass, Tag 12"));
+    QCOMPARE(w.currentPage(), QString("Moench"));
+    QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
+    QCOMPARE(values(bar), kLoadSteps);
+
+    QCOMPARE(w.text("EP1"), QString("412"));
+    QCOMPARE(w.text("GM2"), QString("288"));
+    QCOMPARE(w.text("ST3"), QString("10"));
+    QCOMPARE(w.field("ST3")->minValue(), 10.0L);
+    QCOMPARE(w.text("WG4"), QString("90"));
+    QCOMPARE(w.text("KA5"), QString("38"));
+    QCOMPARE(w.text("KG6"), QString("47"));
+    QCOMPARE(w.text("TA1"), QString("3")); // the days are no part of the savegame
+}
+
+void EditorWindowTest::pageOfThePlayer_data()
+{
+    QTest::addColumn<int>("plays");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("no main character") << 0 << "Abenteurer";
+    QTest::newRow("Fighter") << 1 << "Abenteurer";
+    QTest::newRow("Thief") << 2 << "Dieb";
+    QTest::newRow("Monk") << 3 << "Moench";
+    QTest::newRow("Mage") << 4 << "Zauberkundige";
+}
+
+void EditorWindowTest::pageOfThePlayer()
+{
+    QFETCH(int, plays);
+    QFETCH(QString, page);
+    fixtures::TempDir dir;
+    Window w;
+    w.showPage("Others");
+    w.load(uitest::writeSavegame(dir, SavegameBuilder().playerName("Kestrel").playerPlays(plays)));
+    QCOMPARE(w.currentPage(), page);
+}
+
+void EditorWindowTest::captionFromTheTitle_data()
+{
+    QTest::addColumn<QByteArray>("title");
+    QTest::addColumn<QString>("caption"); // as the window shows it
+    QTest::newRow("plain") << QByteArray("Im Moor bei Graufurt, Tag 31") << "Duskmoor - Im Moor bei Graufurt, Tag 31";
+    QTest::newRow("empty") << QByteArray() << "Duskmoor - ";
+    QTest::newRow("Windows-1252") << QByteArray("S\xfc" "mpfe \x80") << "Duskmoor - Sümpfe €";
+    QTest::newRow("brackets and star") << QByteArray("[*] Mark") << "Duskmoor - [*] Mark";
+}
+
+void EditorWindowTest::captionFromTheTitle()
+{
+    QFETCH(QByteArray, title);
+    QFETCH(QString, caption);
+    fixtures::TempDir dir;
+    Window w;
+    w.load(uitest::writeSavegame(dir, SavegameBuilder().title(title.toStdString())));
+    QCOMPARE(w.editor().windowHandle()->title(), caption);
+}
+
+void EditorWindowTest::cancelledLoadChangesNothing()
+{
+    fixtures::TempDir dir;
+    const QString path = uitest::writeSavegame(dir, SavegameBuilder().title("Erst").playerPlays(2));
+    Window w;
+    w.load(path);
+    w.showPage("Mage");
+    w.typeInto("EP4", "7");
+    w.pressTab();
+
+    const auto dialog = w.load(QString());
+    QVERIFY(dialog->shown);
+    QCOMPARE(QString::fromStdString(w.globals().SaveFileName), path);
+    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Erst"));
+    QCOMPARE(w.currentPage(), QString("Zauberkundige"));
+    QCOMPARE(w.text("EP4"), QString("7"));
+    QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
+    QCOMPARE(w.find<QProgressBar>("Fortschritt")->value(), 0);
+}
+
+// A path given at start is loaded as if it had been chosen in the dialog;
+// a relative one is taken from the current folder.
+void EditorWindowTest::pathGivenAtStart()
+{
+    fixtures::TempDir dir;
+    const QString path = uitest::writeSavegame(dir, SavegameBuilder().title("Start").playerPlays(4), "SAVE7.sav");
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir.path()));
+    Window w;
+    w.editor().openAtStart("SAVE7.sav");
+    QDir::setCurrent(oldCurrent);
+    QCOMPARE(QString::fromStdString(w.globals().SaveFileName), path);
+    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Start"));
+    QCOMPARE(w.currentPage(), QString("Zauberkundige"));
+    QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
+}
+
+void EditorWindowTest::saveGrowsTheFile()
+{
+    fixtures::TempDir dir;
+    const QString path = uitest::writeSavegame(dir, SavegameBuilder().title("Wachsen").playerPlays(2));
+    const std::size_t before = fixtures::readFile(path.toStdString()).size();
+    Window w;
+    w.load(path);
+    w.showPage("Monk");
+    w.typeInto("ST3", "11");
+    QSignalSpy bar(w.find<QProgressBar>("Fortschritt"), &QProgressBar::valueChanged);
+    w.clickSave();
+
+    QCOMPARE(fixtures::readFile(path.toStdString()).size(), before + 27);
+    QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
+    QCOMPARE(values(bar), kSaveSteps);
+    QCOMPARE(w.currentPage(), QString("Moench"));
+    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Wachsen"));
+
+    // A click on the disabled button saves nothing more.
+    w.clickSave();
+    QCOMPARE(fixtures::readFile(path.toStdString()).size(), before + 27);
+
+    // The next Load reads the grown file and enables Save again.
+    w.load(path);
+    QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
+    QCOMPARE(w.text("ST3"), QString("11"));
+    QCOMPARE(w.field("ST3")->minValue(), 11.0L);
+}
+
+void EditorWindowTest::restThenSave()
+{
+    fixtures::TempDir dir;
+    const SavegameBuilder builder = SavegameBuilder()
+                                        .stat(3, StatCode::KA, 40)
+                                        .stat(3, StatCode::KG, 95)
+                                        .stat(3, StatCode::WA, 10)
+                                        .stat(3, StatCode::WG, 60);
+    const QString path = uitest::writeSavegame(dir, builder);
+    const Bytes original = fixtures::readFile(path.toStdString());
+    Window w;
+    w.load(path);
+    w.showPage("Monk");
+    w.typeInto("TA3", "21");
+    w.click(w.find<QPushButton>("Rasten3"));
+    QCOMPARE(w.text("KA3"), QString("95"));
+    QCOMPARE(w.text("WA3"), QString("60"));
+    QCOMPARE(w.text("KA1"), QString("74"));
+    QCOMPARE(w.text("KA4"), QString("42"));
+    QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
+    // Nothing reaches the file before Save.
+    QCOMPARE(fixtures::readFile(path.toStdString()), original);
+
+    w.clickSave();
+    const Bytes saved = fixtures::readFile(path.toStdString());
+    const std::int64_t monk = builder.positionOf(3);
+    QCOMPARE(slice(saved, monk + 55, 6), (Bytes{0x34, 0x08, 0x34, 0x08, 0x1A, 0x04}));
+    QCOMPARE(slice(saved, monk + 45, 2), (Bytes{95, 0}));
+    QCOMPARE(slice(saved, monk + 49, 2), (Bytes{60, 0}));
+    // The Fighter's rest fields stay as the game left them.
+    const std::int64_t fighter = builder.positionOf(1);
+    QCOMPARE(slice(saved, fighter + 55, 6), slice(original, fighter + 55, 6));
+}
+
+void EditorWindowTest::restNeverEnablesSave()
+{
+    fixtures::TempDir dir;
+    const QString path = uitest::writeSavegame(dir, SavegameBuilder());
+    Window w;
+    auto* save = w.find<QPushButton>("Speichern");
+    w.showPage("Others");
+    w.typeInto("KG5", "12");
+    w.click(w.find<QPushButton>("Rasten5"));
+    QCOMPARE(w.text("KA5"), QString("12"));
+    QVERIFY(!save->isEnabled());
+
+    w.load(path);
+    w.clickSave();
+    QVERIFY(!save->isEnabled());
+    w.showPage("Fighter");
+    w.click(w.find<QPushButton>("Rasten1"));
+    QVERIFY(!save->isEnabled());
+}
+
+// A load that fails after it has begun to read a file leaves Save disabled:
+// what is held no longer belongs to one savegame.
+void EditorWindowTest::loadFailingPartWayDisablesSave()
+{
+    fixtures::TempDir dir;
+    const QString good = uitest::writeSavegame(dir, SavegameBuilder().title("Gut"), "good.sav");
+    const auto size = static_cast<std::int64_t>(SavegameBuilder().build().size());
+    const QString broken = uitest::writeSavegame(
+        dir, SavegameBuilder().title("Kaputt").position(6, static_cast<std::int32_t>(size - 100)).size(size),
+        "broken.sav");
+    const Bytes goodBytes = fixtures::readFile(good.toStdString());
+    Window w;
+    auto* save = w.find<QPushButton>("Speichern");
+    w.load(good);
+    QVERIFY(save->isEnabled());
+
+    const auto box = uitest::expectErrorBox();
+    w.load(broken);
+    QVERIFY(box->shown);
+    QCOMPARE(box->text, QString("Fehler bei Bereichsprüfung."));
+    QCOMPARE(box->caption, app::applicationTitle());
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Gut"));
+    w.clickSave();
+    QCOMPARE(fixtures::readFile(good.toStdString()), goodBytes);
+
+    w.load(good);
+    QVERIFY(save->isEnabled());
+}
+
+// A file that cannot be opened at all changes nothing: Save stays enabled and
+// still writes the savegame loaded before.
+void EditorWindowTest::loadOfAMissingFileChangesNothing()
+{
+    fixtures::TempDir dir;
+    const QString good = uitest::writeSavegame(dir, SavegameBuilder().title("Gut"), "good.sav");
+    const std::size_t before = fixtures::readFile(good.toStdString()).size();
+    const QString missing = QString::fromStdString(dir.file("missing.sav"));
+    Window w;
+    w.load(good);
+    w.showPage("Fighter");
+    w.typeInto("ST1", "15");
+
+    const auto box = uitest::expectErrorBox();
+    w.load(missing);
+    QVERIFY(box->shown);
+    QCOMPARE(box->text, "Cannot open '" + missing + "': there is no such file.");
+    QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
+    QCOMPARE(QString::fromStdString(w.globals().SaveFileName), good);
+    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Gut"));
+
+    w.clickSave();
+    QCOMPARE(fixtures::readFile(good.toStdString()).size(), before + 27);
+    QVERIFY(!QFileInfo::exists(missing));
+}
+
+void EditorWindowTest::saveErrorsKeepSaveForARetry_data()
+{
+    QTest::addColumn<bool>("deleted"); // else changed on disk
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("file deleted") << true << "no longer exists";
+    QTest::newRow("file changed on disk") << false << "has changed on disk";
+}
+
+void EditorWindowTest::saveErrorsKeepSaveForARetry()
+{
+    QFETCH(bool, deleted);
+    QFETCH(QString, reason);
+    fixtures::TempDir dir;
+    const QString path = uitest::writeSavegame(dir, SavegameBuilder());
+    const Bytes original = fixtures::readFile(path.toStdString());
+    Window w;
+    auto* save = w.find<QPushButton>("Speichern");
+    w.load(path);
+    w.showPage("Thief");
+    w.typeInto("ST2", "12");
+
+    if (deleted) {
+        fs::remove(platform::toPath(path.toStdString()));
+    } else {
+        Bytes changed = original;
+        changed.back() ^= 0xFF;
+        fixtures::writeFile(path.toStdString(), changed);
+    }
+    const auto box = uitest::expectErrorBox();
+    w.clickSave();
+    QVERIFY(box->shown);
+    QVERIFY2(box->text.contains(reason), qPrintable(box->text));
+    QVERIFY(box->text.endsWith('.'));
+    QVERIFY(save->isEnabled());
+
+    // Put right, the same Save goes through.
+    fixtures::writeFile(path.toStdString(), original);
+    w.activate();
+    w.clickSave();
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(fixtures::readFile(path.toStdString()).size(), original.size() + 27);
+}
+
+void EditorWindowTest::dialogStartsInTheSavegameFolder()
+{
+    fixtures::TempDir dir;
+    const fs::path prefix = platform::toPath(dir.path());
+    fs::create_directories(prefix / "drive_c/Games/Duskmoor/SAVE");
+    fs::create_directories(prefix / "dosdevices");
+    fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
+    std::ofstream(prefix / "system.reg") << "WINE REGISTRY Version 2\n\n"
+                                            "[Software\\\\Wow6432Node\\\\Corvant\\\\DUSKMOOR] 1700000000\n"
+                                            "\"INSTALL_PATH\"=\"C:\\\\Games\\\\Duskmoor\"\n";
+    qputenv("WINEPREFIX", QByteArray::fromStdString(dir.path()));
+
+    Window w;
+    const auto dialog = w.load(QString());
+    QVERIFY(dialog->shown);
+    QCOMPARE(dialog->directory,
+             QString::fromStdString(platform::fromPath(fs::canonical(prefix / "drive_c/Games/Duskmoor/SAVE"))));
+}
+
+void EditorWindowTest::registryValueThatIsNotText()
+{
+    fixtures::TempDir dir;
+    std::ofstream(platform::toPath(dir.file("system.reg")))
+        << "WINE REGISTRY Version 2\n\n[Software\\\\Corvant\\\\DUSKMOOR] 1700000000\n"
+           "\"INSTALL_PATH\"=dword:00000001\n";
+    qputenv("WINEPREFIX", QByteArray::fromStdString(dir.path()));
+
+    Window w;
+    QSignalSpy bar(w.find<QProgressBar>("Fortschritt"), &QProgressBar::valueChanged);
+    const auto box = uitest::expectErrorBox();
+    const auto dialog = w.load(QString());
+    QVERIFY(box->shown);
+    QCOMPARE(box->text, QString("Ungültiger Datentyp für 'INSTALL_PATH'"));
+    QVERIFY(!dialog->shown);
+    QCOMPARE(bar.count(), 0);
+}
+
+void EditorWindowTest::groundOfTheGroupPicture()
+{
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.setPixel(1, 0, qRgb(200, 30, 30));
+    picture.setPixel(2, 1, qRgb(254, 255, 255)); // near white is no ground
+    const QImage drawn = app::withTransparentGround(picture);
+    QCOMPARE(qAlpha(drawn.pixel(0, 1)), 0);
+    QCOMPARE(qAlpha(drawn.pixel(0, 0)), 0);
+    QCOMPARE(drawn.pixel(1, 0), qRgb(200, 30, 30));
+    QCOMPARE(drawn.pixel(2, 1), qRgb(254, 255, 255));
+
+    // The ground is whatever colour the bottom-left pixel has.
+    picture.fill(Qt::blue);
+    picture.setPixel(0, 0, qRgb(255, 255, 255));
+    const QImage blue = app::withTransparentGround(picture);
+    QCOMPARE(qAlpha(blue.pixel(2, 0)), 0);
+    QCOMPARE(blue.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+QTEST_MAIN(EditorWindowTest)
+#include "tst_editorwindow.moc"
