@@ -161,6 +161,9 @@ TypingResult typeInto(std::string_view text, int selStart, int selLength, std::s
 
 bool isTypable(std::string_view typed, int maxLength, bool readOnly, const NumberFormat& format)
 {
+    // A read-only field takes no typing, not even emptying it.
+    if (readOnly)
+        return false;
     std::string expected(typed);
     std::replace(expected.begin(), expected.end(), 'e', 'E');
     return typeInto({}, 0, 0, typed, maxLength, readOnly, format).text == expected;

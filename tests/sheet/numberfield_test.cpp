@@ -306,9 +306,6 @@ TEST_F(FieldTest, ReadOnlyFieldCannotBeEmptied)
 {
     // A read-only field accepts no typing, so the user cannot empty it either:
     // the loaded 200 must stay.
-    // KNOWN BUG, left failing on purpose: isTypable("", ..., readOnly) is true
-    // (typing nothing into a read-only field "gives" the empty text), so
-    // typeAndLeave empties WA1 and leaving renders it as "0".
     NumberField& wa = field("WA1");
     wa.setValue(200);
     EXPECT_FALSE(sheet::typeAndLeave(wa, ""));
