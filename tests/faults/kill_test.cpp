@@ -1,0 +1,211 @@
+// The editor killed (SIGKILL) at random moments while it saves a large
+// savegame. Afterwards the savegame must be whole, as it was or as saved, or
+// else the newest backup must be the whole savegame as it was.
+//
+// DUSKMOOR_KILLS sets the number of kills (default 40); the test prints how
+// many landed in each stage of the save and what they left.
+
+#include "tests/faults/child.h"
+#include "tests/fixtures/demo.h"
+#include "tests/savegame/session.h"
+
+#include "savegame/backup.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <random>
+#include <sys/mman.h>
+#include <thread>
+
+using fixtures::Bytes;
+using testing_support::expectedFile;
+using testing_support::Session;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The progress of a save, seen from outside the process that makes it.
+class SharedProgress final : public savegame::Progress {
+public:
+    explicit SharedProgress(volatile int* steps) : m_steps(steps) {}
+    void step() override { *m_steps = *m_steps + 1; }
+
+private:
+    volatile int* m_steps;
+};
+
+struct SaveInChild {
+    pid_t pid = -1;
+    int readFd = -1;
+};
+
+// Forks a child that loads the savegame, raises the Monk's Strength by two
+// and the Fighter's experience, says it is ready, and saves.
+SaveInChild startSave(const std::string& path, int monkStrength, volatile int* steps)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        savegame::ModuleGlobals globals;
+        sheet::MemorySheet sheet;
+        SharedProgress progress(steps);
+        savegame::TData data(globals, sheet, progress);
+        data.ReadSavegame(path);
+        sheet::typeAndLeave(*sheet.find("ST3"), std::to_string(monkStrength + 2));
+        sheet::typeAndLeave(*sheet.find("EP1"), "999");
+        *steps = 0;
+        const char ready = 'r';
+        if (::write(fds[1], &ready, 1) != 1)
+            ::_exit(3);
+        try {
+            data.WriteSavegame();
+        } catch (...) {
+            ::_exit(4);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    return {pid, fds[0]};
+}
+
+bool waitReady(const SaveInChild& run)
+{
+    char c = 0;
+    const bool ok = ::read(run.readFd, &c, 1) == 1;
+    ::close(run.readFd);
+    return ok;
+}
+
+int reap(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+int killsWanted()
+{
+    const char* env = std::getenv("DUSKMOOR_KILLS");
+    return env != nullptr ? std::max(1, std::atoi(env)) : 40;
+}
+
+TEST(Kill, AtRandomMomentsOfALargeSave)
+{
+    fixtures::TempDir dir;
+    const std::string path = dir.file("SAVE7.sav");
+    constexpr std::int32_t kTail = 8 * 1024 * 1024;
+    const fixtures::SavegameBuilder b = fixtures::demoSavegame().tail(kTail);
+    const Bytes original = b.build();
+    const auto monk = static_cast<std::size_t>(b.positionOf(3));
+    const auto fighter = static_cast<std::size_t>(b.positionOf(1));
+    const Bytes saved = expectedFile(original,
+                                     {{monk + 79, static_cast<std::uint8_t>(b.strengthOf(3) + 2)},
+                                      {monk + 1091, static_cast<std::uint8_t>(3 * (b.strengthOf(3) + 2))},
+                                      {fighter + 71, 999 & 0xFF},
+                                      {fighter + 72, 999 >> 8}},
+                                     {{static_cast<std::size_t>(b.insertionPoint(3)), 54}});
+
+    void* shared = ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* steps = static_cast<volatile int*>(shared);
+
+    const auto restore = [&] {
+        for (const std::string& backup : savegame::listBackups(path))
+            fs::remove(backup);
+        fixtures::writeFile(path, original);
+    };
+
+    // How long a whole save takes here, from ready to done: the kills fall
+    // within the quickest of a few.
+    Clock::duration quickest = Clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+        restore();
+        const SaveInChild run = startSave(path, b.strengthOf(3), steps);
+        ASSERT_TRUE(waitReady(run));
+        const auto start = Clock::now();
+        const int status = reap(run.pid);
+        quickest = std::min(quickest, Clock::now() - start);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save without a kill failed";
+        ASSERT_EQ(fixtures::readFile(path), saved);
+    }
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long long> delay(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(quickest).count());
+
+    std::map<int, int> atStep;       // kills by the progress step the save had reached
+    std::map<std::string, int> left; // what the kills left on disk
+    const int wanted = killsWanted();
+    int kills = 0;
+    int late = 0; // the save had ended before the signal came
+    while (kills < wanted && late < 2 * wanted) {
+        restore();
+        *steps = -1;
+        const SaveInChild run = startSave(path, b.strengthOf(3), steps);
+        ASSERT_TRUE(waitReady(run));
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(run.pid, SIGKILL);
+        const int status = reap(run.pid);
+        if (!WIFSIGNALED(status)) {
+            ++late;
+            continue;
+        }
+        ++kills;
+        const int reached = *steps;
+        ++atStep[reached];
+
+        const Bytes now = fixtures::readFile(path);
+        if (now == original) {
+            ++left["the old savegame"];
+        } else if (now == saved) {
+            ++left["the new savegame"];
+        } else {
+            const auto backups = savegame::listBackups(path);
+            const bool backupWhole = !backups.empty() && fixtures::readFile(backups.back()) == original;
+            ++left[backupWhole ? "a torn savegame beside a whole backup" : "LOST"];
+            ASSERT_TRUE(backupWhole) << "kill " << kills << " after step " << reached
+                                     << ": the savegame is torn and no whole backup is left";
+        }
+        if (now == original || now == saved) {
+            Session again;
+            again.data.ReadSavegame(path); // and it still loads
+        }
+    }
+    ::munmap(shared, sizeof(int));
+
+    static const char* const stage[] = {
+        "storing the sheet",
+        "building the grown image", "building the grown image", "building the grown image",
+        "building the grown image", "building the grown image", "building the grown image",
+        "building the grown image", "building the grown image", "building the grown image",
+        "building the grown image",
+        "checking the file, writing the backup, reserving room",
+        "writing the new bytes and flushing them",
+        "removing old backups",
+    };
+    std::cout << "[ kills    ] " << kills << " saves of " << original.size() << " bytes killed within "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(quickest).count() << " ms (" << late
+              << " signals came after the save)\n";
+    for (const auto& [step, n] : atStep) {
+        const char* what = step >= 0 && step <= 13 ? stage[step] : "";
+        std::cout << "[ kills    ]   " << n << " after progress step " << step << (*what ? ": " : "") << what << '\n';
+    }
+    for (const auto& [what, n] : left)
+        std::cout << "[ kills    ]   " << n << " left " << what << '\n';
+    EXPECT_EQ(kills, wanted) << "too many signals came after the save had ended";
+    EXPECT_EQ(left.count("LOST"), 0u);
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// A file size limit or a full file system reached while the savegame or its
+// backup is written: either the save is whole, or the savegame is byte for
+// byte as it was. The limits are set in a child process.
+
+#include "tests/faults/child.h"
+#include "tests/fixtures/demo.h"
+#include "tests/savegame/session.h"
+
+#include "platform/errors.h"
+#include "savegame/backup.h"
+
+#include <filesystem>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+
+using fixtures::Bytes;
+using fixtures::SavegameBuilder;
+using testing_support::expectedFile;
+using testing_support::Session;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Ends { Saved, NoBackup, NoGrowth };
+
+const char* name(Ends e)
+{
+    return e == Ends::Saved ? "saved" : e == Ends::NoBackup ? "no room for the backup" : "no room to grow";
+}
+
+// Loads `path`, raises the Monk's Strength by `points`, saves, and checks in
+// the child what a save that ends as `want` leaves on disk.
+int saveAndCheck(const std::string& path, const SavegameBuilder& b, int points, Ends want, std::string& report)
+{
+    const Bytes original = b.build();
+    Session s;
+    s.data.ReadSavegame(path);
+    s.type("ST3", std::to_string(b.strengthOf(3) + points).c_str());
+    faults::ChildChecks check(report);
+    Ends got = Ends::Saved;
+    try {
+        s.data.WriteSavegame();
+    } catch (const platform::FileAccessError& e) {
+        const std::string what = e.what();
+        got = what.find("backup") != std::string::npos ? Ends::NoBackup : Ends::NoGrowth;
+        check.expect(what.find(path) != std::string::npos, "the message names no file: " + what);
+    }
+    check.expect(got == want, std::string("ended as '") + name(got) + "', expected '" + name(want) + "'");
+    const auto monk = static_cast<std::size_t>(b.positionOf(3));
+    const Bytes grown = expectedFile(original, {{monk + 79, static_cast<std::uint8_t>(b.strengthOf(3) + points)},
+                                                {monk + 1091, static_cast<std::uint8_t>(3 * (b.strengthOf(3) + points))}},
+                                     {{static_cast<std::size_t>(b.insertionPoint(3)), static_cast<std::size_t>(27 * points)}});
+    check.expect(fixtures::readFile(path) == (got == Ends::Saved ? grown : original), "the savegame on disk is wrong");
+    const auto backups = savegame::listBackups(path);
+    if (got == Ends::NoBackup) {
+        check.expect(backups.empty(), "a backup that could not be written was left behind");
+    } else {
+        check.expect(backups.size() == 1 && fixtures::readFile(backups.front()) == original,
+                     "the backup is not the whole old savegame");
+    }
+    check.expect(s.data.canSave() == (got != Ends::Saved), "whether the save can be repeated");
+    return check.exitCode();
+}
+
+TEST(Limits, FileSizeLimit)
+{
+    const SavegameBuilder b = fixtures::demoSavegame();
+    const auto size = static_cast<rlim_t>(b.build().size());
+    const rlim_t grown = size + 27 * 2;
+    struct Case {
+        const char* label;
+        rlim_t limit;
+        Ends ends;
+    };
+    const Case cases[] = {
+        {"below the savegame's size", size - 1, Ends::NoBackup},
+        {"exactly the savegame's size", size, Ends::NoGrowth},
+        {"one byte short of the grown size", grown - 1, Ends::NoGrowth},
+        {"exactly the grown size", grown, Ends::Saved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fixtures::TempDir dir;
+        const std::string path = dir.file("SAVE5.sav");
+        b.write(path);
+        const faults::ChildResult r = faults::inChild([&](std::string& report) {
+            const rlimit limit{c.limit, c.limit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                report = "setrlimit failed";
+                return 1;
+            }
+            return saveAndCheck(path, b, 2, c.ends, report);
+        });
+        EXPECT_EQ(r.signal, 0) << "the child was killed by signal " << r.signal;
+        EXPECT_EQ(r.exitCode, 0) << r.report;
+    }
+}
+
+// A small memory file system (tmpfs) in a mount namespace of the child's own.
+// Its size counts pages; the savegame is sized so that the two points of
+// Strength need one page more than the file holds.
+TEST(Limits, FullFileSystem)
+{
+    const auto page = static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
+    constexpr std::int64_t kPages = 11;
+    const SavegameBuilder b = fixtures::demoSavegame().size(kPages * page - 10);
+    struct Case {
+        const char* label;
+        std::int64_t freePages; // after the savegame is written
+        Ends ends;
+    };
+    const Case cases[] = {
+        {"room for less than the backup", kPages - 1, Ends::NoBackup},
+        {"room for the backup, none to grow", kPages, Ends::NoGrowth},
+        {"room for the backup and the growth", kPages + 1, Ends::Saved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fixtures::TempDir dir;
+        const std::string mountPoint = dir.file("small");
+        fs::create_directory(mountPoint);
+        const faults::ChildResult r = faults::inChild([&](std::string& report) {
+            std::string why;
+            if (!faults::privateMounts(why)) {
+                report = why;
+                return faults::kSkipped;
+            }
+            const std::string options = "size=" + std::to_string((kPages + c.freePages) * page);
+            if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+                report = std::string("mounting a tmpfs: ") + std::strerror(errno);
+                return faults::kSkipped;
+            }
+            const std::string path = mountPoint + "/SAVE6.sav";
+            b.write(path);
+            struct statvfs st{};
+            if (::statvfs(mountPoint.c_str(), &st) != 0
+                || static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize) != c.freePages * page) {
+                report = "the tmpfs does not have the room planned (" + std::to_string(st.f_bavail) + " blocks free)";
+                return 1;
+            }
+            return saveAndCheck(path, b, 2, c.ends, report);
+        });
+        if (r.exitCode == faults::kSkipped)
+            GTEST_SKIP() << "no small file system can be mounted here: " << r.report;
+        EXPECT_EQ(r.signal, 0) << "the child was killed by signal " << r.signal;
+        EXPECT_EQ(r.exitCode, 0) << r.report;
+    }
+}
+
+} // namespace
