@@ -151,7 +151,12 @@ TEST_F(BetweenLoadAndSave, ReadOnlyFileOrFolder)
                 return faults::kSkipped;
             }
             Session child;
-            child.data.ReadSavegame(path);
+            try {
+                child.data.ReadSavegame(path);
+            } catch (const platform::FileAccessError& e) {
+                report = std::string("the unprivileged user cannot reach the temporary folder: ") + e.what();
+                return faults::kSkipped;
+            }
             child.type("ST3", "12");
             if (::chmod(target.c_str(), std::string(c.chmodTarget) == "file" ? 0444 : 0555) != 0) {
                 report = "chmod failed";
