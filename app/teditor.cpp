@@ -266,6 +266,7 @@ void TEditor::buildHelpPage()
     HilfeText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     HilfeText->setFocusPolicy(Qt::StrongFocus);
     HilfeText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    HilfeText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     HilfeText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     HilfeText->setTabChangesFocus(true);
     HilfeText->setPlainText(helpLines().join(QLatin1Char('\n')));

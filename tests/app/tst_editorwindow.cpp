@@ -57,6 +57,7 @@ private slots:
     void loadOfAMissingFileChangesNothing();
     void saveErrorsKeepSaveForARetry_data();
     void saveErrorsKeepSaveForARetry();
+    void demoSavegame();
     void dialogStartsInTheSavegameFolder();
     void registryValueThatIsNotText();
     void groundOfTheGroupPicture();
@@ -263,6 +264,7 @@ void EditorWindowTest::helpText()
     QCOMPARE(lines[42], rule);
     QCOMPARE(lines[43], QString());
     QCOMPARE(help->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(help->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(help->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 
     const QString before = help->toPlainText();
@@ -597,6 +599,27 @@ void EditorWindowTest::saveErrorsKeepSaveForARetry()
     w.clickSave();
     QVERIFY(!save->isEnabled());
     QCOMPARE(fixtures::readFile(path.toStdString()).size(), original.size() + 27);
+}
+
+// What the README promises of scripts/run: the demo opens on the player's
+// page, and one more point of the Monk's Strength grows it by 27 bytes.
+void EditorWindowTest::demoSavegame()
+{
+    fixtures::TempDir dir;
+    const std::string path = dir.file("demo.sav");
+    fs::copy_file(platform::toPath(DUSKMOOR_SOURCE_DIR "/examples/demo.sav"), platform::toPath(path));
+    const std::size_t before = fixtures::readFile(path).size();
+    Window w;
+    w.editor().openAtStart(QString::fromStdString(path));
+    QCOMPARE(w.currentPage(), QString("Dieb"));
+    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Im Moor bei Graufurt, Tag 31"));
+
+    w.showPage("Monk");
+    const int strength = w.text("ST3").toInt();
+    w.typeInto("ST3", QString::number(strength + 1));
+    w.clickSave();
+    QCOMPARE(fixtures::readFile(path).size(), before + 27);
+    QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
 }
 
 void EditorWindowTest::dialogStartsInTheSavegameFolder()
