@@ -112,9 +112,7 @@ TEditor::TEditor(savegame::ModuleGlobals& globals, QWidget* parent)
     Seiten->tabBar()->setStyleSheet(QString::fromLatin1(kFlatButtonTabs));
 
     // Qt's focus order is the order in which the controls are made, so they
-    // are made in the window's focus order. (Setting it afterwards with
-    // setTabOrder breaks Qt 6.4's focus chain around compound widgets such as
-    // the page control.)
+    // are made in the window's focus order and nothing needs reordering.
     for (const CharacterPage& page : characterPages())
         buildCharacterPage(page);
     buildCompanionPage();

@@ -22,6 +22,7 @@ private slots:
     void leavingByTab();
     void leavingByClickReturnsTheFocus();
     void buttonPressWhileOutOfRange();
+    void pageChangeWhileOutOfRange();
     void enterOnlyBeeps_data();
     void enterOnlyBeeps();
     void pasteIsFiltered_data();
@@ -135,6 +136,18 @@ void NumericEditTest::buttonPressWhileOutOfRange()
     const fixtures::Bytes rest(file.begin() + static_cast<std::ptrdiff_t>(at),
                                file.begin() + static_cast<std::ptrdiff_t>(at + 6));
     QCOMPARE(rest, (fixtures::Bytes{0x34, 0x08, 0x34, 0x08, 0x1A, 0x04}));
+}
+
+// Another page chosen while a field is out of range: the field is corrected
+// and the chosen page shows.
+void NumericEditTest::pageChangeWhileOutOfRange()
+{
+    Window w;
+    w.showPage("Thief");
+    w.typeInto("ST2", "30");
+    w.showPage("Monk");
+    QCOMPARE(w.currentPage(), QString("Moench"));
+    QCOMPARE(w.text("ST2"), QString("23"));
 }
 
 void NumericEditTest::enterOnlyBeeps_data()
