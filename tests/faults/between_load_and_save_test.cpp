@@ -3,6 +3,8 @@
 // (Deleted, replaced by a folder or by another savegame, and changed or grown
 // by the game are in tests/savegame/save_test.cpp.)
 
+#ifndef _WIN32 // forks, mounts and signals: POSIX only
+
 #include "tests/faults/child.h"
 #include "tests/fixtures/demo.h"
 #include "tests/savegame/session.h"
@@ -229,3 +231,5 @@ TEST_F(BetweenLoadAndSave, ReadOnlyFileSystem)
 }
 
 } // namespace
+
+#endif // _WIN32

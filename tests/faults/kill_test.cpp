@@ -5,6 +5,8 @@
 // DUSKMOOR_KILLS sets the number of kills (default 40); the test prints how
 // many landed in each stage of the save and what they left.
 
+#ifndef _WIN32 // forks, mounts and signals: POSIX only
+
 #include "tests/faults/child.h"
 #include "tests/fixtures/demo.h"
 #include "tests/savegame/session.h"
@@ -209,3 +211,5 @@ TEST(Kill, AtRandomMomentsOfALargeSave)
 }
 
 } // namespace
+
+#endif // _WIN32

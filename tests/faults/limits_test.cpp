@@ -2,6 +2,8 @@
 // backup is written: either the save is whole, or the savegame is byte for
 // byte as it was. The limits are set in a child process.
 
+#ifndef _WIN32 // forks, mounts and signals: POSIX only
+
 #include "tests/faults/child.h"
 #include "tests/fixtures/demo.h"
 #include "tests/savegame/session.h"
@@ -150,3 +152,5 @@ TEST(Limits, FullFileSystem)
 }
 
 } // namespace
+
+#endif // _WIN32
