@@ -1,6 +1,7 @@
 // duskmoor-editor: the editor window. A savegame named on the command line
 // (as Windows passes a file dropped on the program) is loaded at start.
 
+#include "app/firstframe.h"
 #include "app/teditor.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     savegame::ModuleGlobals globals;
     app::TEditor Editor(globals);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    app::quitAfterFirstFrameIfAsked(Editor);
     Editor.show();
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 1)
