@@ -21,9 +21,8 @@ QString titleFromExecutable(const QString& executablePath)
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     if (dot >= 0)
         name.truncate(dot);
-    if (name.isEmpty())
-        return name;
-    return name.left(1).toUpper() + name.mid(1).toLower();
+    // The first letter keeps its case; only the others are lowered.
+    return name.left(1) + name.mid(1).toLower();
 }
 
 QString applicationTitle()

@@ -16,8 +16,8 @@ namespace app {
 QString withFullStop(const QString& message);
 
 // The application's title from the executable's path: its file name without
-// the folder and without everything from the first full stop on, with the
-// first letter in upper case and all others in lower case.
+// the folder and without everything from the first full stop on, with all
+// letters but the first in lower case (the first stays as it is).
 QString titleFromExecutable(const QString& executablePath);
 
 // The title of this run, which the error box bears as its caption.

@@ -48,10 +48,12 @@ void ErrorBoxTest::titleFromExecutable_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("Linux program") << "/usr/local/bin/duskmoor-editor" << "Duskmoor-editor";
+    QTest::newRow("Linux program") << "/usr/local/bin/duskmoor-editor" << "duskmoor-editor";
     QTest::newRow("Windows program") << "C:/Spiele/Editor/DUSKMOOR-EDITOR.EXE" << "Duskmoor-editor";
-    QTest::newRow("up to the first full stop") << "/opt/char.edit.v2.exe" << "Char";
+    QTest::newRow("up to the first full stop") << "/opt/char.edit.v2.exe" << "char";
     QTest::newRow("mixed case") << "/x/DuskMoorEdit" << "Duskmooredit";
+    QTest::newRow("first letter lower, others upper") << "/x/dUSKMOOR.EXE" << "duskmoor";
+    QTest::newRow("name starts with a full stop") << "/x/.hidden" << "";
 }
 
 void ErrorBoxTest::titleFromExecutable()
@@ -93,7 +95,7 @@ void ErrorBoxTest::boxForAThrownError()
     QVERIFY(!after);
     QCOMPARE(box->text, text);
     // This program is tst_errorbox.
-    QCOMPARE(box->caption, QString("Tst_errorbox"));
+    QCOMPARE(box->caption, QString("tst_errorbox"));
     QCOMPARE(box->icon, QMessageBox::Critical);
     QCOMPARE(box->buttons, 1);
 }
