@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextOption>
 
 #include <algorithm>
 #include <utility>
@@ -266,6 +267,10 @@ void TEditor::buildHelpPage()
     HilfeText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     HilfeText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     HilfeText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Lines break between words only: in a font wider than the one the text
+    // was laid out for, a rule of equals signs is cut at the edge instead of
+    // spilling over into a second line.
+    HilfeText->setWordWrapMode(QTextOption::WordWrap);
     HilfeText->setTabChangesFocus(true);
     HilfeText->setPlainText(helpLines().join(QLatin1Char('\n')));
 }

@@ -17,6 +17,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QWindow>
 
 #include <filesystem>
@@ -248,24 +250,80 @@ void EditorWindowTest::helpText()
 {
     Window w;
     auto* help = w.find<QPlainTextEdit>("HilfeText");
-    const QStringList lines = help->toPlainText().split('\n');
-    QCOMPARE(lines.size(), 44);
     const QString rule(67, '=');
-    QCOMPARE(lines[0], QString(42, ' ') + "Duskmoor - Character Editor V 1.62");
-    QCOMPARE(lines[1], rule);
-    QVERIFY(lines[3].startsWith("Homepage: "));
-    QVERIFY(lines[4].startsWith("Contact: "));
-    QCOMPARE(lines[7], QString("I TAKE NO RESPONSIBILITY WHATSOEVER FOR DATA LOSS."));
-    QCOMPARE(lines[18], QString("Days: 21 (Use the 'Rest'-Button to have the char rested for so many days)"));
-    QCOMPARE(lines[21], QString("AT & PA: 20 (It's multiplied by 5 in the game)"));
-    QCOMPARE(lines[26], QString(19, ' '));
-    QCOMPARE(lines[28], QString("EP - Experience Points  "));
-    QCOMPARE(lines[37], QString("CH- Charisma"));
-    QCOMPARE(lines[42], rule);
-    QCOMPARE(lines[43], QString());
+    // Lines 4 and 5 hold addresses of our own after their captions.
+    const QStringList expected{
+        QString(42, ' ') + "Duskmoor - Character Editor V 1.62",
+        rule,
+        "",
+        "Homepage: ",
+        "Contact: ",
+        "",
+        rule,
+        "I TAKE NO RESPONSIBILITY WHATSOEVER FOR DATA LOSS.",
+        rule,
+        "",
+        "Put the editor in any directory. DON'T EDIT CHARACTERS WHICH ARE NOT IN",
+        "YOUR PARTY!",
+        "",
+        "LIMITS:",
+        "EP: 999",
+        "GC: 999",
+        "FO: 20",
+        "DR: 20",
+        "Days: 21 (Use the 'Rest'-Button to have the char rested for so many days)",
+        "CO & MP: 9999",
+        "Physical & Mental Attributes: 23",
+        "AT & PA: 20 (It's multiplied by 5 in the game)",
+        "",
+        "Have fun!!",
+        "",
+        "",
+        QString(19, ' '),
+        rule,
+        "EP - Experience Points  ",
+        "GC - Gold Coins",
+        "FO - Amount of Food",
+        "DR - Number of Drinks",
+        "DE - Dexterity",
+        "ST - Strength",
+        "PR - Physical Resistance",
+        "CO - Constitution",
+        "IN - Intelligence",
+        "CH- Charisma",
+        "WI - Wisdom",
+        "MP - Mental Power",
+        "AT - Attack",
+        "PA - Parry",
+        rule,
+        "",
+    };
+    const QStringList lines = help->toPlainText().split('\n');
+    QCOMPARE(lines.size(), expected.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString where = QString("line %1").arg(i + 1);
+        if (i == 3 || i == 4)
+            QVERIFY2(lines[i].startsWith(expected[i]) && lines[i].size() > expected[i].size(), qPrintable(where));
+        else
+            QVERIFY2(lines[i] == expected[i], qPrintable(where + ": " + lines[i]));
+    }
     QCOMPARE(help->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(help->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(help->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+
+    // Long lines wrap at the box's width, between words only: a rule stays
+    // one line in any font, cut at the edge where the font is too wide.
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(help->document()->documentLayout());
+    QVERIFY(layout != nullptr);
+    for (QTextBlock block = help->document()->begin(); block.isValid(); block = block.next()) {
+        layout->ensureBlockLayout(block);
+        const QTextLayout* text = block.layout();
+        const QString where = QString("line %1").arg(block.blockNumber() + 1);
+        if (block.text() == rule)
+            QVERIFY2(text->lineCount() == 1, qPrintable(where));
+        for (int n = 1; n < text->lineCount(); ++n)
+            QVERIFY2(block.text().at(text->lineAt(n).textStart() - 1) == ' ', qPrintable(where));
+    }
 
     const QString before = help->toPlainText();
     QTest::mouseClick(help->viewport(), Qt::LeftButton);
