@@ -285,8 +285,8 @@ std::string valueText(const std::string& data)
         std::size_t i = 1;
         std::u16string text;
         readEscaped(d, i, '"', text);
-        if (text.empty())
-            return {};
+        // Quoted data always ends in a NUL that the file leaves out, so it is
+        // never empty: "" of a type that is not text is still refused.
         if (type != kRegSz && type != kRegExpandSz)
             throw RegistryTypeError(std::string(kValueName));
         return utf16ToUtf8(upToNul(text));

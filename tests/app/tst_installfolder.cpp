@@ -100,6 +100,10 @@ void InstallFolderTest::registryRules_data()
     QTest::newRow("binary") << key32(R"("INSTALL_PATH"=hex:43,3a)") << QString() << QString() << true;
     QTest::newRow("multi-string") << key32(R"("INSTALL_PATH"=str(7):"C:\\Games\0")") << QString() << QString()
                                   << true;
+    // Wine writes a string of any type as quoted text when it ends in a NUL:
+    // even an empty one holds that NUL, so it is no empty value.
+    QTest::newRow("empty multi-string") << key32(R"("INSTALL_PATH"=str(7):"")") << QString() << QString() << true;
+    QTest::newRow("empty expandable text") << key32(R"("INSTALL_PATH"=str(2):"")") << "" << "drive_c/SAVE" << false;
 }
 
 void InstallFolderTest::registryRules()
