@@ -41,28 +41,6 @@ std::string benchDir()
     return dir;
 }
 
-// The six characters in the last part of the file; the player plays the Thief
-// under a name of the player's own.
-fixtures::SavegameBuilder builderOfSize(std::int64_t size)
-{
-    fixtures::SavegameBuilder b;
-    b.title("Benchmark").playerName("Kestrel").playerPlays(2).tail(2000);
-    b.charactersFrom(static_cast<std::int32_t>(size - b.charactersLength() - 2000 - 27 * 64));
-    return b.size(size);
-}
-
-const std::string& savegameOfSize(std::int64_t size)
-{
-    static std::map<std::int64_t, std::string> made;
-    auto it = made.find(size);
-    if (it == made.end()) {
-        const std::string path = benchDir() + "/bench-" + std::to_string(size) + ".sav";
-        builderOfSize(size).write(path);
-        it = made.emplace(size, path).first;
-    }
-    return it->second;
-}
-
 // Fresh memory that transparent huge pages can back.
 struct HugeBuffer {
     explicit HugeBuffer(std::size_t n) : size(n)
@@ -85,6 +63,34 @@ void readAll(int fd, std::uint8_t* to, std::size_t n)
             std::abort();
         done += static_cast<std::size_t>(r);
     }
+}
+
+// The six characters in the last part of the file; the player plays the Thief
+// under a name of the player's own.
+fixtures::SavegameBuilder builderOfSize(std::int64_t size)
+{
+    fixtures::SavegameBuilder b;
+    b.title("Benchmark").playerName("Kestrel").playerPlays(2).tail(2000);
+    b.charactersFrom(static_cast<std::int32_t>(size - b.charactersLength() - 2000 - 27 * 64));
+    return b.size(size);
+}
+
+const std::string& savegameOfSize(std::int64_t size)
+{
+    static std::map<std::int64_t, std::string> made;
+    auto it = made.find(size);
+    if (it == made.end()) {
+        const std::string path = benchDir() + "/bench-" + std::to_string(size) + ".sav";
+        builderOfSize(size).write(path);
+        // Settled on disk and in the page cache before anything is timed.
+        const int fd = open(path.c_str(), O_RDONLY);
+        fsync(fd);
+        HugeBuffer warm(static_cast<std::size_t>(size));
+        readAll(fd, warm.data, warm.size);
+        close(fd);
+        it = made.emplace(size, path).first;
+    }
+    return it->second;
 }
 
 void writeAll(int fd, const std::uint8_t* from, std::size_t n)
@@ -237,7 +243,7 @@ void BM_SearchesFloor(benchmark::State& state)
 
 void sizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(64 * kKiB)->Arg(16 * kMiB)->Arg(kGiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->Arg(64 * kKiB)->Arg(16 * kMiB)->Arg(kGiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 }
 
 BENCHMARK(BM_Load)->Apply(sizes);

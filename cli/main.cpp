@@ -114,10 +114,11 @@ void printTable(Session& s, const std::string& file, std::ostream& out)
     for (const Row& r : rows) {
         out << std::left << std::setw(26) << r.label << std::right;
         for (int k = 1; k <= (r.companions ? 6 : 4); ++k) {
-            std::string cell = s.sheet.field(r.code, k).text();
+            std::ostringstream cell;
+            cell << s.sheet.field(r.code, k).text();
             if (r.second)
-                cell += "/" + s.sheet.field(*r.second, k).text();
-            out << std::setw(10) << cell;
+                cell << '/' << s.sheet.field(*r.second, k).text();
+            out << std::setw(10) << cell.str();
         }
         out << '\n';
     }
