@@ -34,11 +34,13 @@ def main(path):
         runs.setdefault((base, size), []).append(b["real_time"])  # in ms
     out = ["| What | Size | Ours, ms (min / median / max) | Floor, ms (min / median / max) | Ratio (min / median / max) |",
            "|---|---|---|---|---|"]
-    for base, (title, _) in NAMES.items():
+    pairs = [(base, title, base + "Floor") for base, (title, _) in NAMES.items()]
+    pairs.insert(2, ("BM_Save", "Save, beside the floor with both files flushed", "BM_SaveFlushedFloor"))
+    for base, title, floorName in pairs:
         sizes = sorted({s for (b, s) in runs if b == base}, key=int)
         for size in sizes:
             ours = runs[(base, size)]
-            floor = runs.get((base + "Floor", size))
+            floor = runs.get((floorName, size))
             if not floor:
                 continue
             ratios = [o / f for o, f in zip(ours, floor)]
@@ -49,6 +51,8 @@ def main(path):
     out.append("Floors, measured in the same run:")
     for base, (title, floor) in NAMES.items():
         out.append(f"- {title}: {floor}.")
+    out.append("- Save, flushed floor: the same, with `fsync` of the backup and of the savegame, which the save "
+               "does so that a crash or a power cut cannot leave both half written.")
     print("\n".join(out))
 
 

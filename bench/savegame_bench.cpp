@@ -172,7 +172,10 @@ void BM_Save(benchmark::State& state)
     setBytes(state);
 }
 
-void BM_SaveFloor(benchmark::State& state)
+// The least work of a save: read the file, write it once as the backup and
+// write the grown bytes once. With `flushed`, both files are also forced to
+// the disk, as a save that cannot lose the savegame must do.
+void saveFloor(benchmark::State& state, bool flushed)
 {
     const std::string& original = savegameOfSize(state.range(0));
     const std::string work = benchDir() + "/work-floor.sav";
@@ -191,12 +194,26 @@ void BM_SaveFloor(benchmark::State& state)
         readAll(fd, in.data, in.size);
         const int bfd = open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         writeAll(bfd, in.data, in.size);
+        if (flushed)
+            fsync(bfd);
         close(bfd);
         writeAll(fd, out.data, out.size);
+        if (flushed)
+            fsync(fd);
         close(fd);
     }
     std::filesystem::remove(backup);
     setBytes(state);
+}
+
+void BM_SaveFloor(benchmark::State& state)
+{
+    saveFloor(state, false);
+}
+
+void BM_SaveFlushedFloor(benchmark::State& state)
+{
+    saveFloor(state, true);
 }
 
 // --------------------------------------------------------------- searches
@@ -250,6 +267,7 @@ BENCHMARK(BM_Load)->Apply(sizes);
 BENCHMARK(BM_LoadFloor)->Apply(sizes);
 BENCHMARK(BM_Save)->Apply(sizes);
 BENCHMARK(BM_SaveFloor)->Apply(sizes);
+BENCHMARK(BM_SaveFlushedFloor)->Apply(sizes);
 BENCHMARK(BM_Searches)->Apply(sizes);
 BENCHMARK(BM_SearchesFloor)->Apply(sizes);
 
