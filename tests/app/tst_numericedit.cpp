@@ -21,6 +21,8 @@ private slots:
     void leavingByTab_data();
     void leavingByTab();
     void leavingByClickReturnsTheFocus();
+    void enteringSelectsTheWholeText_data();
+    void enteringSelectsTheWholeText();
     void buttonPressWhileOutOfRange();
     void pageChangeWhileOutOfRange();
     void enterOnlyBeeps_data();
@@ -109,6 +111,41 @@ void NumericEditTest::leavingByClickReturnsTheFocus()
     w.typeInto("GE2", "5");
     QCOMPARE(w.text("GE2"), QString("5"));
     QCOMPARE(w.focusName(), QString("GE2"));
+}
+
+void NumericEditTest::enteringSelectsTheWholeText_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Tab") << "Tab";
+    QTest::newRow("Shift+Tab") << "Shift+Tab";
+    QTest::newRow("click at the left end") << "click left";
+    QTest::newRow("click at the right end") << "click right";
+    QTest::newRow("focus returned by the clamp") << "clamp";
+}
+
+// However GM1 is entered, the next digit typed replaces its whole text.
+void NumericEditTest::enteringSelectsTheWholeText()
+{
+    QFETCH(QString, how);
+    Window w;
+    w.showPage("Fighter");
+    app::NumericEdit* gold = w.field("GM1");
+    if (how == "Tab") {
+        w.click(w.field("EP1"));
+        w.pressTab();
+    } else if (how == "Shift+Tab") {
+        w.click(w.field("ES1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    } else if (how == "clamp") {
+        w.typeInto("GM1", "-42");
+        w.pressTab();
+    } else {
+        const int x = how == "click left" ? 2 : gold->width() - 3;
+        QTest::mouseClick(gold, Qt::LeftButton, {}, QPoint(x, gold->height() / 2));
+    }
+    QCOMPARE(w.focusName(), QString("GM1"));
+    QTest::keyClicks(gold, "7");
+    QCOMPARE(w.text("GM1"), QString("7"));
 }
 
 // A button pressed while a field is out of range: the field is corrected and
