@@ -43,10 +43,16 @@ constexpr const char* kStartCaption = "Duskmoor - CharacterEditor";
 constexpr const char* kCaptionPrefix = "Duskmoor - ";
 
 // Where the font the window was laid out for is missing, a sans-serif font
-// takes its place at the same pixel height.
+// takes its place at the same pixel height: first its TrueType successor
+// (newer Windows font engines draw no bitmap fonts), then fonts about as
+// narrow, before the system's default sans-serif, which is often wider and
+// cuts the ends off the labels' texts.
 QFont sansSerif(int pixels)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Helvetica"),
+                      QStringLiteral("Nimbus Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixels);
     return font;
