@@ -1,5 +1,6 @@
 #include "platform/buffersearch.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -163,7 +164,8 @@ const Skippers& skippers()
 {
     static const Skippers chosen = [] {
 #if defined(DUSKMOOR_HAVE_AVX2)
-        if (__builtin_cpu_supports("avx2"))
+        // DUSKMOOR_SEARCH_NO_AVX2 lets the tests run the SSE2 path on any machine.
+        if (__builtin_cpu_supports("avx2") && std::getenv("DUSKMOOR_SEARCH_NO_AVX2") == nullptr)
             return Skippers{skipDownAvx2, skipUpAvx2};
 #endif
 #if defined(__SSE2__)
