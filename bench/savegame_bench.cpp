@@ -6,6 +6,7 @@
 #include "savegame/tdata.h"
 #include "sheet/memorysheet.h"
 #include "tests/fixtures/savegamebuilder.h"
+#include "tests/fixtures/session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,12 +27,7 @@ constexpr std::int64_t kKiB = 1024;
 constexpr std::int64_t kMiB = 1024 * kKiB;
 constexpr std::int64_t kGiB = 1024 * kMiB;
 
-struct Session {
-    savegame::ModuleGlobals globals;
-    sheet::MemorySheet sheet;
-    savegame::NoProgress progress;
-    savegame::TData data{globals, sheet, progress};
-};
+using fixtures::Session;
 
 std::string benchDir()
 {

@@ -3,8 +3,7 @@
 // there is one, a fresh savegame session per input, and a check that aborts
 // with a message, so that libFuzzer keeps the input that broke it.
 
-#include "savegame/tdata.h"
-#include "sheet/memorysheet.h"
+#include "tests/fixtures/session.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -31,18 +30,8 @@ inline void require(bool ok, const std::string& what)
         fail(what);
 }
 
-class CountingProgress final : public savegame::Progress {
-public:
-    void step() override { ++steps; }
-    int steps = 0;
-};
-
-struct Session {
-    savegame::ModuleGlobals globals;
-    sheet::MemorySheet sheet;
-    CountingProgress progress;
-    savegame::TData data{globals, sheet, progress};
-};
+using fixtures::CountingProgress;
+using fixtures::Session;
 
 // One scratch folder per fuzzing process. Every save fsyncs twice, so a
 // memory file system (/dev/shm) keeps a run from waiting on the disk;

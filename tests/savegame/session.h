@@ -2,9 +2,8 @@
 // A loaded savegame for the tests: the module state, an in-memory sheet that
 // starts as the window's does, and a progress counter.
 
-#include "savegame/tdata.h"
-#include "sheet/memorysheet.h"
 #include "tests/fixtures/savegamebuilder.h"
+#include "tests/fixtures/session.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +12,9 @@
 
 namespace testing_support {
 
-class CountingProgress final : public savegame::Progress {
-public:
-    void step() override { ++steps; }
-    int steps = 0;
-};
+using fixtures::CountingProgress;
 
-struct Session {
-    savegame::ModuleGlobals globals;
-    sheet::MemorySheet sheet;
-    CountingProgress progress;
-    savegame::TData data{globals, sheet, progress};
-
+struct Session : fixtures::Session {
     sheet::NumberField& field(const char* name) { return *sheet.find(name); }
     std::string text(const char* name) { return field(name).text(); }
     // What a user does who types `typed` into an emptied field and leaves it.
