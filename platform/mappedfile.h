@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace platform {
 
@@ -19,9 +20,20 @@ public:
     MappedView() = default;
     MappedView(const MappedView&) = delete;
     MappedView& operator=(const MappedView&) = delete;
-    MappedView(MappedView&& other) noexcept;
-    MappedView& operator=(MappedView&& other) noexcept;
-    ~MappedView();
+    MappedView(MappedView&& other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0))
+    {
+    }
+    MappedView& operator=(MappedView&& other) noexcept
+    {
+        if (this != &other) {
+            unmap();
+            m_data = std::exchange(other.m_data, nullptr);
+            m_size = std::exchange(other.m_size, 0);
+        }
+        return *this;
+    }
+    ~MappedView() { unmap(); }
 
     std::uint8_t* data() const { return m_data; }
     std::size_t size() const { return m_size; }

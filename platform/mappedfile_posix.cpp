@@ -35,26 +35,6 @@ bool fileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-MappedView::MappedView(MappedView&& other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0))
-{
-}
-
-MappedView& MappedView::operator=(MappedView&& other) noexcept
-{
-    if (this != &other) {
-        unmap();
-        m_data = std::exchange(other.m_data, nullptr);
-        m_size = std::exchange(other.m_size, 0);
-    }
-    return *this;
-}
-
-MappedView::~MappedView()
-{
-    unmap();
-}
-
 std::error_code MappedView::flush()
 {
     if (m_data != nullptr && ::msync(m_data, m_size, MS_SYNC) != 0)

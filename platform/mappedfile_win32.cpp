@@ -48,26 +48,6 @@ bool fileExists(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-MappedView::MappedView(MappedView&& other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0))
-{
-}
-
-MappedView& MappedView::operator=(MappedView&& other) noexcept
-{
-    if (this != &other) {
-        unmap();
-        m_data = std::exchange(other.m_data, nullptr);
-        m_size = std::exchange(other.m_size, 0);
-    }
-    return *this;
-}
-
-MappedView::~MappedView()
-{
-    unmap();
-}
-
 std::error_code MappedView::flush()
 {
     // Hands the dirty pages to the file system; FileHandle::sync() then
