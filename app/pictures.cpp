@@ -1,5 +1,10 @@
 #include "app/pictures.h"
 
+#include <QImageReader>
+#include <QPixmap>
+
+#include <utility>
+
 namespace app {
 
 QImage withTransparentGround(const QImage& picture)
@@ -16,6 +21,33 @@ QImage withTransparentGround(const QImage& picture)
         }
     }
     return image;
+}
+
+QImage readPng(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+PictureLabel::PictureLabel(QString path, Ground ground, QWidget* parent)
+    : QLabel(parent), m_path(std::move(path)), m_ground(ground)
+{
+}
+
+void PictureLabel::ensureDecoded()
+{
+    if (m_decoded)
+        return;
+    m_decoded = true;
+    const QImage picture = readPng(m_path);
+    setPixmap(QPixmap::fromImage(m_ground == Ground::Transparent ? withTransparentGround(picture) : picture));
+}
+
+void PictureLabel::showEvent(QShowEvent* event)
+{
+    ensureDecoded();
+    QLabel::showEvent(event);
 }
 
 } // namespace app

@@ -2,11 +2,38 @@
 // How the window draws its pictures.
 
 #include <QImage>
+#include <QLabel>
+#include <QString>
 
 namespace app {
 
 // The picture with every pixel of its bottom-left pixel's colour (the ground)
 // left out, so that the page shows through.
 QImage withTransparentGround(const QImage& picture);
+
+// A PNG from the resources, read as PNG and nothing else: leaving the format
+// to be guessed loads every image plugin installed, which costs more at start
+// than decoding the picture.
+QImage readPng(const QString& path);
+
+// A label that decodes its picture the first time it is shown: only one page
+// is on screen at start, and decoding every page's picture then would delay
+// the first frame.
+class PictureLabel final : public QLabel {
+public:
+    enum class Ground { Kept, Transparent };
+    PictureLabel(QString path, Ground ground, QWidget* parent);
+
+    // Decodes the picture now if it has not been yet.
+    void ensureDecoded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString m_path;
+    Ground m_ground;
+    bool m_decoded = false;
+};
 
 } // namespace app

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -73,13 +72,13 @@ QLabel* newLabel(const char* caption, int number, const Box& box, QWidget* paren
     return label;
 }
 
-QLabel* newPicture(const char* name, const QPixmap& picture, const Box& box, QWidget* parent)
+PictureLabel* newPicture(const char* name, const char* path, PictureLabel::Ground ground, const Box& box,
+                         QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new PictureLabel(QString::fromLatin1(path), ground, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(rectOf(box));
-    label->setPixmap(picture);
     return label;
 }
 
@@ -142,14 +141,6 @@ TEditor::TEditor(savegame::ModuleGlobals& globals, QWidget* parent)
     Fortschritt->setFocusPolicy(Qt::NoFocus);
     m_progress = std::make_unique<BarProgress>(*Fortschritt);
 
-    Datei = new QFileDialog(this, QStringLiteral("Öffne Spielstand..."));
-    Datei->setObjectName(QStringLiteral("Datei"));
-    Datei->setAcceptMode(QFileDialog::AcceptOpen);
-    // One file; neither it nor its folder has to exist.
-    Datei->setFileMode(QFileDialog::AnyFile);
-    Datei->setOption(QFileDialog::HideNameFilterDetails);
-    Datei->setNameFilter(QStringLiteral("Duskmoor-Spielstand (*.sav)"));
-
     connect(Laden, &QPushButton::clicked, this, [this] { guarded([this] { LadenClick(); }); });
     connect(Speichern, &QPushButton::clicked, this, [this] { guarded([this] { SpeichernClick(); }); });
     for (QPushButton* rest : {Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6})
@@ -209,7 +200,7 @@ void TEditor::buildCharacterPage(const CharacterPage& page)
     QWidget** const pages[] = {&Abenteurer, &Dieb, &Moench, &Zauberkundige};
     *pages[page.slot - 1] = tab;
 
-    newPicture(page.portrait, QPixmap(QString::fromLatin1(page.picture)), {8, 16, 159, 239}, tab);
+    newPicture(page.portrait, page.picture, PictureLabel::Ground::Kept, {8, 16, 159, 239}, tab);
 
     std::size_t label = 0;
     const auto groups = characterGroups();
@@ -238,8 +229,7 @@ void TEditor::buildCompanionPage()
     Andere = new QWidget;
     Andere->setObjectName(QStringLiteral("Andere"));
     Seiten->addTab(Andere, QStringLiteral("Others"));
-    newPicture("Image1", QPixmap::fromImage(withTransparentGround(QImage(QStringLiteral(":/group.png")))),
-               {152, 8, 241, 249}, Andere);
+    newPicture("Image1", ":/group.png", PictureLabel::Ground::Transparent, {152, 8, 241, 249}, Andere);
 
     const auto& boxes = companionBoxes();
     for (std::size_t b = 0; b < boxes.size(); ++b) {
@@ -312,16 +302,33 @@ void TEditor::finishProgress()
     Fortschritt->setValue(Fortschritt->minimum());
 }
 
+QFileDialog* TEditor::openDialog()
+{
+    // Made when first needed: a file dialog reads its icons and starts
+    // watching the file system, which would hold up the window's first frame.
+    if (Datei == nullptr) {
+        Datei = new QFileDialog(this, QStringLiteral("Öffne Spielstand..."));
+        Datei->setObjectName(QStringLiteral("Datei"));
+        Datei->setAcceptMode(QFileDialog::AcceptOpen);
+        // One file; neither it nor its folder has to exist.
+        Datei->setFileMode(QFileDialog::AnyFile);
+        Datei->setOption(QFileDialog::HideNameFilterDetails);
+        Datei->setNameFilter(QStringLiteral("Duskmoor-Spielstand (*.sav)"));
+    }
+    return Datei;
+}
+
 void TEditor::LadenClick()
 {
     Fortschritt->setValue(Fortschritt->minimum());
+    QFileDialog* dialog = openDialog();
     if (const std::optional<std::string> folder = platform::savegameFolder())
-        Datei->setDirectory(QString::fromStdString(*folder));
-    if (Datei->exec() != QDialog::Accepted) {
+        dialog->setDirectory(QString::fromStdString(*folder));
+    if (dialog->exec() != QDialog::Accepted) {
         finishProgress();
         return;
     }
-    readChosenFile(Datei->selectedFiles().value(0));
+    readChosenFile(dialog->selectedFiles().value(0));
 }
 
 void TEditor::readChosenFile(const QString& path)

@@ -48,6 +48,7 @@ public:
 
 private:
     void LadenClick();
+    QFileDialog* openDialog();
     void FormCreate();
     void InvalidEntry(QObject* Sender);
     void SpeichernClick();

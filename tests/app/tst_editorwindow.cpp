@@ -8,6 +8,7 @@
 #include "tests/app/uitest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +24,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 using fixtures::Bytes;
 using fixtures::SavegameBuilder;
@@ -63,6 +65,7 @@ private slots:
     void dialogStartsInTheSavegameFolder();
     void registryValueThatIsNotText();
     void groundOfTheGroupPicture();
+    void picturesDecodedWhenTheirPageShows();
 
 private:
     std::unique_ptr<fixtures::TempDir> m_noPrefix;
@@ -139,11 +142,17 @@ void EditorWindowTest::startState()
     QCOMPARE(names, (QStringList{"Abenteurer", "Dieb", "Moench", "Zauberkundige", "Andere", "Hilfe"}));
     QCOMPARE(captions, (QStringList{"Fighter", "Thief", "Monk", "Mage", "Others", "Help"}));
 
+    // The open dialog is made by the first Load, and kept for the next.
+    QVERIFY(w.find<QFileDialog>("Datei") == nullptr);
+    const auto seen = w.load(QString());
+    QVERIFY(seen->shown);
     auto* dialog = w.find<QFileDialog>("Datei");
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->windowTitle(), QString("Öffne Spielstand..."));
     QCOMPARE(dialog->nameFilters(), QStringList{"Duskmoor-Spielstand (*.sav)"});
     QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+    (void)w.load(QString());
+    QCOMPARE(w.editor().findChildren<QFileDialog*>().size(), 1);
 }
 
 void EditorWindowTest::windowFrameAndFonts()
@@ -735,6 +744,27 @@ void EditorWindowTest::groundOfTheGroupPicture()
     const QImage blue = app::withTransparentGround(picture);
     QCOMPARE(qAlpha(blue.pixel(2, 0)), 0);
     QCOMPARE(blue.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+void EditorWindowTest::picturesDecodedWhenTheirPageShows()
+{
+    if (!QFile::exists(":/group.png"))
+        QSKIP("built without the pictures");
+    Window w;
+    auto pixmapOf = [&w](const char* name) { return w.find<QLabel>(name)->pixmap(); };
+    for (const char* name : {"PicA", "PicD", "PicM", "PicZ", "Image1"})
+        QVERIFY2(pixmapOf(name).isNull(), name);
+
+    const std::pair<const char*, const char*> pages[] = {
+        {"Fighter", "PicA"}, {"Thief", "PicD"}, {"Monk", "PicM"}, {"Mage", "PicZ"}, {"Others", "Image1"}};
+    for (const auto& [caption, name] : pages) {
+        w.showPage(caption);
+        QVERIFY2(!pixmapOf(name).isNull(), name);
+    }
+    // The group picture's ground is see-through, the portraits are whole.
+    const QImage group = pixmapOf("Image1").toImage();
+    QCOMPARE(qAlpha(group.pixel(0, group.height() - 1)), 0);
+    QVERIFY(!pixmapOf("PicA").hasAlpha());
 }
 
 QTEST_MAIN(EditorWindowTest)
