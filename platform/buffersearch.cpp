@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -283,16 +284,56 @@ std::size_t Pattern::firstIn(const std::uint8_t* start, std::size_t lo, std::siz
 const std::uint8_t* findLastMatch(const std::uint8_t* start, std::size_t count, std::string_view pattern,
                                   bool foldCase)
 {
-    const std::size_t len = pattern.size();
-    if (start == nullptr || len == 0 || len > BufferSearch::kMaxPattern || count < len)
+    return LastMatchScan(std::string(pattern), foldCase).result(start, count);
+}
+
+namespace {
+
+bool searchable(const std::uint8_t* start, std::size_t count, std::size_t length)
+{
+    return start != nullptr && length > 0 && length <= BufferSearch::kMaxPattern && count >= length;
+}
+
+} // namespace
+
+LastMatchScan::LastMatchScan(std::string pattern, bool foldCase) : m_pattern(std::move(pattern)), m_foldCase(foldCase)
+{
+}
+
+void LastMatchScan::scanFrom(const std::uint8_t* start, std::size_t count, std::size_t from)
+{
+    const std::size_t len = m_pattern.size();
+    if (!searchable(start, count, len))
+        return;
+    const Pattern p(m_pattern, m_foldCase);
+    if (p.allWildcards())
+        return;
+    if (m_count != count) {
+        m_count = count;
+        m_scannedTo = count - len + 1;
+        m_last = kNone;
+    }
+    if (m_last != kNone || from >= m_scannedTo)
+        return;
+    m_last = p.lastIn(start, from, m_scannedTo - 1);
+    m_scannedTo = from;
+}
+
+const std::uint8_t* LastMatchScan::result(const std::uint8_t* start, std::size_t count) const
+{
+    const std::size_t len = m_pattern.size();
+    if (!searchable(start, count, len))
         return nullptr;
-    const Pattern p(pattern, foldCase);
+    const Pattern p(m_pattern, m_foldCase);
     const std::size_t lastStart = count - len;
     if (p.allWildcards())
         return start + lastStart / len * len;
-    std::size_t last = p.lastIn(start, 0, lastStart);
-    if (last == Pattern::kNone || !p.canOverlap())
-        return last == Pattern::kNone ? nullptr : start + last;
+    std::size_t last = m_count == count ? m_last : kNone;
+    const std::size_t unscannedTo = m_count == count ? m_scannedTo : lastStart + 1;
+    if (last == kNone && unscannedTo > 0)
+        last = p.lastIn(start, 0, unscannedTo - 1);
+    if (last == kNone || !p.canOverlap())
+        return last == kNone ? nullptr : start + last;
 
     std::size_t first = last;
     while (first > 0) {

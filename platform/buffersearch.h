@@ -36,4 +36,31 @@ private:
 const std::uint8_t* findLastMatch(const std::uint8_t* start, std::size_t count, std::string_view pattern,
                                   bool foldCase = true);
 
+// findLastMatch for a buffer that is filled from its end down, a stretch at a
+// time: each stretch is searched as soon as it is in place, while its bytes
+// are still in the cache, and the search stops at the first match it sees.
+class LastMatchScan {
+public:
+    explicit LastMatchScan(std::string pattern, bool foldCase = true);
+
+    const std::string& pattern() const { return m_pattern; }
+
+    // Bytes [from, count) of the buffer at `start` are in place. Looks at the
+    // match positions from `from` up that no earlier call looked at; each
+    // call's `from` is below the one before.
+    void scanFrom(const std::uint8_t* start, std::size_t count, std::size_t from);
+
+    // With all `count` bytes in place: what findLastMatch gives for them.
+    const std::uint8_t* result(const std::uint8_t* start, std::size_t count) const;
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    std::string m_pattern;
+    bool m_foldCase;
+    std::size_t m_count = kNone;   // the buffer's length, from the first scan
+    std::size_t m_scannedTo = 0;   // match positions from here up are looked at
+    std::size_t m_last = kNone;    // the highest match position seen
+};
+
 } // namespace platform

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace savegame {
 
@@ -21,6 +23,13 @@ using sheet::StatCode;
 namespace {
 
 constexpr std::array<const char*, 6> kSearchNames{"galvek", "tessel", "brega", "MIRELA", "hadro", "venka"};
+
+// The start of the file that holds the title and the player's name.
+constexpr std::size_t kHeaderBytes =
+    static_cast<std::size_t>(std::max(kTitleOffset + kTitleBuffer, kPlayerNameOffset + kPlayerNameBuffer));
+// How much of the file is read and searched at a time: a huge page, small
+// enough to stay in the cache between the two.
+constexpr std::size_t kLoadStretch = std::size_t{2} << 20;
 
 std::uint8_t lowByte(std::int64_t v)
 {
@@ -88,15 +97,41 @@ void TData::ReadSavegame(const std::string& fileName)
         throw platform::RangeError();
     if (size == 0)
         throw FileAccessError("Cannot load " + label + ": the file is empty");
-    // The whole file is read in one call, as one byte range.
+    // The file is held as one byte range. It is read from its end down, a
+    // stretch at a time, and each stretch is searched for the names while it
+    // is still in the cache; the characters are near the end, so most
+    // searches end in the first stretch. The player's name comes from the
+    // start of the file, which is read first.
     platform::ByteBuffer image;
     try {
         image.assignZeroed(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
         throw platform::Error("Not enough memory to load " + label);
     }
-    if (const std::error_code rc = file.readAt(0, image.bytes()))
-        throw FileAccessError("Cannot read " + label + ": " + platform::describe(rc));
+    const auto readRange = [&](std::size_t from, std::size_t to) {
+        if (const std::error_code rc = file.readAt(from, image.bytes().subspan(from, to - from)))
+            throw FileAccessError("Cannot read " + label + ": " + platform::describe(rc));
+    };
+    const std::size_t count = image.size();
+    const std::size_t headerEnd = std::min(count, kHeaderBytes);
+    readRange(0, headerEnd);
+
+    // In the order the names are looked up below.
+    std::vector<platform::LastMatchScan> scans;
+    scans.reserve(7);
+    for (int k = 1; k <= 4; ++k)
+        scans.emplace_back(FSearchNames[k]);
+    scans.emplace_back(playerNameIn(image.data(), size).value_or(std::string()));
+    for (int k = 5; k <= 6; ++k)
+        scans.emplace_back(FSearchNames[k]);
+
+    for (std::size_t end = count; end > headerEnd;) {
+        const std::size_t from = std::max(headerEnd, (end - 1) / kLoadStretch * kLoadStretch);
+        readRange(from, end);
+        for (platform::LastMatchScan& scan : scans)
+            scan.scanFrom(image.data(), count, from);
+        end = from;
+    }
     file.close();
 
     // From here on the load replaces the savegame held so far; until it has
@@ -108,23 +143,23 @@ void TData::ReadSavegame(const std::string& fileName)
     m_progress.step();
 
     const std::uint8_t* bytes = image.data();
-    copyText(bytes, FTitleOffset, FTitle.data(), kTitleBuffer);
+    copyText(bytes, size, FTitleOffset, FTitle.data(), kTitleBuffer);
     FTitleText = FTitle.data();
     m_progress.step();
-    const std::int32_t lastNul = copyText(bytes, FPlayerNameOffset, FPlayerName.data(), kPlayerNameBuffer);
+    const std::int32_t lastNul = copyText(bytes, size, FPlayerNameOffset, FPlayerName.data(), kPlayerNameBuffer);
     FPlayerNameText = FPlayerName.data();
     m_progress.step();
 
     // A name that is not found takes the position found just before it.
     std::int32_t position = checkedAdd(lastNul, 1);
     for (int k = 1; k <= 4; ++k) {
-        position = FCharPos[k] = searchLast(bytes, FSearchNames[k], position);
+        position = FCharPos[k] = searchLast(bytes, scans[static_cast<std::size_t>(k - 1)], position);
         m_progress.step();
     }
-    position = FPlayerNamePos = searchLast(bytes, playerName(), position);
+    position = FPlayerNamePos = searchLast(bytes, scans[4], position);
     m_progress.step();
     for (int k = 5; k <= 6; ++k) {
-        position = FCharPos[k] = searchLast(bytes, FSearchNames[k], position);
+        position = FCharPos[k] = searchLast(bytes, scans[static_cast<std::size_t>(k)], position);
         m_progress.step();
     }
 
@@ -143,11 +178,11 @@ void TData::ReadSavegame(const std::string& fileName)
 // The byte at `offset` always goes into the buffer's first byte, then the
 // following bytes up to and including the first NUL among them; bytes past
 // the end of the file read as NUL. Returns the index of the NUL stored last.
-std::int32_t TData::copyText(const std::uint8_t* view, std::int32_t offset, char* buffer, int bufferSize)
+std::int32_t TData::copyText(const std::uint8_t* view, std::uint64_t size, std::int32_t offset, char* buffer,
+                             int bufferSize)
 {
-    const std::int64_t size = m_g.SaveFileSize;
     const auto byteAt = [&](std::int32_t at) {
-        return at < size ? static_cast<char>(view[at]) : '\0';
+        return static_cast<std::uint64_t>(at) < size ? static_cast<char>(view[at]) : '\0';
     };
     buffer[0] = byteAt(offset);
     for (std::int32_t i = 1;; ++i) {
@@ -158,11 +193,25 @@ std::int32_t TData::copyText(const std::uint8_t* view, std::int32_t offset, char
     }
 }
 
-// The last non-overlapping match of `name`, or `candidate` when there is none.
-std::int32_t TData::searchLast(const std::uint8_t* view, const std::string& name, std::int32_t candidate)
+// The name the load will read from the start of the file, or nothing where
+// reading it stops the load.
+std::optional<std::string> TData::playerNameIn(const std::uint8_t* view, std::uint64_t size)
 {
-    m_g.SearchPattern = name;
-    const std::uint8_t* match = platform::findLastMatch(view, static_cast<std::size_t>(m_g.SaveFileSize), name);
+    std::array<char, kPlayerNameBuffer> name{};
+    try {
+        copyText(view, size, FPlayerNameOffset, name.data(), kPlayerNameBuffer);
+    } catch (const platform::RangeError&) {
+        return std::nullopt;
+    }
+    return std::string(name.data(), strnlen(name.data(), name.size()));
+}
+
+// The last non-overlapping match of the scan's name, or `candidate` when there
+// is none.
+std::int32_t TData::searchLast(const std::uint8_t* view, const platform::LastMatchScan& scan, std::int32_t candidate)
+{
+    m_g.SearchPattern = scan.pattern();
+    const std::uint8_t* match = scan.result(view, static_cast<std::size_t>(m_g.SaveFileSize));
     return match != nullptr ? static_cast<std::int32_t>(match - view) : candidate;
 }
 

@@ -2,6 +2,7 @@
 // One loaded savegame: the located characters, the header texts, the records,
 // and the operations that load, write back and rest.
 
+#include "platform/buffersearch.h"
 #include "platform/bytebuffer.h"
 #include "platform/checked.h"
 #include "platform/errors.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,8 +93,10 @@ private:
     void setImageByte(std::int64_t index, std::uint8_t value);
     void revertPatches();
     void reapplyPatches();
-    std::int32_t copyText(const std::uint8_t* view, std::int32_t offset, char* buffer, int bufferSize);
-    std::int32_t searchLast(const std::uint8_t* view, const std::string& name, std::int32_t candidate);
+    static std::int32_t copyText(const std::uint8_t* view, std::uint64_t size, std::int32_t offset, char* buffer,
+                                 int bufferSize);
+    static std::optional<std::string> playerNameIn(const std::uint8_t* view, std::uint64_t size);
+    std::int32_t searchLast(const std::uint8_t* view, const platform::LastMatchScan& scan, std::int32_t candidate);
     void decidePlayerSlot();
     void copyRecords();
     void fillSheet();

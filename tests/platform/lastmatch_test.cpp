@@ -1,10 +1,12 @@
 // findLastMatch must give exactly what a forward search gives that resumes
-// after each match, also for patterns that overlap themselves.
+// after each match, also for patterns that overlap themselves; so must
+// LastMatchScan, for a buffer filled from its end down.
 
 #include "platform/buffersearch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,6 +48,52 @@ TEST(FindLastMatch, AgreesWithTheForwardSearchOnRandomData)
         found += want != nullptr;
     }
     EXPECT_GT(found, 5000); // the data gave the search something to find
+}
+
+TEST(LastMatchScan, AgreesWithTheForwardSearchWhenTheBufferFillsFromTheEnd)
+{
+    std::mt19937 random(11);
+    const std::string alphabet = "aAbB?@`";
+    int found = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const std::size_t size = random() % 3 == 0 ? 40 + random() % 400 : random() % 70;
+        std::vector<std::uint8_t> text(size);
+        for (auto& b : text)
+            b = static_cast<std::uint8_t>(alphabet[random() % alphabet.size()]);
+        std::string pattern(1 + random() % 5, ' ');
+        for (auto& c : pattern)
+            c = alphabet[random() % alphabet.size()];
+        const bool fold = random() % 4 != 0;
+
+        // Bytes not yet in place hold the pattern over and over, so that a
+        // scan that looked at them would see matches that are not there.
+        std::vector<std::uint8_t> buffer(size);
+        for (std::size_t i = 0; i < size; ++i)
+            buffer[i] = static_cast<std::uint8_t>(pattern[i % pattern.size()]);
+        platform::LastMatchScan scan(pattern, fold);
+        // Stretches of random length from the end; the last few bytes (like
+        // the header of a savegame) are left to result().
+        const std::size_t leftOver = size == 0 ? 0 : random() % (size / 4 + 1);
+        for (std::size_t end = size; end > leftOver;) {
+            const std::size_t from = std::max(leftOver, end - std::min(end, std::size_t{1} + random() % 40));
+            std::copy(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(end),
+                      buffer.begin() + static_cast<std::ptrdiff_t>(from));
+            scan.scanFrom(buffer.data(), size, from);
+            end = from;
+        }
+        std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(leftOver), buffer.begin());
+
+        const std::uint8_t* want = forwardLast(text, pattern, fold);
+        const std::uint8_t* got = scan.result(buffer.data(), size);
+        const auto offset = [](const std::uint8_t* p, const std::uint8_t* base) {
+            return p == nullptr ? std::ptrdiff_t{-1} : p - base;
+        };
+        ASSERT_EQ(offset(got, buffer.data()), offset(want, text.data()))
+            << "pattern '" << pattern << "' fold " << fold << " in '" << std::string(text.begin(), text.end())
+            << "', " << leftOver << " bytes left over";
+        found += want != nullptr;
+    }
+    EXPECT_GT(found, 5000);
 }
 
 TEST(FindLastMatch, FindsNamesInLargeBuffersAtEveryAlignment)

@@ -158,6 +158,28 @@ TEST_F(LoadTest, LastNonOverlappingMatchWins)
     EXPECT_EQ(s.data.FCharPos[2], late + 10);
 }
 
+TEST_F(LoadTest, NamesAcrossTheStretchesALargeFileIsReadIn)
+{
+    // The load reads a large file a few MiB at a time from its end; names
+    // that straddle the seams between those reads are found as anywhere else.
+    constexpr std::int32_t kMiB = 1 << 20;
+    SavegameBuilder b;
+    b.playerName("Kakak").omitName(2).tail(100);
+    b.charactersFrom(5 * kMiB - b.charactersLength() - 100).size(5 * kMiB);
+    // The Thief's name only before the characters, last across the 4 MiB
+    // seam; the player's name in a cluster of overlapping matches across the
+    // 2 MiB seam, of which the forward search takes the second.
+    b.bytesAt(kMiB, "tessel").bytesAt(4 * kMiB - 3, "TESSEL").bytesAt(2 * kMiB - 5, "kakakakakak");
+    s.data.ReadSavegame(write(b));
+
+    EXPECT_EQ(s.image(), b.build());
+    EXPECT_EQ(s.data.FCharPos[2], 4 * kMiB - 3);
+    EXPECT_EQ(s.data.FPlayerNamePos, 2 * kMiB + 1);
+    for (int k : {1, 3, 4, 5, 6})
+        EXPECT_EQ(s.data.FCharPos[k], b.positionOf(k)) << "slot " << k;
+    EXPECT_EQ(s.progress.steps, 14);
+}
+
 TEST_F(LoadTest, MissingCompanionsTakeThePositionSearchedBeforeThem)
 {
     SavegameBuilder b;
