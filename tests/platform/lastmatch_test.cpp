@@ -24,27 +24,42 @@ const std::uint8_t* forwardLast(const std::vector<std::uint8_t>& text, const std
     return last;
 }
 
+// A random text and pattern over few distinct bytes, which give many (and
+// overlapping) matches: both cases of a letter, a byte that only looks like a
+// fold ('@' / '`'), and '?' itself.
+struct RandomCase {
+    std::vector<std::uint8_t> text;
+    std::string pattern;
+    bool fold;
+
+    explicit RandomCase(std::mt19937& random)
+    {
+        const std::string alphabet = "aAbB?@`";
+        text.resize(random() % 4 == 0 ? 40 + random() % 400 : random() % 70);
+        for (auto& b : text)
+            b = static_cast<std::uint8_t>(alphabet[random() % alphabet.size()]);
+        pattern.resize(1 + random() % 5);
+        for (auto& c : pattern)
+            c = alphabet[random() % alphabet.size()];
+        fold = random() % 4 != 0;
+    }
+
+    std::string describe() const
+    {
+        return "pattern '" + pattern + "' fold " + std::to_string(fold) + " in '" + std::string(text.begin(), text.end())
+               + "'";
+    }
+};
+
 TEST(FindLastMatch, AgreesWithTheForwardSearchOnRandomData)
 {
     std::mt19937 random(7);
-    // Few distinct bytes give many (and overlapping) matches; both cases of a
-    // letter, a byte that only looks like a fold ('@' / '`'), and '?' itself.
-    const std::string alphabet = "aAbB?@`";
-    const std::string patternBytes = "aAbB?@`";
     int found = 0;
     for (int round = 0; round < 20000; ++round) {
-        const std::size_t size = random() % 4 == 0 ? 40 + random() % 400 : random() % 70;
-        std::vector<std::uint8_t> text(size);
-        for (auto& b : text)
-            b = static_cast<std::uint8_t>(alphabet[random() % alphabet.size()]);
-        std::string pattern(1 + random() % 5, ' ');
-        for (auto& c : pattern)
-            c = patternBytes[random() % patternBytes.size()];
-        const bool fold = random() % 4 != 0;
-        const std::uint8_t* want = forwardLast(text, pattern, fold);
-        const std::uint8_t* got = platform::findLastMatch(text.data(), text.size(), pattern, fold);
-        ASSERT_EQ(got, want) << "pattern '" << pattern << "' fold " << fold << " in '"
-                             << std::string(text.begin(), text.end()) << "'";
+        const RandomCase c(random);
+        const std::uint8_t* want = forwardLast(c.text, c.pattern, c.fold);
+        const std::uint8_t* got = platform::findLastMatch(c.text.data(), c.text.size(), c.pattern, c.fold);
+        ASSERT_EQ(got, want) << c.describe();
         found += want != nullptr;
     }
     EXPECT_GT(found, 5000); // the data gave the search something to find
@@ -53,44 +68,32 @@ TEST(FindLastMatch, AgreesWithTheForwardSearchOnRandomData)
 TEST(LastMatchScan, AgreesWithTheForwardSearchWhenTheBufferFillsFromTheEnd)
 {
     std::mt19937 random(11);
-    const std::string alphabet = "aAbB?@`";
     int found = 0;
     for (int round = 0; round < 20000; ++round) {
-        const std::size_t size = random() % 3 == 0 ? 40 + random() % 400 : random() % 70;
-        std::vector<std::uint8_t> text(size);
-        for (auto& b : text)
-            b = static_cast<std::uint8_t>(alphabet[random() % alphabet.size()]);
-        std::string pattern(1 + random() % 5, ' ');
-        for (auto& c : pattern)
-            c = alphabet[random() % alphabet.size()];
-        const bool fold = random() % 4 != 0;
-
+        const RandomCase c(random);
+        const std::size_t size = c.text.size();
+        const auto at = [](std::size_t i) { return static_cast<std::ptrdiff_t>(i); };
         // Bytes not yet in place hold the pattern over and over, so that a
         // scan that looked at them would see matches that are not there.
         std::vector<std::uint8_t> buffer(size);
         for (std::size_t i = 0; i < size; ++i)
-            buffer[i] = static_cast<std::uint8_t>(pattern[i % pattern.size()]);
-        platform::LastMatchScan scan(pattern, fold);
-        // Stretches of random length from the end; the last few bytes (like
+            buffer[i] = static_cast<std::uint8_t>(c.pattern[i % c.pattern.size()]);
+        platform::LastMatchScan scan(c.pattern, c.fold);
+        // Stretches of random length from the end; the first few bytes (like
         // the header of a savegame) are left to result().
         const std::size_t leftOver = size == 0 ? 0 : random() % (size / 4 + 1);
         for (std::size_t end = size; end > leftOver;) {
             const std::size_t from = std::max(leftOver, end - std::min(end, std::size_t{1} + random() % 40));
-            std::copy(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(end),
-                      buffer.begin() + static_cast<std::ptrdiff_t>(from));
+            std::copy(c.text.begin() + at(from), c.text.begin() + at(end), buffer.begin() + at(from));
             scan.scanFrom(buffer.data(), size, from);
             end = from;
         }
-        std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(leftOver), buffer.begin());
+        std::copy(c.text.begin(), c.text.begin() + at(leftOver), buffer.begin());
 
-        const std::uint8_t* want = forwardLast(text, pattern, fold);
+        const std::uint8_t* want = forwardLast(c.text, c.pattern, c.fold);
         const std::uint8_t* got = scan.result(buffer.data(), size);
-        const auto offset = [](const std::uint8_t* p, const std::uint8_t* base) {
-            return p == nullptr ? std::ptrdiff_t{-1} : p - base;
-        };
-        ASSERT_EQ(offset(got, buffer.data()), offset(want, text.data()))
-            << "pattern '" << pattern << "' fold " << fold << " in '" << std::string(text.begin(), text.end())
-            << "', " << leftOver << " bytes left over";
+        ASSERT_EQ(got == nullptr ? -1 : got - buffer.data(), want == nullptr ? -1 : want - c.text.data())
+            << c.describe() << ", " << leftOver << " bytes left over";
         found += want != nullptr;
     }
     EXPECT_GT(found, 5000);
