@@ -35,18 +35,13 @@ PictureLabel::PictureLabel(QString path, Ground ground, QWidget* parent)
 {
 }
 
-void PictureLabel::ensureDecoded()
-{
-    if (m_decoded)
-        return;
-    m_decoded = true;
-    const QImage picture = readPng(m_path);
-    setPixmap(QPixmap::fromImage(m_ground == Ground::Transparent ? withTransparentGround(picture) : picture));
-}
-
 void PictureLabel::showEvent(QShowEvent* event)
 {
-    ensureDecoded();
+    if (!m_decoded) {
+        m_decoded = true;
+        const QImage picture = readPng(m_path);
+        setPixmap(QPixmap::fromImage(m_ground == Ground::Transparent ? withTransparentGround(picture) : picture));
+    }
     QLabel::showEvent(event);
 }
 

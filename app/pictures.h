@@ -24,9 +24,6 @@ public:
     enum class Ground { Kept, Transparent };
     PictureLabel(QString path, Ground ground, QWidget* parent);
 
-    // Decodes the picture now if it has not been yet.
-    void ensureDecoded();
-
 protected:
     void showEvent(QShowEvent* event) override;
 
