@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QMargins>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <qdrawutil.h>
 
@@ -17,11 +18,22 @@ constexpr const char* kGroupFrame = ":/qt-project.org/styles/commonstyle/images/
 // Fusion's gap between a group box's title and the top of its frame.
 constexpr int kGroupBoxTopMargin = 3;
 
+// Whether the style, or the style a nameless proxy stands over, is Fusion.
+bool isFusion(const QStyle* style)
+{
+    while (style->name().isEmpty()) {
+        const auto* proxy = qobject_cast<const QProxyStyle*>(style);
+        if (proxy == nullptr)
+            return false;
+        style = proxy->baseStyle();
+    }
+    return style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
-FrameStyle::FrameStyle(QStyle* base) : QProxyStyle(base)
+FrameStyle::FrameStyle(QStyle* base) : QProxyStyle(base), m_fusion(isFusion(baseStyle()))
 {
-    m_fusion = baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
 }
 
 void FrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -50,8 +62,9 @@ void FrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 
 void useFrameStyle()
 {
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0)
-        QApplication::setStyle(new FrameStyle);
+    const QStyle* current = QApplication::style();
+    if (isFusion(current))
+        QApplication::setStyle(new FrameStyle(QStyleFactory::create(QStringLiteral("fusion"))));
 }
 
 } // namespace app

@@ -11,19 +11,19 @@ namespace app {
 
 class FrameStyle final : public QProxyStyle {
 public:
-    // Takes ownership of `base`; without one, the application's default style.
-    explicit FrameStyle(QStyle* base = nullptr);
+    // Takes ownership of `base`.
+    explicit FrameStyle(QStyle* base);
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override;
 
 private:
-    bool m_fusion = false;
+    bool m_fusion;
     mutable bool m_decoded = false;
     mutable QPixmap m_groupFrame;
 };
 
-// Makes FrameStyle the application's style where it changes anything.
+// Puts FrameStyle over the application's style where that is Fusion.
 void useFrameStyle();
 
 } // namespace app

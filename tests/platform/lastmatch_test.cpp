@@ -36,8 +36,12 @@ struct RandomCase {
     {
         const std::string alphabet = "aAbB?@`";
         text.resize(random() % 4 == 0 ? 40 + random() % 400 : random() % 70);
+        // Now and then the letters are sparse in a filler byte, so that whole
+        // blocks of the search's filter hold no candidate and are skipped.
+        const bool sparse = random() % 3 == 0;
         for (auto& b : text)
-            b = static_cast<std::uint8_t>(alphabet[random() % alphabet.size()]);
+            b = sparse && random() % 40 != 0 ? std::uint8_t{'.'}
+                                             : static_cast<std::uint8_t>(alphabet[random() % alphabet.size()]);
         pattern.resize(1 + random() % 5);
         for (auto& c : pattern)
             c = alphabet[random() % alphabet.size()];
@@ -83,7 +87,9 @@ TEST(LastMatchScan, AgreesWithTheForwardSearchWhenTheBufferFillsFromTheEnd)
         // the header of a savegame) are left to result().
         const std::size_t leftOver = size == 0 ? 0 : random() % (size / 4 + 1);
         for (std::size_t end = size; end > leftOver;) {
-            const std::size_t from = std::max(leftOver, end - std::min(end, std::size_t{1} + random() % 40));
+            // Mostly short stretches, some longer than the block filter's 64 bytes.
+            const std::size_t length = 1 + (random() % 4 == 0 ? random() % 200 : random() % 40);
+            const std::size_t from = std::max(leftOver, end - std::min(end, length));
             std::copy(c.text.begin() + at(from), c.text.begin() + at(end), buffer.begin() + at(from));
             scan.scanFrom(buffer.data(), size, from);
             end = from;
