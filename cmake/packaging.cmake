@@ -1,3 +1,10 @@
+# Elsewhere than on Windows the programs are installed the way a Linux
+# desktop expects them, and packed as a Debian package.
+if(NOT WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/install-unix.cmake)
+  return()
+endif()
+
 # A portable ZIP: the programs in one folder with everything they load beside
 # them, to be unpacked anywhere and run; nothing is installed or registered.
 #   cpack -G ZIP -C Release        (in the build folder)
