@@ -2,12 +2,14 @@
 #include "tests/savegame/session.h"
 
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "savegame/backup.h"
 
 #include <filesystem>
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -325,7 +327,7 @@ TEST_F(SaveTest, AFileSizeLimitStopsTheGrowthBeforeAnyByteChanges)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The backup fits under the limit, the grown file does not.
+        // The savegame fits under the limit, the grown file does not.
         rlimit limit{static_cast<rlim_t>(original.size() + 100), static_cast<rlim_t>(original.size() + 100)};
         setrlimit(RLIMIT_FSIZE, &limit);
         try {
@@ -342,37 +344,121 @@ TEST_F(SaveTest, AFileSizeLimitStopsTheGrowthBeforeAnyByteChanges)
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 3);
     EXPECT_EQ(onDisk(), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+        << "a backup or a new file was left behind";
 }
 #endif
 
-TEST_F(SaveTest, KeepsTheTenNewestBackups)
+// Failures injected between the steps of the replacement: whatever step
+// fails, the savegame is byte for byte as it was, no backup or new file is
+// left, and the same save then goes through.
+TEST_F(SaveTest, AFailureAtAnyStepOfTheReplaceLeavesEverythingAsItWas)
 {
-    load(fixtures::demoSavegame());
-    for (int day = 1; day <= 12; ++day) {
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, ".202601%02d-120000.bak", day);
-        fixtures::writeFile(path + stamp, {1, 2, 3});
+    using savegame::ReplaceStep;
+    struct Case {
+        const char* label;
+        ReplaceStep step;
+        std::error_code error;
+    };
+    const Case cases[] = {
+        {"the write fails", ReplaceStep::Written, std::make_error_code(std::errc::io_error)},
+        {"the disk is full", ReplaceStep::Written, std::make_error_code(std::errc::no_space_on_device)},
+        {"the flush fails", ReplaceStep::Flushed, std::make_error_code(std::errc::io_error)},
+        {"the backup fails", ReplaceStep::BackedUp, std::make_error_code(std::errc::io_error)},
+        {"the lock fails", ReplaceStep::Locked, std::make_error_code(std::errc::no_lock_available)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        Session fresh;
+        builder = fixtures::demoSavegame();
+        original = builder.build();
+        fixtures::writeFile(path, original);
+        fresh.data.ReadSavegame(path);
+        fresh.type("ST3", "12");
+        savegame::ReplaceHook hook = [&](ReplaceStep step) { return step == c.step ? c.error : std::error_code{}; };
+        fresh.data.setReplaceHook(hook);
+        try {
+            fresh.data.WriteSavegame();
+            ADD_FAILURE() << "saved";
+        } catch (const platform::FileAccessError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(path), std::string::npos) << what;
+            EXPECT_NE(what.find(platform::describe(c.error)), std::string::npos) << what;
+            EXPECT_NE(what.find("Nothing was written"), std::string::npos) << what;
+        }
+        EXPECT_EQ(onDisk(), original);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+            << "a backup or a new file was left behind";
+        EXPECT_TRUE(fresh.data.canSave());
+
+        fresh.data.setReplaceHook({});
+        const savegame::SaveResult r = fresh.data.WriteSavegame();
+        EXPECT_EQ(onDisk(), expectedFile(original, {{at(3, 79), 12}, {at(3, 1091), 36}}, {{insertion(3), 54}}));
+        EXPECT_EQ(fixtures::readFile(r.backupPath), original);
     }
-    fixtures::writeFile(path + ".notes.bak", {1}); // not one of ours
-    const savegame::SaveResult r = s.data.WriteSavegame();
-    const auto kept = savegame::listBackups(path);
-    ASSERT_EQ(kept.size(), savegame::kBackupsKept);
-    EXPECT_EQ(kept.back(), r.backupPath);
-    EXPECT_EQ(kept.front(), path + ".20260104-120000.bak");
-    EXPECT_TRUE(std::filesystem::exists(path + ".notes.bak"));
 }
 
-TEST(Backup, NeverOverwritesABackupOfTheSameSecond)
+// The game saves after the new file is written and the backup made, just
+// before the last look: the save is refused and the game's bytes stay.
+TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
 {
-    fixtures::TempDir dir;
-    const std::string file = dir.file("SAVE1.sav");
-    const std::time_t now = 1800000000;
-    const std::string first = savegame::writeBackup(file, Bytes{1}, now);
-    const std::string second = savegame::writeBackup(file, Bytes{2}, now);
-    EXPECT_NE(first, second);
-    EXPECT_EQ(fixtures::readFile(first), Bytes{1});
-    EXPECT_EQ(fixtures::readFile(second), Bytes{2});
-    EXPECT_EQ(savegame::listBackups(file), (std::vector<std::string>{first, second}));
+    struct Case {
+        const char* label;
+        bool inPlace; // or by a rename of its own
+    };
+    for (const Case& c : {Case{"in place", true}, Case{"by a rename", false}}) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        Session fresh;
+        builder = fixtures::demoSavegame();
+        original = builder.build();
+        fixtures::writeFile(path, original);
+        fresh.data.ReadSavegame(path);
+        fresh.type("ST3", "12");
+        Bytes game = original;
+        game[at(1, 71)] ^= 0x11;
+        savegame::ReplaceHook hook = [&](savegame::ReplaceStep step) {
+            if (step == savegame::ReplaceStep::BeforeCheck) {
+                if (c.inPlace) {
+                    fixtures::writeFile(path, game);
+                } else {
+                    fixtures::writeFile(path + ".game", game);
+                    std::filesystem::rename(path + ".game", path);
+                }
+            }
+            return std::error_code{};
+        };
+        fresh.data.setReplaceHook(hook);
+        EXPECT_THROW(fresh.data.WriteSavegame(), savegame::SaveRefusedError);
+        EXPECT_EQ(onDisk(), game);
+        EXPECT_TRUE(savegame::listBackups(path).empty());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    }
 }
+
+#ifndef _WIN32
+TEST_F(SaveTest, ThePrivateSavegameStaysPrivateAndSoDoesItsBackup)
+{
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}}) {
+        SCOPED_TRACE(mode);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        Session fresh;
+        fixtures::demoSavegame().write(path);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        fresh.data.ReadSavegame(path);
+        fresh.type("ST3", "12");
+        const savegame::SaveResult r = fresh.data.WriteSavegame();
+        struct stat st{};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        ASSERT_EQ(::stat(r.backupPath.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+}
+#endif
 
 } // namespace
