@@ -1,12 +1,15 @@
-// What the Win32 file layer adds to the portable mapped-file tests: UTF-8
-// paths through the wide API, other programs' share modes, and failures
-// reported as the portable error conditions the savegame code tests for.
+// What the Win32 file layer adds to the portable file tests: UTF-8 paths
+// through the wide API, the game holding the savegame open while the editor
+// saves, and failures reported as the portable error conditions the savegame
+// code tests for.
 
 #ifdef _WIN32
 
-#include "platform/mappedfile.h"
+#include "platform/files.h"
 #include "platform/paths.h"
-#include "tests/fixtures/savegamebuilder.h"
+#include "savegame/backup.h"
+#include "tests/fixtures/demo.h"
+#include "tests/fixtures/session.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +32,7 @@
 namespace {
 
 using fixtures::Bytes;
-using platform::FileHandle;
-using platform::MappedView;
-using Growth = platform::FileHandle::Growth;
+using platform::File;
 
 Bytes counting(std::size_t n)
 {
@@ -76,29 +77,25 @@ TEST_P(NonAsciiFolder, LoadGrowFlushRewriteAndBackUp)
         listed.push_back(platform::fromPath(entry.path().filename()));
     EXPECT_EQ(listed, std::vector<std::string>{name});
 
-    ASSERT_TRUE(platform::fileExists(save));
-    Bytes expected = content;
-    expected.resize(content.size() + 54, 0);
-    {
-        std::error_code ec;
-        FileHandle f = FileHandle::openReadWrite(save, ec);
-        ASSERT_FALSE(ec) << ec.message();
-        EXPECT_EQ(f.size(ec), content.size());
-        ASSERT_FALSE(f.reserve(expected.size()));
-        MappedView v = f.map(expected.size(), ec, Growth::Allow);
-        ASSERT_FALSE(ec) << ec.message();
-        f.close();
-        ASSERT_EQ(v.size(), expected.size());
-        EXPECT_EQ(Bytes(v.data(), v.data() + v.size()), expected);
-        for (std::size_t i = 0; i < expected.size(); i += 611)
-            v.data()[i] = expected[i] = static_cast<std::uint8_t>(~expected[i]);
-        EXPECT_FALSE(v.flush());
-    }
-    EXPECT_EQ(fixtures::readFile(save), expected);
-
-    const std::string backup = save + ".20261215-032405.bak";
-    EXPECT_FALSE(platform::writeNewFile(backup, content));
+    // Read, written anew beside itself, backed up by a second name, replaced.
+    std::error_code ec;
+    File current = File::openRead(save, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_EQ(current.size(ec), content.size());
+    ASSERT_FALSE(current.lockExclusive(0));
+    const std::string fresh = savegame::temporaryName(save);
+    File f = File::createNew(fresh, &current, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_FALSE(f.writeAt(0, counting(7000)));
+    ASSERT_FALSE(f.sync());
+    f.close();
+    const std::string backup = savegame::backupName(save, 1800000000, 1);
+    ASSERT_FALSE(platform::hardLink(save, backup));
+    ASSERT_FALSE(platform::replaceFile(fresh, save));
+    current.close();
+    EXPECT_EQ(fixtures::readFile(save), counting(7000));
     EXPECT_EQ(fixtures::readFile(backup), content);
+    EXPECT_EQ(savegame::listBackups(save), std::vector<std::string>{backup});
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NonAsciiFolder,
@@ -113,21 +110,21 @@ TEST(Win32Paths, TextThatIsNotUtf8IsRefused)
 {
     const fixtures::TempDir dir;
     const std::string bad = dir.path() + "\\SAVE\xff\xfe.sav";
-    EXPECT_FALSE(platform::fileExists(bad));
     std::error_code ec;
-    const FileHandle f = FileHandle::openReadWrite(bad, ec);
+    const File f = File::openRead(bad, ec);
     EXPECT_EQ(ec, std::errc::illegal_byte_sequence);
     EXPECT_FALSE(f.isOpen());
-    EXPECT_EQ(platform::writeNewFile(bad, counting(3)), std::errc::illegal_byte_sequence);
+    File::createNew(bad, nullptr, ec);
+    EXPECT_EQ(ec, std::errc::illegal_byte_sequence);
     EXPECT_TRUE(std::filesystem::is_empty(platform::toPath(dir.path()))) << "nothing may be created";
 }
 
-// ------------------------------------------------------ other programs' handles
+// ------------------------------------------------------- the game holds it
 
 struct ShareCase {
     const char* label;
-    DWORD othersShareMode; // how the other program opened the savegame
-    bool weCanOpen;
+    DWORD othersShareMode; // how the game opened the savegame
+    bool mayReplace;       // whether Windows lets a save replace it meanwhile
 };
 
 void PrintTo(const ShareCase& c, std::ostream* os)
@@ -135,56 +132,78 @@ void PrintTo(const ShareCase& c, std::ostream* os)
     *os << c.label;
 }
 
-class OtherProgramHoldsTheFile : public testing::TestWithParam<ShareCase> {
+class GameHoldsTheSavegame : public testing::TestWithParam<ShareCase> {
 protected:
     fixtures::TempDir m_dir;
 };
 
-// The game may have the savegame open. When it lets others read and write,
-// the editor opens it and both see each other's bytes; when it does not, the
-// open fails with an error and the file stays as it was.
-TEST_P(OtherProgramHoldsTheFile, OpensOnlyWhenTheOtherShares)
+// The game has the savegame open while the editor saves. Where its sharing
+// lets the file be replaced, the save goes through whole; where it does not,
+// the save says to close the game, and the file and its backups stay as they
+// were. Never a mixed file.
+TEST_P(GameHoldsTheSavegame, SavesWholeOrAsksToCloseTheGame)
 {
     const ShareCase& c = GetParam();
     const std::string path = m_dir.file("SAVE1.sav");
-    const Bytes content = counting(100);
-    fixtures::writeFile(path, content);
-    const HANDLE other = ::CreateFileW(platform::toPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      c.othersShareMode, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    const fixtures::SavegameBuilder b = fixtures::demoSavegame();
+    const Bytes original = b.build();
+    fixtures::writeFile(path, original);
+    fixtures::Session s;
+    s.data.ReadSavegame(path);
+    ASSERT_TRUE(sheet::typeAndLeave(*s.sheet.find("ST3"), std::to_string(b.strengthOf(3) + 1)));
 
-    std::error_code ec;
-    FileHandle f = FileHandle::openReadWrite(path, ec);
-    EXPECT_EQ(f.isOpen(), c.weCanOpen);
-    EXPECT_EQ(static_cast<bool>(ec), !c.weCanOpen) << ec.message();
-    if (f.isOpen()) {
-        MappedView v = f.map(content.size(), ec);
-        ASSERT_FALSE(ec) << ec.message();
-        v.data()[7] = 0xA5;
-        EXPECT_FALSE(v.flush());
-        std::uint8_t read[8] = {};
-        DWORD got = 0;
-        ASSERT_TRUE(::ReadFile(other, read, sizeof read, &got, nullptr));
-        EXPECT_EQ(read[7], 0xA5) << "the other program reads what the view wrote";
-        const std::uint8_t written = 0x3C;
-        LARGE_INTEGER at;
-        at.QuadPart = 20;
-        ASSERT_TRUE(::SetFilePointerEx(other, at, nullptr, FILE_BEGIN));
-        ASSERT_TRUE(::WriteFile(other, &written, 1, &got, nullptr));
-        EXPECT_EQ(v.data()[20], 0x3C) << "the view shows what the other program wrote";
+    const HANDLE game = ::CreateFileW(platform::toPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, c.othersShareMode,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(game, INVALID_HANDLE_VALUE);
+    std::string message;
+    try {
+        s.data.WriteSavegame();
+    } catch (const platform::Error& e) {
+        message = e.what();
     }
-    f.close();
-    ::CloseHandle(other);
-    if (!c.weCanOpen) {
-        EXPECT_EQ(fixtures::readFile(path), content);
+    ::CloseHandle(game);
+    if (message.empty()) {
+        EXPECT_TRUE(c.mayReplace) << "saved although the game shares nothing";
+        EXPECT_EQ(fixtures::readFile(path).size(), original.size() + 27);
+        ASSERT_EQ(savegame::listBackups(path).size(), 1u);
+        EXPECT_EQ(fixtures::readFile(savegame::listBackups(path).front()), original);
+    } else {
+        EXPECT_NE(message.find("close the game and save again"), std::string::npos) << message;
+        EXPECT_EQ(fixtures::readFile(path), original);
+        EXPECT_TRUE(savegame::listBackups(path).empty());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(platform::toPath(m_dir.path())), {}), 1);
+        EXPECT_TRUE(s.data.canSave());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ShareModes, OtherProgramHoldsTheFile,
-                         testing::Values(ShareCase{"SharesReadAndWrite", FILE_SHARE_READ | FILE_SHARE_WRITE, true},
-                                         ShareCase{"SharesReadOnly", FILE_SHARE_READ, false},
-                                         ShareCase{"SharesNothing", 0, false}),
-                         [](const testing::TestParamInfo<ShareCase>& param) { return std::string(param.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    ShareModes, GameHoldsTheSavegame,
+    testing::Values(ShareCase{"SharesEverything", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+                    ShareCase{"SharesReadAndWrite", FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+                    ShareCase{"SharesReadOnly", FILE_SHARE_READ, false},
+                    ShareCase{"SharesNothing", 0, false}),
+    [](const testing::TestParamInfo<ShareCase>& param) { return std::string(param.param.label); });
+
+// A savegame with the read-only attribute loads, and its save says why not.
+TEST(Win32ReadOnly, LoadsButIsNotSaved)
+{
+    const fixtures::TempDir dir;
+    const std::string path = dir.file("SAVE1.sav");
+    const Bytes original = fixtures::demoSavegame().build();
+    fixtures::writeFile(path, original);
+    ASSERT_TRUE(::SetFileAttributesW(platform::toPath(path).c_str(), FILE_ATTRIBUTE_READONLY));
+    fixtures::Session s;
+    s.data.ReadSavegame(path);
+    try {
+        s.data.WriteSavegame();
+        ADD_FAILURE() << "saved";
+    } catch (const platform::FileAccessError& e) {
+        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+    }
+    ::SetFileAttributesW(platform::toPath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(fixtures::readFile(path), original);
+    EXPECT_TRUE(savegame::listBackups(path).empty());
+}
 
 // -------------------------------------------------------- portable conditions
 
@@ -212,7 +231,7 @@ TEST_P(Win32Failures, ComeOutAsPortableConditions)
 std::error_code openError(const std::string& path)
 {
     std::error_code ec;
-    const FileHandle f = FileHandle::openReadWrite(path, ec);
+    const File f = File::openRead(path, ec);
     return ec;
 }
 
@@ -222,7 +241,23 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NewFileWhereOneExists",
                     [](const fixtures::TempDir& d) {
                         fixtures::writeFile(d.file("SAVE1.sav.bak"), {1});
-                        return platform::writeNewFile(d.file("SAVE1.sav.bak"), counting(5));
+                        std::error_code ec;
+                        File::createNew(d.file("SAVE1.sav.bak"), nullptr, ec);
+                        return ec;
+                    },
+                    std::errc::file_exists},
+        FailureCase{"RenameOntoAFileThatExists",
+                    [](const fixtures::TempDir& d) {
+                        fixtures::writeFile(d.file("a"), {1});
+                        fixtures::writeFile(d.file("b"), {2});
+                        return platform::renameNew(d.file("a"), d.file("b"));
+                    },
+                    std::errc::file_exists},
+        FailureCase{"LinkOntoAFileThatExists",
+                    [](const fixtures::TempDir& d) {
+                        fixtures::writeFile(d.file("a"), {1});
+                        fixtures::writeFile(d.file("b"), {2});
+                        return platform::hardLink(d.file("a"), d.file("b"));
                     },
                     std::errc::file_exists},
         FailureCase{"OpenAMissingFile", [](const fixtures::TempDir& d) { return openError(d.file("SAVE9.sav")); },
@@ -237,32 +272,6 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     std::errc::is_a_directory}),
     [](const testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.label); });
-
-// ---------------------------------------------------------------- reservation
-
-// A length no file system gives: the reservation fails and the file keeps
-// its length and its bytes.
-TEST(Win32Reserve, AFailedReservationLeavesTheFile)
-{
-    const fixtures::TempDir dir;
-    const std::string path = dir.file("SAVE1.sav");
-    const Bytes content = counting(1000);
-    fixtures::writeFile(path, content);
-    {
-        std::error_code ec;
-        FileHandle f = FileHandle::openReadWrite(path, ec);
-        ASSERT_FALSE(ec) << ec.message();
-        const std::error_code reserved = f.reserve(std::uint64_t{1} << 62);
-        if (!reserved) {
-            (void)f.resize(content.size());
-            GTEST_SKIP() << "this file system takes a sparse file of 4 EiB";
-        }
-        EXPECT_EQ(f.size(ec), content.size());
-        EXPECT_TRUE(f.reserve(std::uint64_t{1} << 63)) << "beyond what a file offset can say";
-        EXPECT_EQ(f.size(ec), content.size());
-    }
-    EXPECT_EQ(fixtures::readFile(path), content);
-}
 
 } // namespace
 
