@@ -73,6 +73,10 @@ private:
 #endif
 };
 
+// Where a save must put its new file: the path of the file a symbolic link
+// names, so that replacing it keeps the link; any other path as it is.
+std::string linkTarget(const std::string& path);
+
 // The identity of the file a path names now (following links).
 FileId idOf(const std::string& path, std::error_code& ec);
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <limits>
@@ -258,6 +259,19 @@ void File::close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+}
+
+std::string linkTarget(const std::string& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return path; // a dangling link: opening it says so
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
 }
 
 FileId idOf(const std::string& path, std::error_code& ec)

@@ -206,6 +206,12 @@ void File::close()
     m_handle = nullptr;
 }
 
+std::string linkTarget(const std::string& path)
+{
+    // Savegames are not reached through links on Windows.
+    return path;
+}
+
 FileId idOf(const std::string& path, std::error_code& ec)
 {
     File f = File::openRead(path, ec);

@@ -130,8 +130,10 @@ std::string backupName(const std::string& saveFile, std::time_t now, std::uint64
     return saveFile + "." + utcStamp(now) + "-" + std::to_string(number) + ".bak";
 }
 
-std::vector<BackupInfo> backupsOf(const std::string& saveFile)
+std::vector<BackupInfo> backupsOf(const std::string& given)
 {
+    // Beside the file itself where the savegame is reached through a link.
+    const std::string saveFile = platform::linkTarget(given);
     const auto [folder, base] = splitPath(saveFile);
     fs::path dir = platform::toPath(saveFile).parent_path();
     if (dir.empty())

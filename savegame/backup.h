@@ -23,8 +23,8 @@ struct BackupInfo {
     std::uint64_t number = 0;   // the order in which the backups were made
 };
 
-// The backups of `saveFile`: regular files whose names this program makes
-// for it, oldest first.
+// The backups of `saveFile` (of the file it links to, if it is a link):
+// regular files whose names this program makes for it, oldest first.
 std::vector<BackupInfo> backupsOf(const std::string& saveFile);
 // Their paths, oldest first.
 std::vector<std::string> listBackups(const std::string& saveFile);

@@ -66,10 +66,13 @@ std::string changedOnDisk(const std::string& path)
            "Nothing was written; load it again";
 }
 
-std::string replaceSavegame(const std::string& path, std::span<const std::uint8_t> bytes,
+std::string replaceSavegame(const std::string& given, std::span<const std::uint8_t> bytes,
                             const ReplaceOptions& options)
 {
-    const std::string label = "'" + path + "'";
+    // A savegame reached through a link is replaced where it is, and the
+    // link stays.
+    const std::string path = platform::linkTarget(given);
+    const std::string label = "'" + given + "'";
     const auto failed = [&](const std::string& what, const std::error_code& ec) {
         if (ec == platform::FileErrc::inUse)
             return FileAccessError("Cannot save " + label
@@ -107,7 +110,7 @@ std::string replaceSavegame(const std::string& path, std::span<const std::uint8_
             break;
         // Another program put a new file in its place meanwhile.
         if (options.expected)
-            throw SaveRefusedError(changedOnDisk(path));
+            throw SaveRefusedError(changedOnDisk(given));
         if (attempt == 10)
             throw FileAccessError("Cannot save " + label + ": another program keeps replacing it" + kNothing);
     }
@@ -121,7 +124,7 @@ std::string replaceSavegame(const std::string& path, std::span<const std::uint8_
         if (ec)
             throw failed("Cannot save " + label, ec);
         if (currentId != options.expected->id || size != options.expected->bytes.size())
-            throw SaveRefusedError(changedOnDisk(path));
+            throw SaveRefusedError(changedOnDisk(given));
     }
     if (const std::error_code ec = hook(ReplaceStep::Locked))
         throw failed("Cannot save " + label, ec);
@@ -173,11 +176,11 @@ std::string replaceSavegame(const std::string& path, std::span<const std::uint8_
         if (ec == std::errc::no_such_file_or_directory)
             throw FileAccessError("Cannot save " + label + ": the file no longer exists" + kNothing);
         if (!ec && onDisk != currentId)
-            throw SaveRefusedError(changedOnDisk(path));
+            throw SaveRefusedError(changedOnDisk(given));
         if (!ec)
             ec = holdsExactly(current, options.expected->bytes);
         if (ec == std::errc::invalid_argument)
-            throw SaveRefusedError(changedOnDisk(path));
+            throw SaveRefusedError(changedOnDisk(given));
         if (ec)
             throw failed("Cannot read " + label, ec);
     }

@@ -459,6 +459,28 @@ TEST_F(SaveTest, ThePrivateSavegameStaysPrivateAndSoDoesItsBackup)
         EXPECT_EQ(st.st_mode & 07777, mode);
     }
 }
+
+// A savegame reached through a link (to a synced folder, say): the save
+// replaces the file the link names, and the link stays a link.
+TEST_F(SaveTest, ASavegameReachedThroughALinkKeepsTheLink)
+{
+    const std::filesystem::path real = std::filesystem::path(dir.path()) / "real";
+    std::filesystem::create_directory(real);
+    const std::string target = (real / "SAVE3.sav").string();
+    builder = fixtures::demoSavegame();
+    original = builder.build();
+    fixtures::writeFile(target, original);
+    const std::string link = dir.file("linked.sav");
+    std::filesystem::create_symlink(target, link);
+    s.data.ReadSavegame(link);
+    s.type("ST3", "12");
+    const savegame::SaveResult r = s.data.WriteSavegame();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(fixtures::readFile(target), expectedFile(original, {{at(3, 79), 12}, {at(3, 1091), 36}}, {{insertion(3), 54}}));
+    EXPECT_EQ(std::filesystem::path(r.backupPath).parent_path(), real);
+    EXPECT_EQ(fixtures::readFile(r.backupPath), original);
+    EXPECT_EQ(savegame::listBackups(link), std::vector<std::string>{r.backupPath});
+}
 #endif
 
 } // namespace
