@@ -153,6 +153,9 @@ void BM_Save(benchmark::State& state)
         state.PauseTiming();
         removeBackups(work);
         std::filesystem::copy_file(original, work, std::filesystem::copy_options::overwrite_existing);
+        // The copy reaches the disk before the clock runs, so that no flush
+        // measured carries it.
+        ::sync();
         auto s = std::make_unique<Session>();
         s->data.ReadSavegame(work);
         // Two points of Strength gained by the Monk.
@@ -179,6 +182,7 @@ void BM_SaveFloor(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::copy_file(original, work, std::filesystem::copy_options::overwrite_existing);
+        ::sync();
         HugeBuffer out(grown); // the grown bytes, made before the clock runs
         state.ResumeTiming();
         const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
