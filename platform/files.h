@@ -60,7 +60,8 @@ public:
 
     // Takes an advisory lock that other editors of this program honour;
     // waits for one that holds it, up to `waitMs`, then gives
-    // FileErrc::lockTimeout. Released by close().
+    // FileErrc::lockTimeout. Released by close(). Where the file system has
+    // no locks, succeeds without one.
     std::error_code lockExclusive(int waitMs);
 
     void close();

@@ -246,6 +246,10 @@ std::error_code File::lockExclusive(int waitMs)
             return {};
         if (errno == EINTR)
             continue;
+        // A file system without locks (some network shares): the save goes on
+        // unlocked; its last look at the file still guards it.
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EBADF || errno == EINVAL)
+            return {};
         if (errno != EWOULDBLOCK)
             return lastError();
         if (std::chrono::steady_clock::now() >= deadline)
