@@ -171,6 +171,14 @@ std::vector<std::string> listBackups(const std::string& saveFile)
 std::string makeBackup(const std::string& saveFile, const platform::File& current, const platform::FileId& currentId,
                        std::time_t now)
 {
+    // A backup that is a second name of the savegame itself was left by a
+    // save stopped before its rename. It holds no history, and the game's
+    // next save in place would change it too: the backup made now replaces it.
+    for (const BackupInfo& b : backupsOf(saveFile)) {
+        std::error_code ec;
+        if (platform::idOf(b.path, ec) == currentId && !ec)
+            (void)platform::removeFile(b.path);
+    }
     std::uint64_t number = nextNumber(saveFile);
     // Another program may take a name between the look and the link; the
     // next number is then tried.

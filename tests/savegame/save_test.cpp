@@ -439,6 +439,22 @@ TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
     }
 }
 
+// A save killed between making its backup and its rename leaves a backup
+// that is a second name of the savegame. The next save makes a backup of its
+// own in its place, so that no backup changes with the savegame.
+TEST_F(SaveTest, ABackupLeftAsASecondNameOfTheSavegameIsReplaced)
+{
+    load(fixtures::demoSavegame());
+    const std::string stale = savegame::backupName(path, 1800000000, 1);
+    ASSERT_FALSE(platform::hardLink(path, stale));
+    s.type("ST3", "12");
+    const savegame::SaveResult r = s.data.WriteSavegame();
+    EXPECT_EQ(savegame::listBackups(path), std::vector<std::string>{r.backupPath});
+    EXPECT_EQ(fixtures::readFile(r.backupPath), original);
+    std::error_code ec;
+    EXPECT_NE(platform::idOf(r.backupPath, ec), platform::idOf(path, ec));
+}
+
 #ifndef _WIN32
 TEST_F(SaveTest, ThePrivateSavegameStaysPrivateAndSoDoesItsBackup)
 {
