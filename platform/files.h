@@ -83,7 +83,8 @@ FileId idOf(const std::string& path, std::error_code& ec);
 
 // Whether this process may write the file at `path` (it exists): readOnly
 // when its own permissions or attributes forbid it, read_only_file_system
-// when the volume does.
+// when the volume does; on Windows inUse when another program holds it open
+// so that it cannot be replaced.
 std::error_code checkWritable(const std::string& path);
 
 // Puts `from` in the place of `to` in one step: afterwards `to` names either

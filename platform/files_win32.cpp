@@ -231,6 +231,16 @@ std::error_code checkWritable(const std::string& path)
         return lastError();
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
         return FileErrc::readOnly;
+    // Replacing the file needs the right to delete it, which a program that
+    // holds it open without sharing deletion denies: said now, before
+    // anything is written.
+    const HANDLE h = ::CreateFileW(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_ACCESS_DENIED ? std::error_code(FileErrc::inUse) : win32Error(error);
+    }
+    ::CloseHandle(h);
     return {};
 }
 

@@ -185,15 +185,19 @@ std::string replaceSavegame(const std::string& given, std::span<const std::uint8
             throw failed("Cannot read " + label, ec);
     }
 
+#ifdef _WIN32
+    // Windows does not replace a file that is open, even by this process with
+    // every sharing; the lock goes a moment before the rename. Another editor
+    // that takes it then still finds the file replaced at its own last look.
+    current.close();
+#endif
     std::error_code ec = exists ? platform::replaceFile(leftovers.temporary, path)
                                 : platform::renameNew(leftovers.temporary, path);
 #ifdef _WIN32
-    // Windows may refuse to replace a file that is open, even by this
-    // process with sharing; the lock goes a moment early then.
-    if (ec && exists && ec != platform::FileErrc::inUse) {
-        current.close();
-        ec = platform::replaceFile(leftovers.temporary, path);
-    }
+    // The read-only attribute was looked at above: a refusal now is another
+    // program holding the savegame open.
+    if (ec == std::errc::permission_denied)
+        ec = platform::FileErrc::inUse;
 #endif
     if (ec)
         throw failed("Cannot put the new savegame in the place of " + label, ec);

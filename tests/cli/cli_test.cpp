@@ -223,7 +223,9 @@ TEST_F(CliTest, VersionNamesTheProgramAndItsVersion)
 {
     const Outcome r = run({"--version"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, std::string("duskmoor-save ") + DUSKMOOR_VERSION + "\n");
+    std::string out = r.out;
+    std::erase(out, '\r'); // Windows ends its lines with CR LF
+    EXPECT_EQ(out, std::string("duskmoor-save ") + DUSKMOOR_VERSION + "\n");
 }
 
 TEST_F(CliTest, EditHelpSaysInWhichOrderEditsAndRestsHappen)

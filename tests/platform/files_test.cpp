@@ -115,17 +115,27 @@ TEST_F(FilesTest, CreateNewNeverOverwritesAndWritesWhatItIsGiven)
     EXPECT_EQ(fixtures::readFile(path), counting(5000));
 }
 
-TEST_F(FilesTest, ReplaceFilePutsTheNewFileInPlaceWhileTheOldIsOpen)
+TEST_F(FilesTest, ReplaceFilePutsTheNewFileInPlace)
 {
     const std::string path = make("SAVE1.sav", counting(100));
     const std::string fresh = make("new.tmp", counting(300));
-    const File old = openRead(path); // the editor's own lock handle stays open
-    ASSERT_FALSE(platform::replaceFile(fresh, path));
+    {
+        const File old = openRead(path);
+#ifdef _WIN32
+        // Windows replaces no open file; the save closes its own handle first.
+        EXPECT_TRUE(platform::replaceFile(fresh, path));
+        EXPECT_EQ(fixtures::readFile(path), counting(100));
+#else
+        ASSERT_FALSE(platform::replaceFile(fresh, path));
+        Bytes stillOld(100);
+        EXPECT_FALSE(old.readAt(0, stillOld));
+        EXPECT_EQ(stillOld, counting(100)) << "the open handle keeps the old file";
+#endif
+    }
+    const std::error_code ec = platform::replaceFile(fresh, path);
+    ASSERT_FALSE(ec) << ec.message();
     EXPECT_EQ(fixtures::readFile(path), counting(300));
     EXPECT_FALSE(exists(fresh));
-    Bytes stillOld(100);
-    EXPECT_FALSE(old.readAt(0, stillOld));
-    EXPECT_EQ(stillOld, counting(100)) << "the open handle keeps the old file";
 }
 
 TEST_F(FilesTest, RenameNewAndHardLinkNeverReplace)

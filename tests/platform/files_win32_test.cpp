@@ -91,8 +91,9 @@ TEST_P(NonAsciiFolder, LoadGrowFlushRewriteAndBackUp)
     f.close();
     const std::string backup = savegame::backupName(save, 1800000000, 1);
     ASSERT_FALSE(platform::hardLink(save, backup));
-    ASSERT_FALSE(platform::replaceFile(fresh, save));
     current.close();
+    ec = platform::replaceFile(fresh, save);
+    ASSERT_FALSE(ec) << ec.message();
     EXPECT_EQ(fixtures::readFile(save), counting(7000));
     EXPECT_EQ(fixtures::readFile(backup), content);
     EXPECT_EQ(savegame::listBackups(save), std::vector<std::string>{backup});
@@ -162,6 +163,7 @@ TEST_P(GameHoldsTheSavegame, SavesWholeOrAsksToCloseTheGame)
         message = e.what();
     }
     ::CloseHandle(game);
+    SCOPED_TRACE(message);
     if (message.empty()) {
         EXPECT_TRUE(c.mayReplace) << "saved although the game shares nothing";
         EXPECT_EQ(fixtures::readFile(path).size(), original.size() + 27);
@@ -179,7 +181,7 @@ TEST_P(GameHoldsTheSavegame, SavesWholeOrAsksToCloseTheGame)
 INSTANTIATE_TEST_SUITE_P(
     ShareModes, GameHoldsTheSavegame,
     testing::Values(ShareCase{"SharesEverything", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
-                    ShareCase{"SharesReadAndWrite", FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+                    ShareCase{"SharesReadAndWrite", FILE_SHARE_READ | FILE_SHARE_WRITE, false},
                     ShareCase{"SharesReadOnly", FILE_SHARE_READ, false},
                     ShareCase{"SharesNothing", 0, false}),
     [](const testing::TestParamInfo<ShareCase>& param) { return std::string(param.param.label); });

@@ -28,11 +28,13 @@ std::vector<std::string> playSaves(const std::string& path, const std::vector<st
 {
     std::vector<std::string> made;
     for (std::size_t i = 0; i < clock.size(); ++i) {
-        std::error_code ec;
-        const platform::File current = platform::File::openRead(path, ec);
-        EXPECT_FALSE(ec);
-        const platform::FileId id = current.id(ec);
-        made.push_back(savegame::makeBackup(path, current, id, clock[i]));
+        {
+            std::error_code ec;
+            const platform::File current = platform::File::openRead(path, ec);
+            EXPECT_FALSE(ec);
+            const platform::FileId id = current.id(ec);
+            made.push_back(savegame::makeBackup(path, current, id, clock[i]));
+        }
         savegame::pruneBackups(path, made.back());
         EXPECT_EQ(savegame::listBackups(path).back(), made.back()) << "the backup just made is the newest";
         const std::string fresh = path + ".new";

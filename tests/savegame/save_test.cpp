@@ -408,7 +408,12 @@ TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
         const char* label;
         bool inPlace; // or by a rename of its own
     };
-    for (const Case& c : {Case{"in place", true}, Case{"by a rename", false}}) {
+    std::vector<Case> cases = {{"in place", true}};
+#ifndef _WIN32
+    // Windows lets no one rename over a file the editor holds open.
+    cases.push_back({"by a rename", false});
+#endif
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove_all(dir.path());
         std::filesystem::create_directory(dir.path());
