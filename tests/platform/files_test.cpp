@@ -125,15 +125,17 @@ TEST_F(FilesTest, ReplaceFilePutsTheNewFileInPlace)
         // Windows replaces no open file; the save closes its own handle first.
         EXPECT_TRUE(platform::replaceFile(fresh, path));
         EXPECT_EQ(fixtures::readFile(path), counting(100));
-#else
-        ASSERT_FALSE(platform::replaceFile(fresh, path));
+    }
+    {
+#endif
+        const std::error_code ec = platform::replaceFile(fresh, path);
+        ASSERT_FALSE(ec) << ec.message();
+#ifndef _WIN32
         Bytes stillOld(100);
         EXPECT_FALSE(old.readAt(0, stillOld));
-        EXPECT_EQ(stillOld, counting(100)) << "the open handle keeps the old file";
+        EXPECT_EQ(stillOld, counting(100)) << "an open handle keeps the old file";
 #endif
     }
-    const std::error_code ec = platform::replaceFile(fresh, path);
-    ASSERT_FALSE(ec) << ec.message();
     EXPECT_EQ(fixtures::readFile(path), counting(300));
     EXPECT_FALSE(exists(fresh));
 }
