@@ -653,8 +653,11 @@ void EditorWindowTest::saveErrorsKeepSaveForARetry()
     w.showPage("Thief");
     w.typeInto("ST2", "12");
 
+    // Moved away and back, so that the savegame put back is the very file
+    // loaded: a copy with the same bytes would be another file.
+    const fs::path away = platform::toPath(path.toStdString() + ".away");
     if (spoil == "delete") {
-        fs::remove(platform::toPath(path.toStdString()));
+        fs::rename(platform::toPath(path.toStdString()), away);
     } else if (spoil == "change") {
         Bytes changed = original;
         changed.back() ^= 0xFF;
@@ -686,7 +689,10 @@ void EditorWindowTest::saveErrorsKeepSaveForARetry()
         QVERIFY(fixtures::readFile(path.toStdString()) == original);
 
     // Put right, the same Save goes through.
-    fixtures::writeFile(path.toStdString(), original);
+    if (spoil == "delete")
+        fs::rename(away, platform::toPath(path.toStdString()));
+    else
+        fixtures::writeFile(path.toStdString(), original);
     w.activate();
     w.clickSave();
     QVERIFY(!save->isEnabled());

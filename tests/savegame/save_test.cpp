@@ -194,10 +194,12 @@ TEST_F(SaveTest, FileProblemsAtSaveTimeWriteNothingAndAllowARetry)
         bool refused; // changed content: refused rather than failed
     };
     const Case cases[] = {
-        {"deleted", [](const std::string& p) { std::filesystem::remove(p); }, false},
+        // Moved away, so that putting it back gives the very file that was
+        // loaded: a copy with the same bytes is another file.
+        {"deleted", [](const std::string& p) { std::filesystem::rename(p, p + ".away"); }, false},
         {"replaced by a folder",
          [](const std::string& p) {
-             std::filesystem::remove(p);
+             std::filesystem::rename(p, p + ".away");
              std::filesystem::create_directory(p);
          },
          false},
@@ -250,8 +252,12 @@ TEST_F(SaveTest, FileProblemsAtSaveTimeWriteNothingAndAllowARetry)
         EXPECT_TRUE(fresh.data.canSave());
 
         // Putting the file back makes the same save succeed, with the same bytes.
-        std::filesystem::remove_all(path);
-        fixtures::writeFile(path, original);
+        if (std::filesystem::exists(path + ".away")) {
+            std::filesystem::remove_all(path);
+            std::filesystem::rename(path + ".away", path);
+        } else {
+            fixtures::writeFile(path, original); // in place
+        }
         fresh.data.WriteSavegame();
         EXPECT_EQ(onDisk(), expectedFile(original,
                                          {{at(3, 79), 12}, {at(3, 1091), 36}, {at(2, 71), 0xE7}, {at(2, 72), 0x03}},
@@ -265,9 +271,9 @@ TEST_F(SaveTest, RetryAfterAFailedSaveDoesNotKeepItsStrengthByte)
 {
     load(fixtures::demoSavegame());
     s.type("ST3", "12");
-    std::filesystem::remove(path);
+    std::filesystem::rename(path, path + ".away");
     EXPECT_THROW(s.data.WriteSavegame(), platform::FileAccessError);
-    fixtures::writeFile(path, original);
+    std::filesystem::rename(path + ".away", path);
     s.field("ST3").setValue(builder.strengthOf(3)); // back to the Strength loaded
     s.data.WriteSavegame();
     EXPECT_EQ(onDisk(), original);
