@@ -266,7 +266,11 @@ int restoreBackup(const std::string& file, std::string backup)
     }
     std::string saved;
     try {
+        // A savegame that is gone comes back with its backup's mode.
+        std::error_code ec;
+        const platform::File model = platform::File::openRead(backup, ec);
         savegame::ReplaceOptions options;
+        options.modeOf = ec ? nullptr : &model;
         saved = savegame::replaceSavegame(file, s.globals.FileImage.bytes(), options);
         savegame::pruneBackups(file, saved);
     } catch (const platform::Error& e) {

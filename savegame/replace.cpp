@@ -139,7 +139,7 @@ std::string replaceSavegame(const std::string& given, std::span<const std::uint8
         std::error_code ec;
         for (int attempt = 0; attempt < 10; ++attempt) {
             leftovers.temporary = temporaryName(path);
-            fresh = platform::File::createNew(leftovers.temporary, exists ? &current : nullptr, ec);
+            fresh = platform::File::createNew(leftovers.temporary, exists ? &current : options.modeOf, ec);
             if (ec != std::errc::file_exists)
                 break;
         }

@@ -48,6 +48,8 @@ struct ReplaceOptions {
     std::optional<ExpectedFile> expected;
     const ReplaceHook* hook = nullptr;
     Progress* progress = nullptr; // one step once locked and checked, one once written
+    // Where there is no savegame to take them from: whose mode a new one gets.
+    const platform::File* modeOf = nullptr;
     std::time_t now = 0;          // for the backup's name; 0: the clock
 };
 

@@ -15,6 +15,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -269,6 +270,17 @@ TEST_F(CliTest, BackupsAreListedAndRestored)
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(fixtures::readFile(copy), original);
     EXPECT_EQ(savegame::listBackups(copy).size(), 4u);
+
+#ifndef _WIN32
+    // A savegame that is gone comes back, private as its backup was.
+    ASSERT_EQ(::chmod(list[1]["path"].get<std::string>().c_str(), 0600), 0);
+    std::filesystem::remove(copy);
+    r = run({"restore", copy, list[1]["path"]});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(fixtures::readFile(copy), original);
+    EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
 
     // Nothing to restore from: an error, and the file as it was.
     const std::string lone = dir.file("SAVE9.sav");
