@@ -7,8 +7,8 @@ import sys
 
 NAMES = {
     "BM_Load": ("Load (`ReadSavegame` into a plain sheet)", "one `read()` into a fresh huge-page buffer"),
-    "BM_Save": ("Save, +2 Strength (`WriteSavegame`, backup and on-disk check included)",
-                "read into such a buffer, write it once as the backup, write the grown bytes once"),
+    "BM_Save": ("Save, +2 Strength (`WriteSavegame`: lock, new file, backup, last look, rename)",
+                "the grown bytes written once to a new file, one `fsync`, one `rename` over the savegame"),
     "BM_Searches": ("The seven name searches", "one `memchr` scan for an absent byte"),
 }
 
@@ -35,7 +35,6 @@ def main(path):
     out = ["| What | Size | Ours, ms (min / median / max) | Floor, ms (min / median / max) | Ratio (min / median / max) |",
            "|---|---|---|---|---|"]
     pairs = [(base, title, base + "Floor") for base, (title, _) in NAMES.items()]
-    pairs.insert(2, ("BM_Save", "Save, beside the floor with both files flushed", "BM_SaveFlushedFloor"))
     for base, title, floorName in pairs:
         sizes = sorted({s for (b, s) in runs if b == base}, key=int)
         for size in sizes:
@@ -51,8 +50,6 @@ def main(path):
     out.append("Floors, measured in the same run:")
     for base, (title, floor) in NAMES.items():
         out.append(f"- {title}: {floor}.")
-    out.append("- Save, flushed floor: the same, with `fsync` of the backup and of the savegame, which the save "
-               "does so that a crash or a power cut cannot leave both half written.")
     print("\n".join(out))
 
 

@@ -153,6 +153,9 @@ void BM_Save(benchmark::State& state)
         state.PauseTiming();
         removeBackups(work);
         std::filesystem::copy_file(original, work, std::filesystem::copy_options::overwrite_existing);
+        // The copy reaches the disk before the clock runs, so that no flush
+        // measured carries it.
+        ::sync();
         auto s = std::make_unique<Session>();
         s->data.ReadSavegame(work);
         // Two points of Strength gained by the Monk.
@@ -168,48 +171,27 @@ void BM_Save(benchmark::State& state)
     setBytes(state);
 }
 
-// The least work of a save: read the file, write it once as the backup and
-// write the grown bytes once. With `flushed`, both files are also forced to
-// the disk, as a save that cannot lose the savegame must do.
-void saveFloor(benchmark::State& state, bool flushed)
+// The least work of a save that cannot tear: the grown bytes written once to
+// a new file beside the savegame, flushed once, and renamed over it once.
+void BM_SaveFloor(benchmark::State& state)
 {
     const std::string& original = savegameOfSize(state.range(0));
     const std::string work = benchDir() + "/work-floor.sav";
-    const std::string backup = work + ".bak";
+    const std::string fresh = work + ".new";
     const std::size_t grown = static_cast<std::size_t>(state.range(0)) + 54;
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::remove(backup);
         std::filesystem::copy_file(original, work, std::filesystem::copy_options::overwrite_existing);
+        ::sync();
         HugeBuffer out(grown); // the grown bytes, made before the clock runs
         state.ResumeTiming();
-        const int fd = open(work.c_str(), O_RDWR);
-        struct stat st{};
-        fstat(fd, &st);
-        HugeBuffer in(static_cast<std::size_t>(st.st_size));
-        readAll(fd, in.data, in.size);
-        const int bfd = open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        writeAll(bfd, in.data, in.size);
-        if (flushed)
-            fsync(bfd);
-        close(bfd);
+        const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         writeAll(fd, out.data, out.size);
-        if (flushed)
-            fsync(fd);
+        fsync(fd);
         close(fd);
+        rename(fresh.c_str(), work.c_str());
     }
-    std::filesystem::remove(backup);
     setBytes(state);
-}
-
-void BM_SaveFloor(benchmark::State& state)
-{
-    saveFloor(state, false);
-}
-
-void BM_SaveFlushedFloor(benchmark::State& state)
-{
-    saveFloor(state, true);
 }
 
 // --------------------------------------------------------------- searches
@@ -263,7 +245,6 @@ BENCHMARK(BM_Load)->Apply(sizes);
 BENCHMARK(BM_LoadFloor)->Apply(sizes);
 BENCHMARK(BM_Save)->Apply(sizes);
 BENCHMARK(BM_SaveFloor)->Apply(sizes);
-BENCHMARK(BM_SaveFlushedFloor)->Apply(sizes);
 BENCHMARK(BM_Searches)->Apply(sizes);
 BENCHMARK(BM_SearchesFloor)->Apply(sizes);
 

@@ -1,6 +1,9 @@
 // duskmoor-save: shows and edits a savegame without a window, on the same core.
 
 #include "platform/errors.h"
+#include "platform/paths.h"
+#include "savegame/backup.h"
+#include "savegame/replace.h"
 #include "savegame/tdata.h"
 #include "savegame/text.h"
 #include "sheet/memorysheet.h"
@@ -8,8 +11,13 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <iomanip>
 #include <iostream>
 #include <optional>
@@ -40,6 +48,50 @@ struct Session {
 std::string withFile(const std::string& message, const std::string& file)
 {
     return message.find(file) == std::string::npos ? "'" + file + "': " + message : message;
+}
+
+// Text for the terminal: control characters and bytes that are not UTF-8 are
+// shown as escapes, so that a title or a file name cannot move the cursor,
+// change colours or garble the line.
+std::string printable(const std::string& text)
+{
+    std::string out;
+    char hex[8];
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        bool valid = length != 0 && i + length <= text.size() && !(length == 2 && c < 0xC2);
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (!valid) {
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+            ++i;
+            continue;
+        }
+        const bool c0 = length == 1 && (c < 0x20 || c == 0x7F);
+        const bool c1 = length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (c0 || c1) {
+            std::snprintf(hex, sizeof hex, "\\x%02X", c0 ? c : static_cast<unsigned char>(text[i + 1]));
+            out += hex;
+        } else {
+            out.append(text, i, length);
+        }
+        i += length;
+    }
+    return out;
+}
+
+int fail(const std::string& message, const std::string& file)
+{
+    std::cerr << "duskmoor-save: " << printable(withFile(message, file)) << '\n';
+    return kFailed;
+}
+
+// JSON output must be UTF-8; a file name that is not is shown with U+FFFD.
+std::string jsonText(const nlohmann::ordered_json& j)
+{
+    return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 nlohmann::ordered_json number(long double v)
@@ -75,9 +127,9 @@ nlohmann::ordered_json toJson(Session& s, const std::string& file)
 void printTable(Session& s, const std::string& file, std::ostream& out)
 {
     const int slot = s.data.FPlayerSlot;
-    out << "File:    " << file << " (" << s.globals.SaveFileSize << " bytes)\n"
-        << "Title:   " << savegame::windows1252ToUtf8(s.data.title()) << '\n'
-        << "Player:  " << savegame::windows1252ToUtf8(s.data.playerName());
+    out << "File:    " << printable(file) << " (" << s.globals.SaveFileSize << " bytes)\n"
+        << "Title:   " << printable(savegame::windows1252ToUtf8(s.data.title())) << '\n'
+        << "Player:  " << printable(savegame::windows1252ToUtf8(s.data.playerName()));
     if (slot >= 1 && slot <= 4)
         out << ", playing the " << savegame::characterName(slot);
     else
@@ -130,18 +182,126 @@ void print(Session& s, const std::string& file, bool json, const std::optional<s
         nlohmann::ordered_json j = toJson(s, file);
         if (saved)
             j["backup"] = saved->backupPath;
-        std::cout << j.dump(2) << '\n';
+        std::cout << jsonText(j) << '\n';
         return;
     }
     printTable(s, file, std::cout);
     if (saved)
-        std::cout << "\nSaved, " << saved->newSize << " bytes. The savegame as it was is in '" << saved->backupPath
-                  << "'.\n";
+        std::cout << "\nSaved, " << saved->newSize << " bytes. The savegame as it was is in '"
+                  << printable(saved->backupPath) << "'.\n";
+}
+
+std::string localTime(std::time_t t)
+{
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
+    localtime_r(&t, &local);
+#endif
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+    return buf;
+}
+
+// backups FILE: newest first, with what each holds.
+int listBackups(const std::string& file, bool json)
+{
+    std::vector<savegame::BackupInfo> backups = savegame::backupsOf(file);
+    std::reverse(backups.begin(), backups.end());
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    if (!json && backups.empty())
+        std::cout << "There are no backups of '" << printable(file) << "'.\n";
+    for (const savegame::BackupInfo& b : backups) {
+        Session s;
+        std::string problem;
+        try {
+            s.data.ReadSavegame(b.path);
+        } catch (const platform::Error& e) {
+            problem = e.what();
+        }
+        const std::string title = problem.empty() ? savegame::windows1252ToUtf8(s.data.title()) : "";
+        const std::string player = problem.empty() ? savegame::windows1252ToUtf8(s.data.playerName()) : "";
+        if (json) {
+            nlohmann::ordered_json j;
+            j["path"] = b.path;
+            j["made"] = localTime(b.made);
+            j["size"] = problem.empty() ? nlohmann::ordered_json(s.globals.SaveFileSize) : nullptr;
+            j["title"] = title;
+            j["playerName"] = player;
+            if (!problem.empty())
+                j["error"] = problem;
+            list.push_back(j);
+            continue;
+        }
+        std::cout << localTime(b.made) << "  ";
+        if (problem.empty())
+            std::cout << std::setw(10) << s.globals.SaveFileSize << " bytes  " << printable(title) << " - "
+                      << printable(player) << '\n';
+        else
+            std::cout << "cannot be read: " << printable(problem) << '\n';
+        std::cout << "    " << printable(b.path) << '\n';
+    }
+    if (json)
+        std::cout << jsonText(list) << '\n';
+    return kOk;
+}
+
+// restore FILE [BACKUP]: the backup's bytes put in the savegame's place by
+// the same replace a save makes, after a backup of what is there now.
+int restoreBackup(const std::string& file, std::string backup)
+{
+    if (backup.empty()) {
+        const std::vector<savegame::BackupInfo> backups = savegame::backupsOf(file);
+        if (backups.empty())
+            return fail("Cannot restore '" + file + "': it has no backups", file);
+        backup = backups.back().path;
+    }
+    Session s;
+    try {
+        // Only a savegame that loads is put back.
+        s.data.ReadSavegame(backup);
+    } catch (const platform::Error& e) {
+        return fail(std::string(e.what()) + ". Nothing was restored", file);
+    }
+    std::string saved;
+    try {
+        // A savegame that is gone comes back with its backup's mode.
+        std::error_code ec;
+        const platform::File model = platform::File::openRead(backup, ec);
+        savegame::ReplaceOptions options;
+        options.modeOf = ec ? nullptr : &model;
+        saved = savegame::replaceSavegame(file, s.globals.FileImage.bytes(), options);
+        savegame::pruneBackups(file, saved);
+    } catch (const platform::Error& e) {
+        return fail(e.what(), file);
+    }
+    std::cout << "Restored '" << printable(file) << "' from '" << printable(backup) << "' ("
+              << s.globals.SaveFileSize << " bytes, " << printable(savegame::windows1252ToUtf8(s.data.title()))
+              << ").";
+    if (!saved.empty())
+        std::cout << " The savegame as it was is in '" << printable(saved) << "'.";
+    std::cout << '\n';
+    return kOk;
+}
+
+// Everything printed must have reached standard output; a closed pipe or a
+// full disk there is an error of its own, which does not undo a save.
+int finishOutput(int code, bool saved)
+{
+    std::cout.flush();
+    if (std::cout)
+        return code;
+    const int error = errno;
+    std::cerr << "duskmoor-save: cannot write to standard output"
+              << (error != 0 ? ": " + platform::describe({error, std::generic_category()}) : std::string())
+              << (saved ? " (the savegame was saved)" : "") << '\n';
+    return kFailed;
 }
 
 int usage(const std::string& message)
 {
-    std::cerr << "duskmoor-save: " << message << '\n';
+    std::cerr << "duskmoor-save: " << printable(message) << '\n';
     return kUsage;
 }
 
@@ -149,9 +309,15 @@ int usage(const std::string& message)
 
 int main(int argc, char** argv)
 {
+#ifndef _WIN32
+    // A reader that goes away shows as a write error, after the save.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     CLI::App app{"Shows and edits the party of a Duskmoor savegame."};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("duskmoor-save ") + DUSKMOOR_VERSION);
     std::string file;
+    std::string backup;
     bool json = false;
     std::vector<std::string> edits;
     std::vector<int> rests;
@@ -162,6 +328,8 @@ int main(int argc, char** argv)
     show->add_flag("--json", json, "print one JSON object");
 
     auto* edit = app.add_subcommand("edit", "Type values into fields, rest characters, and save");
+    edit->footer("All NAME=VALUE edits are typed first, in the order given; the --rest presses come after them, "
+                 "then the save. The savegame as it was is kept as a backup beside it.");
     edit->add_option("FILE", file, "the savegame")->required();
     edit->add_option("EDITS", edits, "NAME=VALUE: type VALUE into field NAME (e.g. ST3=12) and leave it");
     edit->add_option("--rest", rests, "rest character SLOT (1-6) for the days of its TA field")
@@ -170,12 +338,25 @@ int main(int argc, char** argv)
     edit->add_flag("--dry-run", dryRun, "change nothing on disk");
     edit->add_flag("--json", json, "print one JSON object");
 
+    auto* backups = app.add_subcommand("backups", "List the backups of a savegame, newest first");
+    backups->add_option("FILE", file, "the savegame")->required();
+    backups->add_flag("--json", json, "print one JSON array");
+
+    auto* restore = app.add_subcommand(
+        "restore", "Put a backup back in the savegame's place (the newest, or BACKUP), keeping a backup of it");
+    restore->add_option("FILE", file, "the savegame")->required();
+    restore->add_option("BACKUP", backup, "the backup to restore (default: the newest)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         const int rc = app.exit(e);
-        return rc == 0 ? kOk : kUsage;
+        return finishOutput(rc == 0 ? kOk : kUsage, false);
     }
+    if (backups->parsed())
+        return finishOutput(listBackups(file, json), false);
+    if (restore->parsed())
+        return finishOutput(restoreBackup(file, backup), true);
 
     Session s;
     std::vector<Edit> parsed;
@@ -198,15 +379,14 @@ int main(int argc, char** argv)
     try {
         s.data.ReadSavegame(file);
     } catch (const platform::Error& e) {
-        std::cerr << "duskmoor-save: " << withFile(e.what(), file) << '\n';
-        return kFailed;
+        return fail(e.what(), file);
     }
 
     for (const Edit& ed : parsed) {
         try {
             sheet::typeAndLeave(*ed.field, ed.value);
         } catch (const platform::Error& e) {
-            return usage(ed.text + ": " + e.what() + "; nothing was written");
+            return usage(printable(ed.text) + ": " + e.what() + "; nothing was written");
         }
     }
 
@@ -217,9 +397,8 @@ int main(int argc, char** argv)
         if (!show->parsed() && !dryRun)
             saved = s.data.WriteSavegame();
     } catch (const platform::Error& e) {
-        std::cerr << "duskmoor-save: " << withFile(e.what(), file) << '\n';
-        return kFailed;
+        return fail(e.what(), file);
     }
     print(s, file, json, saved);
-    return kOk;
+    return finishOutput(kOk, saved.has_value());
 }

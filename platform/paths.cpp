@@ -15,3 +15,42 @@ std::string describe(const std::error_code& ec)
 }
 
 } // namespace platform
+
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+class FileCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "duskmoor-file"; }
+    std::string message(int value) const override
+    {
+        switch (static_cast<FileErrc>(value)) {
+        case FileErrc::notRegularFile:
+            return "not a regular file";
+        case FileErrc::inUse:
+            return "another program holds it open without sharing it";
+        case FileErrc::readOnly:
+            return "the file is read-only";
+        case FileErrc::lockTimeout:
+            return "another program kept it locked";
+        }
+        return "unknown file error";
+    }
+};
+
+} // namespace
+
+const std::error_category& fileCategory()
+{
+    static const FileCategory category;
+    return category;
+}
+
+std::error_code make_error_code(FileErrc e)
+{
+    return {static_cast<int>(e), fileCategory()};
+}
+
+} // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/win32support.h"
 
+#include "platform/files.h"
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -48,6 +50,8 @@ std::string narrow(const std::wstring& utf16)
 
 std::error_code win32Error(unsigned long error)
 {
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+        return FileErrc::inUse;
     if (error == ERROR_COMMITMENT_LIMIT)
         return std::make_error_code(std::errc::not_enough_memory);
     const std::error_code ec(static_cast<int>(error), std::system_category());

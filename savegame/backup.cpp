@@ -1,67 +1,145 @@
 #include "savegame/backup.h"
 
+#include "platform/bytebuffer.h"
 #include "platform/errors.h"
-#include "platform/mappedfile.h"
 #include "platform/paths.h"
+#include "savegame/replace.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <system_error>
-#include <tuple>
+
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
 
 namespace savegame {
 namespace {
 
-std::string timeStamp(std::time_t now)
+namespace fs = std::filesystem;
+
+// Numbers beyond nine digits are not this program's; they are not taken as
+// backups, so a name cannot claim a number no later backup can pass.
+constexpr std::uint64_t kLargestNumber = 999'999'999;
+
+std::string utcStamp(std::time_t now)
 {
-    std::tm local{};
+    std::tm utc{};
 #ifdef _WIN32
-    localtime_s(&local, &now);
+    gmtime_s(&utc, &now);
 #else
-    localtime_r(&now, &local);
+    gmtime_r(&now, &utc);
 #endif
     char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+    if (std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &utc) == 0)
+        return "00000000T000000Z";
     return buf;
 }
 
-struct BackupName {
-    std::string stamp;
-    int counter;
-    std::string path;
-};
+std::time_t parseStamp(const std::string& stamp)
+{
+    std::tm utc{};
+    utc.tm_year = std::stoi(stamp.substr(0, 4)) - 1900;
+    utc.tm_mon = std::stoi(stamp.substr(4, 2)) - 1;
+    utc.tm_mday = std::stoi(stamp.substr(6, 2));
+    utc.tm_hour = std::stoi(stamp.substr(9, 2));
+    utc.tm_min = std::stoi(stamp.substr(11, 2));
+    utc.tm_sec = std::stoi(stamp.substr(13, 2));
+#ifdef _WIN32
+    return _mkgmtime(&utc);
+#else
+    return timegm(&utc);
+#endif
+}
+
+// The savegame's folder as given, whatever its separators, and its name.
+std::pair<std::string, std::string> splitPath(const std::string& saveFile)
+{
+    const std::string base = platform::fromPath(platform::toPath(saveFile).filename());
+    return {saveFile.substr(0, saveFile.size() - base.size()), base};
+}
+
+// A regular file itself, not a link to one: pruning must not follow a
+// link out of the folder or delete a link the player made.
+bool isRegularFile(const fs::directory_entry& entry)
+{
+    std::error_code ec;
+    return entry.symlink_status(ec).type() == fs::file_type::regular && !ec;
+}
+
+std::uint64_t nextNumber(const std::string& saveFile)
+{
+    std::uint64_t largest = 0;
+    for (const BackupInfo& b : backupsOf(saveFile))
+        largest = std::max(largest, b.number);
+    return largest + 1;
+}
+
+std::string backupFailed(const std::string& path, const std::string& saveFile, const std::error_code& ec)
+{
+    return "Cannot write the backup '" + path + "' of '" + saveFile + "': " + platform::describe(ec)
+           + ". Nothing was written";
+}
+
+// The whole of `current` copied into a new file under a temporary name,
+// flushed, and then renamed to `path` without replacing anything there.
+std::error_code copyInto(const std::string& path, const platform::File& current)
+{
+    std::error_code ec;
+    const std::uint64_t size = current.size(ec);
+    if (ec)
+        return ec;
+    const std::string temporary = temporaryName(path);
+    platform::File copy = platform::File::createNew(temporary, &current, ec);
+    if (ec)
+        return ec;
+    constexpr std::uint64_t kPiece = std::uint64_t{4} << 20;
+    platform::ByteBuffer piece;
+    try {
+        piece.assignZeroed(static_cast<std::size_t>(std::min(kPiece, std::max<std::uint64_t>(size, 1))));
+    } catch (const std::bad_alloc&) {
+        ec = std::make_error_code(std::errc::not_enough_memory);
+    }
+    for (std::uint64_t at = 0; !ec && at < size; at += piece.size()) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), size - at));
+        ec = current.readAt(at, {piece.data(), n});
+        if (!ec)
+            ec = copy.writeAt(at, {piece.data(), n});
+    }
+    if (!ec)
+        ec = copy.sync();
+    copy.close();
+    if (!ec)
+        ec = platform::renameNew(temporary, path);
+    if (ec)
+        (void)platform::removeFile(temporary);
+    return ec;
+}
 
 } // namespace
 
-std::string writeBackup(const std::string& saveFile, std::span<const std::uint8_t> bytes, std::time_t now)
+std::string backupName(const std::string& saveFile, std::time_t now, std::uint64_t number)
 {
-    const std::string stem = saveFile + "." + timeStamp(now);
-    std::error_code ec;
-    for (int n = 1; n < 100; ++n) {
-        const std::string path = n == 1 ? stem + ".bak" : stem + "-" + std::to_string(n) + ".bak";
-        ec = platform::writeNewFile(path, bytes);
-        if (!ec)
-            return path;
-        if (ec != std::errc::file_exists)
-            throw platform::FileAccessError("Cannot write the backup '" + path + "' of '" + saveFile
-                                            + "': " + platform::describe(ec) + ". Nothing was written");
-    }
-    throw platform::FileAccessError("Cannot write a backup of '" + saveFile
-                                    + "': too many backups were made this second. Nothing was written");
+    return saveFile + "." + utcStamp(now) + "-" + std::to_string(number) + ".bak";
 }
 
-std::vector<std::string> listBackups(const std::string& saveFile)
+std::vector<BackupInfo> backupsOf(const std::string& given)
 {
-    namespace fs = std::filesystem;
-    const fs::path file = platform::toPath(saveFile);
-    const std::string base = platform::fromPath(file.filename());
-    fs::path dir = file.parent_path();
+    // Beside the file itself where the savegame is reached through a link.
+    const std::string saveFile = platform::linkTarget(given);
+    const auto [folder, base] = splitPath(saveFile);
+    fs::path dir = platform::toPath(saveFile).parent_path();
     if (dir.empty())
         dir = ".";
-    static const std::regex pattern(R"(\.(\d{8}-\d{6})(?:-(\d{1,2}))?\.bak)");
-    std::vector<BackupName> found;
+    static const std::regex pattern(R"(\.(\d{8}T\d{6}Z)-([1-9]\d{0,8})\.bak)");
+    std::vector<BackupInfo> found;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = platform::fromPath(it->path().filename());
@@ -69,31 +147,91 @@ std::vector<std::string> listBackups(const std::string& saveFile)
             continue;
         std::smatch m;
         const std::string rest = name.substr(base.size());
-        if (!std::regex_match(rest, m, pattern))
+        if (!std::regex_match(rest, m, pattern) || !isRegularFile(*it))
             continue;
-        // Spelt as writeBackup() spells it: the save file's folder as given,
-        // whatever its separators.
-        found.push_back({m[1].str(), m[2].matched ? std::stoi(m[2].str()) : 1,
-                         saveFile.substr(0, saveFile.size() - base.size()) + name});
+        const std::uint64_t number = std::stoull(m[2].str());
+        if (number > kLargestNumber)
+            continue;
+        found.push_back({folder + name, parseStamp(m[1].str()), number});
     }
-    std::sort(found.begin(), found.end(), [](const BackupName& a, const BackupName& b) {
-        return std::tie(a.stamp, a.counter) < std::tie(b.stamp, b.counter);
+    std::sort(found.begin(), found.end(), [](const BackupInfo& a, const BackupInfo& b) {
+        return a.number != b.number ? a.number < b.number : a.path < b.path;
     });
+    return found;
+}
+
+std::vector<std::string> listBackups(const std::string& saveFile)
+{
     std::vector<std::string> paths;
-    for (auto& b : found)
+    for (BackupInfo& b : backupsOf(saveFile))
         paths.push_back(std::move(b.path));
     return paths;
 }
 
-void pruneBackups(const std::string& saveFile, std::size_t keep)
+std::string makeBackup(const std::string& saveFile, const platform::File& current, const platform::FileId& currentId,
+                       std::time_t now)
 {
-    const std::vector<std::string> backups = listBackups(saveFile);
+    // A backup that is a second name of the savegame itself was left by a
+    // save stopped before its rename. It holds no history, and the game's
+    // next save in place would change it too: the backup made now replaces it.
+    for (const BackupInfo& b : backupsOf(saveFile)) {
+        std::error_code ec;
+        if (platform::idOf(b.path, ec) == currentId && !ec)
+            (void)platform::removeFile(b.path);
+    }
+    std::uint64_t number = nextNumber(saveFile);
+    // Another program may take a name between the look and the link; the
+    // next number is then tried.
+    for (int attempt = 0; attempt < 100; ++attempt, ++number) {
+        if (number > kLargestNumber)
+            break;
+        const std::string path = backupName(saveFile, now, number);
+        std::error_code ec = platform::hardLink(saveFile, path);
+        if (!ec) {
+            // The name was linked by path: it must be the file that was checked.
+            std::error_code idError;
+            if (platform::idOf(path, idError) == currentId && !idError)
+                return path;
+            (void)platform::removeFile(path);
+            throw SaveRefusedError(changedOnDisk(saveFile));
+        }
+        if (ec == std::errc::file_exists)
+            continue;
+        // No hard links here (FAT, some shares): a copy that is whole before it
+        // has a backup's name.
+        ec = copyInto(path, current);
+        if (!ec)
+            return path;
+        if (ec == std::errc::file_exists)
+            continue;
+        throw platform::FileAccessError(backupFailed(path, saveFile, ec));
+    }
+    throw platform::FileAccessError("Cannot write a backup of '" + saveFile
+                                    + "': no free backup number is left; remove its old backups. Nothing was written");
+}
+
+void pruneBackups(const std::string& saveFile, const std::string& justMade, std::size_t keep)
+{
+    const std::vector<BackupInfo> backups = backupsOf(saveFile);
     if (backups.size() <= keep)
         return;
     for (std::size_t i = 0; i + keep < backups.size(); ++i) {
-        std::error_code ec;
-        std::filesystem::remove(platform::toPath(backups[i]), ec);
+        if (backups[i].path == justMade)
+            continue;
+        (void)platform::removeFile(backups[i].path);
     }
+}
+
+std::string temporaryName(const std::string& path)
+{
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = std::random_device{}();
+    const auto [folder, base] = splitPath(path);
+    // The process number tells apart editors that share the seed (forked).
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, "%x-%08x%04x", static_cast<unsigned>(getpid()), seed,
+                  counter.fetch_add(1) & 0xFFFFu);
+    return folder + "." + base + "." + suffix + ".tmp";
 }
 
 } // namespace savegame

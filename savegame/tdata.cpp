@@ -1,7 +1,7 @@
 #include "savegame/tdata.h"
 
 #include "platform/buffersearch.h"
-#include "platform/mappedfile.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "savegame/backup.h"
 
@@ -84,12 +84,15 @@ std::string TData::fileLabel() const
 void TData::ReadSavegame(const std::string& fileName)
 {
     const std::string label = "'" + fileName + "'";
-    if (!platform::fileExists(fileName))
-        throw FileAccessError("Cannot open " + label + ": there is no such file");
     std::error_code ec;
-    platform::FileHandle file = platform::FileHandle::openReadWrite(fileName, ec);
+    platform::File file = platform::File::openRead(fileName, ec);
+    if (ec == std::errc::no_such_file_or_directory)
+        throw FileAccessError("Cannot open " + label + ": there is no such file");
     if (ec)
-        throw FileAccessError("Cannot open " + label + " for reading and writing: " + platform::describe(ec));
+        throw FileAccessError("Cannot open " + label + ": " + platform::describe(ec));
+    const platform::FileId id = file.id(ec);
+    if (ec)
+        throw FileAccessError("Cannot open " + label + ": " + platform::describe(ec));
     const std::uint64_t size = file.size(ec);
     if (ec)
         throw FileAccessError("Cannot read the size of " + label + ": " + platform::describe(ec));
@@ -138,6 +141,7 @@ void TData::ReadSavegame(const std::string& fileName)
     // run to its end nothing may be saved.
     m_state = State::Partial;
     m_patches.clear();
+    m_loadedId = id;
     m_g.SaveFileName = fileName;
     m_g.SaveFileSize = static_cast<std::int32_t>(size);
     m_progress.step();
@@ -413,75 +417,22 @@ void TData::buildGrownImage(const std::array<std::int32_t, 5>& gain)
 
 SaveResult TData::writeFile()
 {
-    const std::string label = fileLabel();
-    const std::string& fileName = m_g.SaveFileName;
-    if (!platform::fileExists(fileName))
-        throw FileAccessError("Cannot save " + label + ": the file no longer exists. Nothing was written");
-    std::error_code ec;
-    platform::FileHandle file = platform::FileHandle::openReadWrite(fileName, ec);
-    if (ec)
-        throw FileAccessError("Cannot open " + label + " for writing: " + platform::describe(ec)
-                              + ". Nothing was written");
-    const std::uint64_t oldSize = file.size(ec);
-    if (ec)
-        throw FileAccessError("Cannot read the size of " + label + ": " + platform::describe(ec)
-                              + ". Nothing was written");
-
-    // The file must still hold what was loaded; the backup is that content.
+    // The file must still be what was loaded: FileImage without this save's
+    // changes.
     revertPatches();
-    const std::error_code compared = sameContent(file, oldSize);
-    if (compared && compared != std::errc::invalid_argument)
-        throw FileAccessError("Cannot read " + label + ": " + platform::describe(compared) + ". Nothing was written");
-    if (compared)
-        throw SaveRefusedError(label + " has changed on disk since it was loaded (did the game save over it?). "
-                                       "Nothing was written; load it again");
+    ReplaceOptions options;
+    options.expected = ExpectedFile{m_loadedId, m_g.FileImage.bytes()};
+    options.hook = &m_replaceHook;
+    options.progress = &m_progress;
     SaveResult result;
-    result.backupPath = writeBackup(fileName, m_g.FileImage.bytes());
+    result.backupPath = replaceSavegame(m_g.SaveFileName, m_g.GrownImage.bytes(), options);
     reapplyPatches();
-
-    const std::size_t newSize = m_g.GrownImage.size();
-    if (const std::error_code rc = file.reserve(newSize))
-        throw FileAccessError("Cannot make room for " + label + " to grow to " + std::to_string(newSize)
-                              + " bytes: " + platform::describe(rc) + ". Nothing was written");
-    m_progress.step();
-    // The file no longer holds what was loaded, whatever happens next.
+    // The file no longer holds what was loaded.
     m_state = State::Written;
-    std::error_code written = file.writeAt(0, m_g.GrownImage.bytes());
-    if (!written)
-        written = file.sync();
-    file.close();
-    if (written)
-        throw FileAccessError("Writing " + label + " failed: " + platform::describe(written)
-                              + ". The savegame as it was is in '" + result.backupPath + "'");
-    m_progress.step();
-    m_g.SaveFileSize = static_cast<std::int32_t>(newSize);
+    m_g.SaveFileSize = static_cast<std::int32_t>(m_g.GrownImage.size());
     result.newSize = m_g.SaveFileSize;
-    pruneBackups(fileName);
+    pruneBackups(m_g.SaveFileName, result.backupPath);
     return result;
-}
-
-// Whether the file holds FileImage exactly, read piece by piece so that no
-// third copy of a large savegame is held. invalid_argument: it differs.
-std::error_code TData::sameContent(const platform::FileHandle& file, std::uint64_t fileSize) const
-{
-    const platform::ByteBuffer& image = m_g.FileImage;
-    if (fileSize != image.size())
-        return std::make_error_code(std::errc::invalid_argument);
-    constexpr std::size_t kPiece = 4u << 20;
-    platform::ByteBuffer piece;
-    try {
-        piece.assignZeroed(std::min(kPiece, image.size()));
-    } catch (const std::bad_alloc&) {
-        return std::make_error_code(std::errc::not_enough_memory);
-    }
-    for (std::size_t at = 0; at < image.size(); at += piece.size()) {
-        const std::size_t n = std::min(piece.size(), image.size() - at);
-        if (const std::error_code rc = file.readAt(at, {piece.data(), n}))
-            return rc;
-        if (std::memcmp(piece.data(), image.data() + at, n) != 0)
-            return std::make_error_code(std::errc::invalid_argument);
-    }
-    return {};
 }
 
 // ------------------------------------------------------------------- rest

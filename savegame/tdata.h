@@ -6,9 +6,10 @@
 #include "platform/bytebuffer.h"
 #include "platform/checked.h"
 #include "platform/errors.h"
-#include "platform/mappedfile.h"
+#include "platform/files.h"
 #include "savegame/layout.h"
 #include "savegame/progress.h"
+#include "savegame/replace.h"
 #include "sheet/numberfield.h"
 
 #include <array>
@@ -21,12 +22,6 @@ namespace savegame {
 
 using Record = std::array<std::uint8_t, kRecordSize>;
 
-// A save that is not made because it would write something wrong.
-class SaveRefusedError : public platform::Error {
-public:
-    using platform::Error::Error;
-};
-
 // The savegame module's state that outlives a call.
 struct ModuleGlobals {
     std::string SaveFileName;      // the savegame last chosen
@@ -37,7 +32,7 @@ struct ModuleGlobals {
 };
 
 struct SaveResult {
-    std::string backupPath;        // where the file as it was has been copied
+    std::string backupPath;        // where the file as it was is kept
     std::int32_t newSize = 0;
 };
 
@@ -59,18 +54,24 @@ public:
     std::uint8_t FPlayerSlot = 0;
     platform::SlotArray<Record, 6> FRecords;
 
-    // Loads `fileName`. A file that cannot be opened or mapped (missing,
-    // unreadable, empty) raises platform::FileAccessError and changes nothing.
-    // Once the file is mapped a failure stops the load at its step.
+    // Loads `fileName`, which it only reads. A file that cannot be opened or
+    // read (missing, unreadable, empty, not a regular file) raises
+    // platform::FileAccessError and changes nothing. Once the file is read a
+    // failure stops the load at its step.
     void ReadSavegame(const std::string& fileName);
 
     // StoreSheet, then RewriteSavegame. Refused unless the last load ran to its
-    // end and nothing has been written since. A failed save leaves the file,
-    // SaveFileSize and FileImage as they were.
+    // end and nothing has been written since. The new savegame replaces the old
+    // one in one step, only while the file on disk is still the one loaded; a
+    // failed save leaves the file, its backups, SaveFileSize and FileImage as
+    // they were, and may be repeated.
     SaveResult WriteSavegame();
 
     // The Rest command of one character (slot 1 to 6).
     void Rest(int slot);
+
+    // A test seam between the steps of the file's replacement.
+    void setReplaceHook(ReplaceHook hook) { m_replaceHook = std::move(hook); }
 
     bool canSave() const { return m_state == State::Loaded; }
     // The Strength of a main character as loaded: what the growth counts from.
@@ -102,7 +103,6 @@ private:
     void fillSheet();
     void buildGrownImage(const std::array<std::int32_t, 5>& gain);
     SaveResult writeFile();
-    std::error_code sameContent(const platform::FileHandle& file, std::uint64_t fileSize) const;
     std::string fileLabel() const;
 
     ModuleGlobals& m_g;
@@ -111,6 +111,8 @@ private:
     State m_state = State::Empty;
     platform::SlotArray<std::int32_t, 4> m_strengthBaseline;
     std::vector<Patch> m_patches;
+    platform::FileId m_loadedId; // the file that was loaded, whatever its name now
+    ReplaceHook m_replaceHook;
 };
 
 } // namespace savegame

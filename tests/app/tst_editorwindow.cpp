@@ -26,6 +26,10 @@
 #include <fstream>
 #include <utility>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 using fixtures::Bytes;
 using fixtures::SavegameBuilder;
 using sheet::StatCode;
@@ -627,15 +631,18 @@ void EditorWindowTest::loadOfAMissingFileChangesNothing()
 
 void EditorWindowTest::saveErrorsKeepSaveForARetry_data()
 {
-    QTest::addColumn<bool>("deleted"); // else changed on disk
+    QTest::addColumn<QString>("spoil");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("file deleted") << true << "no longer exists";
-    QTest::newRow("file changed on disk") << false << "has changed on disk";
+    QTest::newRow("file deleted") << "delete" << "no longer exists";
+    QTest::newRow("file changed on disk") << "change" << "has changed on disk";
+    // The new savegame cannot be written (a file size limit stands in for a
+    // full disk): the savegame is untouched, so Save stays for a retry.
+    QTest::newRow("write fails") << "limit" << "Nothing was written";
 }
 
 void EditorWindowTest::saveErrorsKeepSaveForARetry()
 {
-    QFETCH(bool, deleted);
+    QFETCH(QString, spoil);
     QFETCH(QString, reason);
     fixtures::TempDir dir;
     const QString path = uitest::writeSavegame(dir, SavegameBuilder());
@@ -646,22 +653,46 @@ void EditorWindowTest::saveErrorsKeepSaveForARetry()
     w.showPage("Thief");
     w.typeInto("ST2", "12");
 
-    if (deleted) {
-        fs::remove(platform::toPath(path.toStdString()));
-    } else {
+    // Moved away and back, so that the savegame put back is the very file
+    // loaded: a copy with the same bytes would be another file.
+    const fs::path away = platform::toPath(path.toStdString() + ".away");
+    if (spoil == "delete") {
+        fs::rename(platform::toPath(path.toStdString()), away);
+    } else if (spoil == "change") {
         Bytes changed = original;
         changed.back() ^= 0xFF;
         fixtures::writeFile(path.toStdString(), changed);
     }
+#ifndef _WIN32
+    rlimit saved{};
+    if (spoil == "limit") {
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        rlimit lower = saved;
+        lower.rlim_cur = static_cast<rlim_t>(original.size());
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &lower) == 0);
+    }
+#else
+    if (spoil == "limit")
+        QSKIP("no file size limit on Windows");
+#endif
     const auto box = uitest::expectErrorBox();
     w.clickSave();
+#ifndef _WIN32
+    if (spoil == "limit")
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+#endif
     QVERIFY(box->shown);
     QVERIFY2(box->text.contains(reason), qPrintable(box->text));
     QVERIFY(box->text.endsWith('.'));
     QVERIFY(save->isEnabled());
+    if (spoil == "limit")
+        QVERIFY(fixtures::readFile(path.toStdString()) == original);
 
     // Put right, the same Save goes through.
-    fixtures::writeFile(path.toStdString(), original);
+    if (spoil == "delete")
+        fs::rename(away, platform::toPath(path.toStdString()));
+    else
+        fixtures::writeFile(path.toStdString(), original);
     w.activate();
     w.clickSave();
     QVERIFY(!save->isEnabled());

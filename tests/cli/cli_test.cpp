@@ -14,7 +14,10 @@
 #include <sstream>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 using fixtures::Bytes;
@@ -216,5 +219,146 @@ TEST_F(CliTest, SavegamesThatCannotBeLoadedOrSavedExitWithOne)
     }
     EXPECT_EQ(fixtures::readFile(cut), cutBuilder.build());
 }
+
+TEST_F(CliTest, VersionNamesTheProgramAndItsVersion)
+{
+    const Outcome r = run({"--version"});
+    EXPECT_EQ(r.code, 0);
+    std::string out = r.out;
+    std::erase(out, '\r'); // Windows ends its lines with CR LF
+    EXPECT_EQ(out, std::string("duskmoor-save ") + DUSKMOOR_VERSION + "\n");
+}
+
+TEST_F(CliTest, EditHelpSaysInWhichOrderEditsAndRestsHappen)
+{
+    const Outcome r = run({"edit", "--help"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("NAME=VALUE edits are typed first"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--rest presses come after them"), std::string::npos) << r.out;
+}
+
+// A player gets an earlier savegame back: the backups listed newest first,
+// the newest or a named one restored, with the current file backed up.
+TEST_F(CliTest, BackupsAreListedAndRestored)
+{
+    const Bytes original = demo.build();
+    ASSERT_EQ(run({"edit", copy, "EP1=5"}).code, 0);
+    const Bytes first = fixtures::readFile(copy);
+    ASSERT_EQ(run({"edit", copy, "EP1=6"}).code, 0);
+    const Bytes second = fixtures::readFile(copy);
+
+    Outcome r = run({"backups", copy, "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto list = nlohmann::json::parse(r.out);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(fixtures::readFile(list[0]["path"]), first) << "newest first";
+    EXPECT_EQ(fixtures::readFile(list[1]["path"]), original);
+    EXPECT_EQ(list[1]["size"], original.size());
+    EXPECT_EQ(list[1]["title"], "Im Moor bei Graufurt, Tag 31");
+    EXPECT_EQ(list[1]["playerName"], "Kestrel");
+    r = run({"backups", copy});
+    EXPECT_NE(r.out.find("Im Moor bei Graufurt, Tag 31 - Kestrel"), std::string::npos) << r.out;
+
+    r = run({"restore", copy});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(fixtures::readFile(copy), first);
+    auto backups = savegame::listBackups(copy);
+    ASSERT_EQ(backups.size(), 3u);
+    EXPECT_EQ(fixtures::readFile(backups.back()), second) << "what was there is kept";
+
+    r = run({"restore", copy, list[1]["path"]});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(fixtures::readFile(copy), original);
+    EXPECT_EQ(savegame::listBackups(copy).size(), 4u);
+
+#ifndef _WIN32
+    // A savegame that is gone comes back, private as its backup was.
+    ASSERT_EQ(::chmod(list[1]["path"].get<std::string>().c_str(), 0600), 0);
+    std::filesystem::remove(copy);
+    r = run({"restore", copy, list[1]["path"]});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(fixtures::readFile(copy), original);
+    EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
+
+    // Nothing to restore from: an error, and the file as it was.
+    const std::string lone = dir.file("SAVE9.sav");
+    demo.write(lone);
+    r = run({"restore", lone});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("no backups"), std::string::npos) << r.err;
+    const std::string notASavegame = dir.file("notes.txt");
+    fixtures::writeFile(notASavegame, {});
+    r = run({"restore", lone, notASavegame});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Nothing was restored"), std::string::npos) << r.err;
+    EXPECT_EQ(fixtures::readFile(lone), original);
+}
+
+TEST_F(CliTest, ControlCharactersOfATitleAreShownEscaped)
+{
+    demo.title("Red\x1b[31m alert\x07").write(copy);
+    const Outcome r = run({"show", copy});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos);
+    EXPECT_NE(r.out.find("Red\\x1B[31m alert\\x07"), std::string::npos) << r.out;
+}
+
+#ifndef _WIN32
+// File names on POSIX are bytes: one that is not UTF-8 is saved, and shown
+// in JSON with the replacement character.
+TEST_F(CliTest, JsonShowsAFileNameThatIsNotUtf8)
+{
+    const std::string odd = dir.file("SAVE\xff.sav");
+    demo.write(odd);
+    const Outcome r = run({"edit", odd, "EP1=5", "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["file"], dir.file("SAVE\xef\xbf\xbd.sav"));
+    EXPECT_EQ(j["fields"]["EP1"], 5);
+    EXPECT_EQ(savegame::listBackups(odd).size(), 1u);
+}
+
+// Standard output closed, or a pipe whose reader has gone: the save stands,
+// and the run says that its output was lost and exits with 1, not by SIGPIPE.
+TEST_F(CliTest, AnOutputThatCannotBeWrittenIsAnErrorAfterTheSave)
+{
+    const std::string bin = (env("DUSKMOOR_BIN").empty() ? "." : env("DUSKMOOR_BIN")) + "/duskmoor-save";
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "a pipe without a reader");
+        demo.write(copy);
+        for (const std::string& b : savegame::listBackups(copy))
+            std::filesystem::remove(b);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const std::string err = dir.file("stderr.txt");
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(errFd, 2);
+            if (closed)
+                ::close(1);
+            else
+                ::dup2(fds[1], 1);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            ::execl(bin.c_str(), bin.c_str(), "edit", copy.c_str(), "EP1=5", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[0]); // the reader is gone before anything is written
+        ::close(fds[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(slurp(err).find("cannot write to standard output"), std::string::npos) << slurp(err);
+        EXPECT_EQ(savegame::listBackups(copy).size(), 1u) << "the save was made";
+        EXPECT_NE(fixtures::readFile(copy), demo.build());
+    }
+}
+#endif
 
 } // namespace

@@ -57,12 +57,13 @@ TEST_F(BetweenLoadAndSave, MovedOrRewrittenFiles)
     const auto grown = [](const BetweenLoadAndSave& t, const Bytes&) { return t.saved(); };
     const Case cases[] = {
         {"renamed", [&](BetweenLoadAndSave& t) { fs::rename(t.path, moved); }, false, same},
+        // Not the file that was loaded, although its bytes are the same.
         {"renamed, and a copy of the same bytes put in its place",
          [&](BetweenLoadAndSave& t) {
              fs::rename(t.path, moved);
              fixtures::writeFile(t.path, t.original);
          },
-         true, grown},
+         false, same},
         {"rewritten by the game with the same bytes",
          [](BetweenLoadAndSave& t) { fixtures::writeFile(t.path, t.original); }, true, grown},
         {"the game stored the very Strength the player typed",
@@ -175,11 +176,21 @@ TEST_F(BetweenLoadAndSave, ReadOnlyFileOrFolder)
                 return faults::kSkipped;
             }
             faults::ChildChecks check(report);
+            if (std::string(c.chmodTarget) == "file") {
+                // Loading only reads: a read-only savegame loads as any other.
+                try {
+                    child.data.ReadSavegame(path);
+                    child.type("ST3", "12");
+                } catch (const platform::Error& e) {
+                    check.expect(false, std::string("a read-only savegame does not load: ") + e.what());
+                }
+            }
             try {
                 child.data.WriteSavegame();
                 check.expect(false, "the save went through");
             } catch (const platform::FileAccessError& e) {
-                check.expect(std::string(e.what()).find("ermission denied") != std::string::npos,
+                const char* reason = std::string(c.chmodTarget) == "file" ? "read-only" : "ermission denied";
+                check.expect(std::string(e.what()).find(reason) != std::string::npos,
                              std::string("message without its reason: ") + e.what());
             }
             check.expect(child.data.canSave(), "a save that wrote nothing can be repeated");

@@ -1,6 +1,7 @@
 // The editor killed (SIGKILL) at random moments while it saves a large
-// savegame. Afterwards the savegame must be whole, as it was or as saved, or
-// else the newest backup must be the whole savegame as it was.
+// savegame. Afterwards the savegame must be whole, as it was or as saved,
+// never torn, and every file under a backup's name must be the whole
+// savegame as it was.
 //
 // DUSKMOOR_KILLS sets the number of kills (default 40); the test prints how
 // many landed in each stage of the save and what they left.
@@ -121,9 +122,10 @@ TEST(Kill, AtRandomMomentsOfALargeSave)
     ASSERT_NE(shared, MAP_FAILED);
     auto* steps = static_cast<volatile int*>(shared);
 
+    // Everything a save or a kill left goes before the next round.
     const auto restore = [&] {
-        for (const std::string& backup : savegame::listBackups(path))
-            fs::remove(backup);
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            fs::remove_all(entry.path());
         fixtures::writeFile(path, original);
     };
 
@@ -174,11 +176,21 @@ TEST(Kill, AtRandomMomentsOfALargeSave)
         } else if (now == saved) {
             ++left["the new savegame"];
         } else {
-            const auto backups = savegame::listBackups(path);
-            const bool backupWhole = !backups.empty() && fixtures::readFile(backups.back()) == original;
-            ++left[backupWhole ? "a torn savegame beside a whole backup" : "LOST"];
-            ASSERT_TRUE(backupWhole) << "kill " << kills << " after step " << reached
-                                     << ": the savegame is torn and no whole backup is left";
+            ++left["TORN"];
+            ADD_FAILURE() << "kill " << kills << " after step " << reached << ": the savegame is torn";
+        }
+        for (const std::string& backup : savegame::listBackups(path)) {
+            if (fixtures::readFile(backup) != original) {
+                ++left["AN INCOMPLETE BACKUP"];
+                ADD_FAILURE() << "kill " << kills << " after step " << reached << ": " << backup
+                              << " is not the savegame as it was";
+            } else {
+                ++left["a whole backup"];
+            }
+        }
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            if (entry.path().extension() == ".tmp")
+                ++left["an unfinished new file beside it"];
         }
         if (now == original || now == saved) {
             Session again;
@@ -193,8 +205,8 @@ TEST(Kill, AtRandomMomentsOfALargeSave)
         "building the grown image", "building the grown image", "building the grown image",
         "building the grown image", "building the grown image", "building the grown image",
         "building the grown image",
-        "checking the file, writing the backup, reserving room",
-        "writing the new bytes and flushing them",
+        "locking and checking the savegame",
+        "writing and flushing the new file, linking the backup, the last look, the rename",
         "removing old backups",
     };
     std::cout << "[ kills    ] " << kills << " saves of " << original.size() << " bytes killed within "
@@ -207,7 +219,8 @@ TEST(Kill, AtRandomMomentsOfALargeSave)
     for (const auto& [what, n] : left)
         std::cout << "[ kills    ]   " << n << " left " << what << '\n';
     EXPECT_EQ(kills, wanted) << "too many signals came after the save had ended";
-    EXPECT_EQ(left.count("LOST"), 0u);
+    EXPECT_EQ(left.count("TORN"), 0u);
+    EXPECT_EQ(left.count("AN INCOMPLETE BACKUP"), 0u);
 }
 
 } // namespace

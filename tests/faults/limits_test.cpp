@@ -1,6 +1,6 @@
-// A file size limit or a full file system reached while the savegame or its
-// backup is written: either the save is whole, or the savegame is byte for
-// byte as it was. The limits are set in a child process.
+// A file size limit or a full file system reached while the new savegame is
+// written: either the save is whole, or the savegame is byte for byte as it
+// was and nothing is left beside it. The limits are set in a child process.
 
 #ifndef _WIN32 // forks, mounts and signals: POSIX only
 
@@ -25,11 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Ends { Saved, NoBackup, NoGrowth };
+enum class Ends { Saved, NoRoom };
 
 const char* name(Ends e)
 {
-    return e == Ends::Saved ? "saved" : e == Ends::NoBackup ? "no room for the backup" : "no room to grow";
+    return e == Ends::Saved ? "saved" : "no room for the new savegame";
 }
 
 // Loads `path`, raises the Monk's Strength by `points`, saves, and checks in
@@ -46,8 +46,9 @@ int saveAndCheck(const std::string& path, const SavegameBuilder& b, int points, 
         s.data.WriteSavegame();
     } catch (const platform::FileAccessError& e) {
         const std::string what = e.what();
-        got = what.find("backup") != std::string::npos ? Ends::NoBackup : Ends::NoGrowth;
+        got = Ends::NoRoom;
         check.expect(what.find(path) != std::string::npos, "the message names no file: " + what);
+        check.expect(what.find("Nothing was written") != std::string::npos, "the message hides the outcome: " + what);
     }
     check.expect(got == want, std::string("ended as '") + name(got) + "', expected '" + name(want) + "'");
     const auto monk = static_cast<std::size_t>(b.positionOf(3));
@@ -56,8 +57,10 @@ int saveAndCheck(const std::string& path, const SavegameBuilder& b, int points, 
                                      {{static_cast<std::size_t>(b.insertionPoint(3)), static_cast<std::size_t>(27 * points)}});
     check.expect(fixtures::readFile(path) == (got == Ends::Saved ? grown : original), "the savegame on disk is wrong");
     const auto backups = savegame::listBackups(path);
-    if (got == Ends::NoBackup) {
-        check.expect(backups.empty(), "a backup that could not be written was left behind");
+    if (got == Ends::NoRoom) {
+        check.expect(backups.empty(), "a failed save left a backup behind");
+        const auto entries = std::distance(fs::directory_iterator(fs::path(path).parent_path()), {});
+        check.expect(entries == 1, "a failed save left a file behind");
     } else {
         check.expect(backups.size() == 1 && fixtures::readFile(backups.front()) == original,
                      "the backup is not the whole old savegame");
@@ -77,9 +80,9 @@ TEST(Limits, FileSizeLimit)
         Ends ends;
     };
     const Case cases[] = {
-        {"below the savegame's size", size - 1, Ends::NoBackup},
-        {"exactly the savegame's size", size, Ends::NoGrowth},
-        {"one byte short of the grown size", grown - 1, Ends::NoGrowth},
+        {"below the savegame's size", size - 1, Ends::NoRoom},
+        {"exactly the savegame's size", size, Ends::NoRoom},
+        {"one byte short of the grown size", grown - 1, Ends::NoRoom},
         {"exactly the grown size", grown, Ends::Saved},
     };
     for (const Case& c : cases) {
@@ -102,7 +105,8 @@ TEST(Limits, FileSizeLimit)
 
 // A small memory file system (tmpfs) in a mount namespace of the child's own.
 // Its size counts pages; the savegame is sized so that the two points of
-// Strength need one page more than the file holds.
+// Strength need one page more than the file holds. The backup is a second
+// name of the old file and takes no room; the new file needs all of its own.
 TEST(Limits, FullFileSystem)
 {
     const auto page = static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
@@ -114,9 +118,9 @@ TEST(Limits, FullFileSystem)
         Ends ends;
     };
     const Case cases[] = {
-        {"room for less than the backup", kPages - 1, Ends::NoBackup},
-        {"room for the backup, none to grow", kPages, Ends::NoGrowth},
-        {"room for the backup and the growth", kPages + 1, Ends::Saved},
+        {"room for less than the savegame", kPages - 1, Ends::NoRoom},
+        {"room for the savegame, not for its growth", kPages, Ends::NoRoom},
+        {"room for the grown savegame", kPages + 1, Ends::Saved},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -4,6 +4,11 @@
 #include "platform/errors.h"
 
 #include <filesystem>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <functional>
 
 using fixtures::SavegameBuilder;
@@ -252,13 +257,35 @@ TEST_F(LoadTest, AFileThatCannotBeReadChangesNothing)
     fixtures::writeFile(empty, {});
     const std::string folder = dir.file("folder.sav");
     std::filesystem::create_directory(folder);
-    for (const std::string& path : {dir.file("missing.sav"), empty, folder}) {
-        SCOPED_TRACE(path);
+    struct Case {
+        std::string path;
+        const char* reason; // as the message says it
+    };
+    std::vector<Case> cases = {
+        {dir.file("missing.sav"), "there is no such file"},
+        {empty, "the file is empty"},
+        {folder, "is a directory"},
+#ifndef _WIN32
+        {dir.file(std::string(300, 'x') + ".sav"), "file name too long"},
+        {"/dev/null", "not a regular file"},
+#endif
+    };
+#ifndef _WIN32
+    const std::string fifo = dir.file("fifo.sav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({fifo, "not a regular file"});
+    const std::string loop = dir.file("loop.sav");
+    std::filesystem::create_symlink(loop, loop);
+    cases.push_back({loop, "too many levels of symbolic links"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         try {
-            s.data.ReadSavegame(path);
+            s.data.ReadSavegame(c.path);
             ADD_FAILURE() << "loaded";
         } catch (const platform::FileAccessError& e) {
-            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }
         EXPECT_EQ(s.globals.SaveFileName, good);
         EXPECT_EQ(s.image(), image);
@@ -267,6 +294,21 @@ TEST_F(LoadTest, AFileThatCannotBeReadChangesNothing)
         EXPECT_EQ(s.data.FPlayerSlot, 2);
     }
 }
+
+#ifndef _WIN32
+// Load only reads: a savegame the player may only read loads, and its save
+// then says why it cannot be made. (As nobody, where the tests run as root:
+// tests/faults/between_load_and_save_test.cpp.)
+TEST_F(LoadTest, AReadOnlySavegameLoads)
+{
+    const SavegameBuilder b = fixtures::demoSavegame();
+    const std::string path = write(b);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    s.data.ReadSavegame(path);
+    EXPECT_EQ(s.data.FPlayerSlot, 2);
+    EXPECT_EQ(fixtures::readFile(path), b.build());
+}
+#endif
 
 TEST_F(LoadTest, StrengthAboveTheFieldsMaximumKeepsItsBaselineApart)
 {

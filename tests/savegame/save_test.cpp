@@ -2,12 +2,14 @@
 #include "tests/savegame/session.h"
 
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "savegame/backup.h"
 
 #include <filesystem>
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -192,10 +194,12 @@ TEST_F(SaveTest, FileProblemsAtSaveTimeWriteNothingAndAllowARetry)
         bool refused; // changed content: refused rather than failed
     };
     const Case cases[] = {
-        {"deleted", [](const std::string& p) { std::filesystem::remove(p); }, false},
+        // Moved away, so that putting it back gives the very file that was
+        // loaded: a copy with the same bytes is another file.
+        {"deleted", [](const std::string& p) { std::filesystem::rename(p, p + ".away"); }, false},
         {"replaced by a folder",
          [](const std::string& p) {
-             std::filesystem::remove(p);
+             std::filesystem::rename(p, p + ".away");
              std::filesystem::create_directory(p);
          },
          false},
@@ -248,8 +252,12 @@ TEST_F(SaveTest, FileProblemsAtSaveTimeWriteNothingAndAllowARetry)
         EXPECT_TRUE(fresh.data.canSave());
 
         // Putting the file back makes the same save succeed, with the same bytes.
-        std::filesystem::remove_all(path);
-        fixtures::writeFile(path, original);
+        if (std::filesystem::exists(path + ".away")) {
+            std::filesystem::remove_all(path);
+            std::filesystem::rename(path + ".away", path);
+        } else {
+            fixtures::writeFile(path, original); // in place
+        }
         fresh.data.WriteSavegame();
         EXPECT_EQ(onDisk(), expectedFile(original,
                                          {{at(3, 79), 12}, {at(3, 1091), 36}, {at(2, 71), 0xE7}, {at(2, 72), 0x03}},
@@ -263,9 +271,9 @@ TEST_F(SaveTest, RetryAfterAFailedSaveDoesNotKeepItsStrengthByte)
 {
     load(fixtures::demoSavegame());
     s.type("ST3", "12");
-    std::filesystem::remove(path);
+    std::filesystem::rename(path, path + ".away");
     EXPECT_THROW(s.data.WriteSavegame(), platform::FileAccessError);
-    fixtures::writeFile(path, original);
+    std::filesystem::rename(path + ".away", path);
     s.field("ST3").setValue(builder.strengthOf(3)); // back to the Strength loaded
     s.data.WriteSavegame();
     EXPECT_EQ(onDisk(), original);
@@ -325,7 +333,7 @@ TEST_F(SaveTest, AFileSizeLimitStopsTheGrowthBeforeAnyByteChanges)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The backup fits under the limit, the grown file does not.
+        // The savegame fits under the limit, the grown file does not.
         rlimit limit{static_cast<rlim_t>(original.size() + 100), static_cast<rlim_t>(original.size() + 100)};
         setrlimit(RLIMIT_FSIZE, &limit);
         try {
@@ -342,37 +350,164 @@ TEST_F(SaveTest, AFileSizeLimitStopsTheGrowthBeforeAnyByteChanges)
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 3);
     EXPECT_EQ(onDisk(), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+        << "a backup or a new file was left behind";
 }
 #endif
 
-TEST_F(SaveTest, KeepsTheTenNewestBackups)
+// Failures injected between the steps of the replacement: whatever step
+// fails, the savegame is byte for byte as it was, no backup or new file is
+// left, and the same save then goes through.
+TEST_F(SaveTest, AFailureAtAnyStepOfTheReplaceLeavesEverythingAsItWas)
 {
-    load(fixtures::demoSavegame());
-    for (int day = 1; day <= 12; ++day) {
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, ".202601%02d-120000.bak", day);
-        fixtures::writeFile(path + stamp, {1, 2, 3});
+    using savegame::ReplaceStep;
+    struct Case {
+        const char* label;
+        ReplaceStep step;
+        std::error_code error;
+    };
+    const Case cases[] = {
+        {"the write fails", ReplaceStep::Written, std::make_error_code(std::errc::io_error)},
+        {"the disk is full", ReplaceStep::Written, std::make_error_code(std::errc::no_space_on_device)},
+        {"the flush fails", ReplaceStep::Flushed, std::make_error_code(std::errc::io_error)},
+        {"the backup fails", ReplaceStep::BackedUp, std::make_error_code(std::errc::io_error)},
+        {"the lock fails", ReplaceStep::Locked, std::make_error_code(std::errc::no_lock_available)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        Session fresh;
+        builder = fixtures::demoSavegame();
+        original = builder.build();
+        fixtures::writeFile(path, original);
+        fresh.data.ReadSavegame(path);
+        fresh.type("ST3", "12");
+        savegame::ReplaceHook hook = [&](ReplaceStep step) { return step == c.step ? c.error : std::error_code{}; };
+        fresh.data.setReplaceHook(hook);
+        try {
+            fresh.data.WriteSavegame();
+            ADD_FAILURE() << "saved";
+        } catch (const platform::FileAccessError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(path), std::string::npos) << what;
+            EXPECT_NE(what.find(platform::describe(c.error)), std::string::npos) << what;
+            EXPECT_NE(what.find("Nothing was written"), std::string::npos) << what;
+        }
+        EXPECT_EQ(onDisk(), original);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+            << "a backup or a new file was left behind";
+        EXPECT_TRUE(fresh.data.canSave());
+
+        fresh.data.setReplaceHook({});
+        const savegame::SaveResult r = fresh.data.WriteSavegame();
+        EXPECT_EQ(onDisk(), expectedFile(original, {{at(3, 79), 12}, {at(3, 1091), 36}}, {{insertion(3), 54}}));
+        EXPECT_EQ(fixtures::readFile(r.backupPath), original);
     }
-    fixtures::writeFile(path + ".notes.bak", {1}); // not one of ours
-    const savegame::SaveResult r = s.data.WriteSavegame();
-    const auto kept = savegame::listBackups(path);
-    ASSERT_EQ(kept.size(), savegame::kBackupsKept);
-    EXPECT_EQ(kept.back(), r.backupPath);
-    EXPECT_EQ(kept.front(), path + ".20260104-120000.bak");
-    EXPECT_TRUE(std::filesystem::exists(path + ".notes.bak"));
 }
 
-TEST(Backup, NeverOverwritesABackupOfTheSameSecond)
+// The game saves after the new file is written and the backup made, just
+// before the last look: the save is refused and the game's bytes stay.
+TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
 {
-    fixtures::TempDir dir;
-    const std::string file = dir.file("SAVE1.sav");
-    const std::time_t now = 1800000000;
-    const std::string first = savegame::writeBackup(file, Bytes{1}, now);
-    const std::string second = savegame::writeBackup(file, Bytes{2}, now);
-    EXPECT_NE(first, second);
-    EXPECT_EQ(fixtures::readFile(first), Bytes{1});
-    EXPECT_EQ(fixtures::readFile(second), Bytes{2});
-    EXPECT_EQ(savegame::listBackups(file), (std::vector<std::string>{first, second}));
+    struct Case {
+        const char* label;
+        bool inPlace; // or by a rename of its own
+    };
+    std::vector<Case> cases = {{"in place", true}};
+#ifndef _WIN32
+    // Windows lets no one rename over a file the editor holds open.
+    cases.push_back({"by a rename", false});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        Session fresh;
+        builder = fixtures::demoSavegame();
+        original = builder.build();
+        fixtures::writeFile(path, original);
+        fresh.data.ReadSavegame(path);
+        fresh.type("ST3", "12");
+        Bytes game = original;
+        game[at(1, 71)] ^= 0x11;
+        savegame::ReplaceHook hook = [&](savegame::ReplaceStep step) {
+            if (step == savegame::ReplaceStep::BeforeCheck) {
+                if (c.inPlace) {
+                    fixtures::writeFile(path, game);
+                } else {
+                    fixtures::writeFile(path + ".game", game);
+                    std::filesystem::rename(path + ".game", path);
+                }
+            }
+            return std::error_code{};
+        };
+        fresh.data.setReplaceHook(hook);
+        EXPECT_THROW(fresh.data.WriteSavegame(), savegame::SaveRefusedError);
+        EXPECT_EQ(onDisk(), game);
+        EXPECT_TRUE(savegame::listBackups(path).empty());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    }
 }
+
+// A save killed between making its backup and its rename leaves a backup
+// that is a second name of the savegame. The next save makes a backup of its
+// own in its place, so that no backup changes with the savegame.
+TEST_F(SaveTest, ABackupLeftAsASecondNameOfTheSavegameIsReplaced)
+{
+    load(fixtures::demoSavegame());
+    const std::string stale = savegame::backupName(path, 1800000000, 1);
+    ASSERT_FALSE(platform::hardLink(path, stale));
+    s.type("ST3", "12");
+    const savegame::SaveResult r = s.data.WriteSavegame();
+    EXPECT_EQ(savegame::listBackups(path), std::vector<std::string>{r.backupPath});
+    EXPECT_EQ(fixtures::readFile(r.backupPath), original);
+    std::error_code ec;
+    EXPECT_NE(platform::idOf(r.backupPath, ec), platform::idOf(path, ec));
+}
+
+#ifndef _WIN32
+TEST_F(SaveTest, ThePrivateSavegameStaysPrivateAndSoDoesItsBackup)
+{
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}}) {
+        SCOPED_TRACE(mode);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        Session fresh;
+        fixtures::demoSavegame().write(path);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        fresh.data.ReadSavegame(path);
+        fresh.type("ST3", "12");
+        const savegame::SaveResult r = fresh.data.WriteSavegame();
+        struct stat st{};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        ASSERT_EQ(::stat(r.backupPath.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+}
+
+// A savegame reached through a link (to a synced folder, say): the save
+// replaces the file the link names, and the link stays a link.
+TEST_F(SaveTest, ASavegameReachedThroughALinkKeepsTheLink)
+{
+    const std::filesystem::path real = std::filesystem::path(dir.path()) / "real";
+    std::filesystem::create_directory(real);
+    const std::string target = (real / "SAVE3.sav").string();
+    builder = fixtures::demoSavegame();
+    original = builder.build();
+    fixtures::writeFile(target, original);
+    const std::string link = dir.file("linked.sav");
+    std::filesystem::create_symlink(target, link);
+    s.data.ReadSavegame(link);
+    s.type("ST3", "12");
+    const savegame::SaveResult r = s.data.WriteSavegame();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(fixtures::readFile(target), expectedFile(original, {{at(3, 79), 12}, {at(3, 1091), 36}}, {{insertion(3), 54}}));
+    EXPECT_EQ(std::filesystem::path(r.backupPath).parent_path(), real);
+    EXPECT_EQ(fixtures::readFile(r.backupPath), original);
+    EXPECT_EQ(savegame::listBackups(link), std::vector<std::string>{r.backupPath});
+}
+#endif
 
 } // namespace

@@ -1,0 +1,108 @@
+#pragma once
+// Reading and writing whole files through handles, and putting a new file in
+// the place of an old one in one atomic step. POSIX and Win32 implement this
+// interface; the savegame code builds its save, backup and restore on it.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <system_error>
+
+namespace platform {
+
+// Failures the system has no portable error number for.
+enum class FileErrc {
+    notRegularFile = 1, // a folder is is_a_directory; this is a FIFO, a device, a socket
+    inUse,              // another program holds the file open without sharing it
+    readOnly,           // the file itself may not be written (its folder may be)
+    lockTimeout,        // another program kept the file locked
+};
+const std::error_category& fileCategory();
+std::error_code make_error_code(FileErrc e);
+
+// What tells one file from another on the same machine, whatever its name.
+struct FileId {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+class File {
+public:
+    File() = default;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    ~File();
+
+    // Opens an existing regular file for reading, letting others read, write
+    // (and on Windows rename) it meanwhile. Never creates one; a folder gives
+    // is_a_directory, a FIFO or device FileErrc::notRegularFile.
+    static File openRead(const std::string& path, std::error_code& ec);
+
+    // Creates `path`, which must not exist, for writing. It gets the mode of
+    // `like` (and, where the process may, its owner and extended attributes);
+    // without `like`, the mode new files get.
+    static File createNew(const std::string& path, const File* like, std::error_code& ec);
+
+    bool isOpen() const;
+    std::uint64_t size(std::error_code& ec) const;
+    FileId id(std::error_code& ec) const;
+
+    // Reads exactly bytes.size() bytes from `offset` on; a file that ends
+    // sooner gives io_error.
+    std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
+    // Writes all of `bytes` from `offset` on.
+    std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Forces the file's data to the disk.
+    std::error_code sync();
+
+    // Takes an advisory lock that other editors of this program honour;
+    // waits for one that holds it, up to `waitMs`, then gives
+    // FileErrc::lockTimeout. Released by close(). Where the file system has
+    // no locks, succeeds without one.
+    std::error_code lockExclusive(int waitMs);
+
+    void close();
+
+private:
+#ifdef _WIN32
+    void* m_handle = nullptr;
+#else
+    int m_fd = -1;
+#endif
+};
+
+// Where a save must put its new file: the path of the file a symbolic link
+// names, so that replacing it keeps the link; any other path as it is.
+std::string linkTarget(const std::string& path);
+
+// The identity of the file a path names now (following links).
+FileId idOf(const std::string& path, std::error_code& ec);
+
+// Whether this process may write the file at `path` (it exists): readOnly
+// when its own permissions or attributes forbid it, read_only_file_system
+// when the volume does; on Windows inUse when another program holds it open
+// so that it cannot be replaced.
+std::error_code checkWritable(const std::string& path);
+
+// Puts `from` in the place of `to` in one step: afterwards `to` names either
+// its old file or `from`'s, whole, whatever happens on the way. The folder's
+// new entry is forced to the disk. `to` need not exist.
+std::error_code replaceFile(const std::string& from, const std::string& to);
+
+// Renames `from` to `to`, which must not exist (file_exists otherwise), and
+// forces the folder's entry to the disk.
+std::error_code renameNew(const std::string& from, const std::string& to);
+
+// Makes `link` a second name of the file `existing`. A file system without
+// hard links gives an error; the caller then copies.
+std::error_code hardLink(const std::string& existing, const std::string& link);
+
+std::error_code removeFile(const std::string& path);
+
+} // namespace platform
+
+template <>
+struct std::is_error_code_enum<platform::FileErrc> : std::true_type {};

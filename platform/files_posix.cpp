@@ -1,0 +1,348 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
+
+namespace platform {
+namespace {
+
+std::error_code lastError()
+{
+    return {errno, std::generic_category()};
+}
+
+// A file size limit must show as EFBIG from the call that hits it, not as a
+// signal that kills the program in the middle of a save.
+void ignoreFileSizeSignal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A rename is only durable once the folder that holds the new entry is.
+std::error_code syncFolderOf(const std::string& path)
+{
+    const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return lastError();
+    std::error_code ec;
+    // Some file systems cannot flush a folder and say so; the rename stands.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+        ec = lastError();
+    ::close(fd);
+    return ec;
+}
+
+#if defined(__linux__)
+// Extended attributes (access lists, security labels) of one file onto
+// another, as far as this process may set them.
+void copyAttributes(int from, int to)
+{
+    const ssize_t length = ::flistxattr(from, nullptr, 0);
+    if (length <= 0)
+        return;
+    std::vector<char> names(static_cast<std::size_t>(length));
+    const ssize_t got = ::flistxattr(from, names.data(), names.size());
+    if (got <= 0)
+        return;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+        const char* name = names.data() + at;
+        at += std::char_traits<char>::length(name) + 1;
+        const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+        if (size < 0)
+            continue;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t read = ::fgetxattr(from, name, value.data(), value.size());
+        if (read >= 0)
+            (void)::fsetxattr(to, name, value.data(), static_cast<std::size_t>(read), 0);
+    }
+}
+#endif
+
+} // namespace
+
+File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+File::~File()
+{
+    close();
+}
+
+File File::openRead(const std::string& path, std::error_code& ec)
+{
+    File f;
+    ec.clear();
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        ec = lastError();
+        return f;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        ec = lastError();
+    } else if (S_ISDIR(st.st_mode)) {
+        ec = std::make_error_code(std::errc::is_a_directory);
+    } else if (!S_ISREG(st.st_mode)) {
+        ec = FileErrc::notRegularFile;
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0)
+            (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        f.m_fd = fd;
+        return f;
+    }
+    ::close(fd);
+    return f;
+}
+
+File File::createNew(const std::string& path, const File* like, std::error_code& ec)
+{
+    File f;
+    ec.clear();
+    struct stat model{};
+    const bool haveModel = like != nullptr && like->isOpen() && ::fstat(like->m_fd, &model) == 0;
+    const mode_t mode = haveModel ? (model.st_mode & 07777) : 0666;
+    // Created with no rights for others at all, then given exactly the
+    // model's: the umask must not widen or narrow what the savegame had, and
+    // no one may open the file in between.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        ec = lastError();
+        return f;
+    }
+    f.m_fd = fd;
+    if (haveModel) {
+        // Only root, or a member of the group, may hand the file on; where
+        // that is refused the new file stays the saving user's.
+        struct stat mine{};
+        if (::fstat(fd, &mine) == 0 && (mine.st_uid != model.st_uid || mine.st_gid != model.st_gid))
+            (void)::fchown(fd, model.st_uid, model.st_gid);
+#if defined(__linux__)
+        copyAttributes(like->m_fd, fd);
+#endif
+        if (::fchmod(fd, mode) != 0) {
+            ec = lastError();
+            f.close();
+            ::unlink(path.c_str());
+        }
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        (void)::fchmod(fd, mode & ~mask);
+    }
+    return f;
+}
+
+bool File::isOpen() const
+{
+    return m_fd >= 0;
+}
+
+std::uint64_t File::size(std::error_code& ec) const
+{
+    ec.clear();
+    struct stat st{};
+    if (::fstat(m_fd, &st) != 0) {
+        ec = lastError();
+        return 0;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+FileId File::id(std::error_code& ec) const
+{
+    ec.clear();
+    struct stat st{};
+    if (::fstat(m_fd, &st) != 0) {
+        ec = lastError();
+        return {};
+    }
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::error_code File::readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) const
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t r = ::pread(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return lastError();
+        if (r == 0)
+            return std::make_error_code(std::errc::io_error);
+        done += static_cast<std::size_t>(r);
+    }
+    return {};
+}
+
+std::error_code File::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes)
+{
+    ignoreFileSizeSignal();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            return lastError();
+        if (w == 0)
+            return std::make_error_code(std::errc::io_error);
+        done += static_cast<std::size_t>(w);
+    }
+    return {};
+}
+
+std::error_code File::sync()
+{
+    if (::fsync(m_fd) != 0)
+        return lastError();
+    return {};
+}
+
+std::error_code File::lockExclusive(int waitMs)
+{
+    // Polled rather than blocking, so that an editor that hangs while it
+    // holds the lock gives an error here instead of a second hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            return {};
+        if (errno == EINTR)
+            continue;
+        // A file system without locks (some network shares): the save goes on
+        // unlocked; its last look at the file still guards it.
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EBADF || errno == EINVAL)
+            return {};
+        if (errno != EWOULDBLOCK)
+            return lastError();
+        if (std::chrono::steady_clock::now() >= deadline)
+            return FileErrc::lockTimeout;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void File::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+std::string linkTarget(const std::string& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return path; // a dangling link: opening it says so
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+FileId idOf(const std::string& path, std::error_code& ec)
+{
+    ec.clear();
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) {
+        ec = lastError();
+        return {};
+    }
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::error_code checkWritable(const std::string& path)
+{
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0)
+        return {};
+    if (errno == EACCES || errno == EPERM)
+        return FileErrc::readOnly;
+    return lastError();
+}
+
+std::error_code replaceFile(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return lastError();
+    return syncFolderOf(to);
+}
+
+std::error_code renameNew(const std::string& from, const std::string& to)
+{
+#if defined(__linux__)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return lastError();
+#else
+    {
+#endif
+        // A file system without the no-replace rename: a link, which never
+        // replaces, where there are links; else a look first.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+        } else {
+            if (errno == EEXIST)
+                return lastError();
+            struct stat st{};
+            if (::lstat(to.c_str(), &st) == 0)
+                return std::make_error_code(std::errc::file_exists);
+            if (::rename(from.c_str(), to.c_str()) != 0)
+                return lastError();
+        }
+    }
+    return syncFolderOf(to);
+}
+
+std::error_code hardLink(const std::string& existing, const std::string& link)
+{
+    if (::link(existing.c_str(), link.c_str()) != 0)
+        return lastError();
+    return syncFolderOf(link);
+}
+
+std::error_code removeFile(const std::string& path)
+{
+    if (::unlink(path.c_str()) != 0)
+        return lastError();
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+// Putting new content in the place of a savegame so that its path holds the
+// old savegame or the new one, whole, at every instant; with a backup of the
+// old one that is whole by construction; and only while the savegame is
+// still the one the content was made from.
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "savegame/progress.h"
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+
+namespace savegame {
+
+// A save that is not made because it would write something wrong.
+class SaveRefusedError : public platform::Error {
+public:
+    using platform::Error::Error;
+};
+
+// The steps of a replace, in order, as a test sees them.
+enum class ReplaceStep {
+    Locked,         // the savegame is locked and still the one expected
+    Written,        // the new content is in the new file
+    Flushed,        // ... and on the disk
+    BackedUp,       // the backup is made
+    BeforeCheck,    // the last look at the savegame comes next, then the rename
+};
+
+// A test seam: called after each step. An error returned stands for that
+// step failing with it; the game can be played writing the savegame here.
+using ReplaceHook = std::function<std::error_code(ReplaceStep)>;
+
+// What the savegame on disk must still be for the replace to go ahead.
+struct ExpectedFile {
+    platform::FileId id;
+    std::span<const std::uint8_t> bytes;
+};
+
+struct ReplaceOptions {
+    // Nothing: whatever file is there is backed up and replaced (restore).
+    std::optional<ExpectedFile> expected;
+    const ReplaceHook* hook = nullptr;
+    Progress* progress = nullptr; // one step once locked and checked, one once written
+    // Where there is no savegame to take them from: whose mode a new one gets.
+    const platform::File* modeOf = nullptr;
+    std::time_t now = 0;          // for the backup's name; 0: the clock
+};
+
+// Replaces the savegame at `path` by `bytes`. Returns the backup's path
+// (empty when there was no file to back up, which only a restore allows).
+// Throws platform::FileAccessError, or SaveRefusedError when the savegame is
+// no longer the one expected; then the savegame and its backups are as they
+// were.
+// The message of a savegame that is no longer the one loaded.
+std::string changedOnDisk(const std::string& path);
+
+std::string replaceSavegame(const std::string& path, std::span<const std::uint8_t> bytes,
+                            const ReplaceOptions& options);
+
+} // namespace savegame

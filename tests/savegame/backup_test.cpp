@@ -1,0 +1,147 @@
+// Backup names and pruning against a clock the test sets, and files in the
+// folder that only look like backups.
+
+#include "tests/fixtures/savegamebuilder.h"
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "savegame/backup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::Bytes;
+
+constexpr std::time_t kNoon = 1'800'000'000; // 2027-01-15 08:00:00 UTC
+
+// Plays `clock.size()` saves of one savegame: each makes a backup of the
+// savegame as it is, prunes, and puts a new savegame in its place (so each
+// backup is its own file with its own bytes: the save's number).
+std::vector<std::string> playSaves(const std::string& path, const std::vector<std::time_t>& clock)
+{
+    std::vector<std::string> made;
+    for (std::size_t i = 0; i < clock.size(); ++i) {
+        {
+            std::error_code ec;
+            const platform::File current = platform::File::openRead(path, ec);
+            EXPECT_FALSE(ec);
+            const platform::FileId id = current.id(ec);
+            made.push_back(savegame::makeBackup(path, current, id, clock[i]));
+        }
+        savegame::pruneBackups(path, made.back());
+        EXPECT_EQ(savegame::listBackups(path).back(), made.back()) << "the backup just made is the newest";
+        const std::string fresh = path + ".new";
+        fixtures::writeFile(fresh, Bytes{static_cast<std::uint8_t>(i + 1)});
+        EXPECT_FALSE(platform::replaceFile(fresh, path));
+    }
+    return made;
+}
+
+TEST(Backups, NamesAndPruningWhateverTheClockSays)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::time_t> clock;    // the time of each save
+        std::vector<std::string> before;   // backups already there, oldest first, by name after "SAVE1.sav"
+        std::size_t keptOfBefore;          // how many of those outlive the saves
+    };
+    const std::vector<std::time_t> sameSecond(12, kNoon);
+    const Case cases[] = {
+        {"twelve saves in one second", sameSecond, {}, 0},
+        {"the clock moved back an hour, then a year",
+         {kNoon, kNoon + 60, kNoon - 3600, kNoon - 366 * 86400},
+         {},
+         0},
+        {"a backup dated in the future", std::vector<std::time_t>(10, kNoon), {".20991231T235959Z-1.bak"}, 0},
+        {"old backups with large numbers keep their order",
+         {kNoon - 86400},
+         {".20270101T000000Z-7.bak", ".20270101T000000Z-500.bak"},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fixtures::TempDir dir;
+        const std::string path = dir.file("SAVE1.sav");
+        fixtures::writeFile(path, Bytes{0});
+        for (const std::string& name : c.before)
+            fixtures::writeFile(path + name, Bytes{0xEE});
+
+        const std::vector<std::string> made = playSaves(path, c.clock);
+
+        std::vector<std::string> expected;
+        for (const std::string& name : c.before)
+            expected.push_back(path + name);
+        expected.erase(expected.begin(), expected.end() - static_cast<std::ptrdiff_t>(c.keptOfBefore));
+        expected.insert(expected.end(), made.begin(), made.end());
+        if (expected.size() > savegame::kBackupsKept)
+            expected.erase(expected.begin(), expected.end() - savegame::kBackupsKept);
+        EXPECT_EQ(savegame::listBackups(path), expected);
+        // Each backup holds the savegame as that save found it.
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            if (fs::exists(made[i])) {
+                EXPECT_EQ(fixtures::readFile(made[i]), Bytes{static_cast<std::uint8_t>(i)}) << made[i];
+            }
+        }
+        std::vector<std::string> distinct = made;
+        std::sort(distinct.begin(), distinct.end());
+        EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end()) << "a name was made twice";
+    }
+}
+
+TEST(Backups, NamesTellTheUtcTimeAndTheOrder)
+{
+    EXPECT_EQ(savegame::backupName("dir/SAVE1.sav", kNoon, 17), "dir/SAVE1.sav.20270115T080000Z-17.bak");
+    fixtures::TempDir dir;
+    const std::string path = dir.file("SAVE1.sav");
+    fixtures::writeFile(savegame::backupName(path, kNoon, 3), Bytes{1});
+    const auto found = savegame::backupsOf(path);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].made, kNoon);
+    EXPECT_EQ(found[0].number, 3u);
+}
+
+TEST(Backups, PruningTouchesOnlyRegularFilesNamedForThatSavegame)
+{
+    fixtures::TempDir dir;
+    const std::string path = dir.file("SAVE1.sav");
+    fixtures::writeFile(path, Bytes{0});
+    const std::string userFile = dir.file("mine.txt");
+    fixtures::writeFile(userFile, Bytes{42});
+    const std::vector<std::string> lookalikes = {
+        path + ".notes.bak",
+        path + ".20270101T000000Z-1.bak.txt",
+        path + ".20270101-000000.bak",               // another program's scheme
+        path + ".20270101T000000Z-0.bak",            // no number this program gives
+        path + ".20270101T000000Z-1234567890.bak",   // a number beyond those it gives
+        dir.file("SAVE10.sav.20270101T000000Z-1.bak"), // another savegame's
+        dir.file("XSAVE1.sav.20270101T000000Z-2.bak"),
+    };
+    for (const std::string& name : lookalikes)
+        fixtures::writeFile(name, Bytes{7});
+    const std::string folder = path + ".20270101T000000Z-3.bak";
+    fs::create_directory(folder);
+#ifndef _WIN32
+    const std::string link = path + ".20270101T000000Z-4.bak";
+    fs::create_symlink(userFile, link);
+#endif
+
+    playSaves(path, std::vector<std::time_t>(12, kNoon));
+
+    EXPECT_EQ(savegame::listBackups(path).size(), savegame::kBackupsKept);
+    for (const std::string& name : lookalikes)
+        EXPECT_EQ(fixtures::readFile(name), Bytes{7}) << name;
+    EXPECT_TRUE(fs::is_directory(folder)) << "an empty folder named like a backup";
+#ifndef _WIN32
+    EXPECT_TRUE(fs::is_symlink(link));
+#endif
+    EXPECT_EQ(fixtures::readFile(userFile), Bytes{42});
+}
+
+} // namespace
