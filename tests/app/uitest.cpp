@@ -121,7 +121,8 @@ std::shared_ptr<DialogSeen> answerOpenDialog(const QString& path)
             return;
         }
         dialog->selectFile(path);
-        dialog->accept();
+        // QDialog's accept, which the file dialog overrides to take its choice.
+        static_cast<QDialog*>(dialog)->accept();
     });
     return seen;
 }
