@@ -4,6 +4,7 @@
 #include "app/helptext.h"
 #include "app/pagelayout.h"
 #include "app/pictures.h"
+#include "app/windowfont.h"
 #include "platform/installfolder.h"
 #include "platform/paths.h"
 #include "savegame/text.h"
@@ -48,22 +49,6 @@ constexpr int kLabelFontPixels = 16;
 constexpr const char* kStartCaption = "Duskmoor - CharacterEditor";
 constexpr const char* kCaptionPrefix = "Duskmoor - ";
 
-// Where the font the window was laid out for is missing, a sans-serif font
-// takes its place at the same pixel height: first its TrueType successor
-// (newer Windows font engines draw no bitmap fonts), then fonts about as
-// narrow, before the system's default sans-serif, which is often wider and
-// cuts the ends off the labels' texts.
-QFont sansSerif(int pixels)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Helvetica"),
-                      QStringLiteral("Nimbus Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixels);
-    return font;
-}
-
 QRect rectOf(const Box& box)
 {
     return {box.x, box.y, box.width, box.height};
@@ -73,7 +58,7 @@ QLabel* newLabel(const char* caption, int number, const Box& box, QWidget* paren
 {
     auto* label = new QLabel(QString::fromLatin1(caption), parent);
     label->setObjectName(QStringLiteral("Label%1").arg(number));
-    label->setFont(sansSerif(kLabelFontPixels));
+    label->setFont(windowFont(kLabelFontPixels));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(rectOf(box));
     return label;
@@ -155,7 +140,7 @@ TEditor::TEditor(savegame::ModuleGlobals& globals, QWidget* parent)
     initAssets();
     setObjectName(QStringLiteral("Editor"));
     setWindowTitle(QString::fromLatin1(kStartCaption));
-    setFont(sansSerif(kWindowFontPixels));
+    setFont(windowFont(kWindowFontPixels));
     setFixedSize(464, 344);
 
     Seiten = new QTabWidget(this);
