@@ -14,6 +14,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,12 +22,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextOption>
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -72,6 +75,27 @@ PictureLabel* newPicture(const char* name, const char* path, PictureLabel::Groun
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(rectOf(box));
     return label;
+}
+
+// The help text's font: the window's, with its letters drawn closer where the
+// widest line that cannot wrap (a rule of equals signs) would be cut at the
+// right edge in it. The text was laid out for a font that is narrower than
+// the ones that stand in for it.
+QFont fittedHelpFont(const QPlainTextEdit& help)
+{
+    QFont font = help.font();
+    const QString widest = helpLines().value(1);
+    const int scrollBar = help.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &help);
+    // The document's margin on either side and the cursor at the line's end.
+    const qreal margins = 2 * help.document()->documentMargin() + help.cursorWidth() + 1;
+    const qreal available = help.contentsRect().width() - scrollBar - margins;
+    const qreal needed = QFontMetricsF(font).horizontalAdvance(widest);
+    if (needed > available && !widest.isEmpty()) {
+        // Rounded down to a quarter pixel, as the font engine places letters.
+        const qreal tighter = std::floor(4 * (available - needed) / static_cast<qreal>(widest.size())) / 4;
+        font.setLetterSpacing(QFont::AbsoluteSpacing, tighter);
+    }
+    return font;
 }
 
 // Tabs drawn as flat buttons: the chosen page's button looks pressed.
@@ -299,10 +323,10 @@ void TEditor::buildHelpPage()
     HilfeText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     HilfeText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     HilfeText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // Lines break between words only: in a font wider than the one the text
-    // was laid out for, a rule of equals signs is cut at the edge instead of
-    // spilling over into a second line.
+    // Lines break between words only, so a rule of equals signs stays one
+    // line; the letters are drawn just close enough for it to fit.
     HilfeText->setWordWrapMode(QTextOption::WordWrap);
+    HilfeText->setFont(fittedHelpFont(*HilfeText));
     HilfeText->setTabChangesFocus(true);
     // A savegame dropped on the help text is the window's.
     HilfeText->setAcceptDrops(false);

@@ -348,9 +348,12 @@ void EditorWindowTest::helpText()
     QCOMPARE(help->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 
     // Long lines wrap at the box's width, between words only: a rule stays
-    // one line in any font, cut at the edge where the font is too wide.
+    // one line. No line is wider than the box shows, so nothing is out of
+    // reach.
+    w.showPage("Help");
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(help->document()->documentLayout());
     QVERIFY(layout != nullptr);
+    const qreal shown = help->viewport()->width() - 2 * help->document()->documentMargin();
     for (QTextBlock block = help->document()->begin(); block.isValid(); block = block.next()) {
         layout->ensureBlockLayout(block);
         const QTextLayout* text = block.layout();
@@ -359,6 +362,15 @@ void EditorWindowTest::helpText()
             QVERIFY2(text->lineCount() == 1, qPrintable(where));
         for (int n = 1; n < text->lineCount(); ++n)
             QVERIFY2(block.text().at(text->lineAt(n).textStart() - 1) == ' ', qPrintable(where));
+        for (int n = 0; n < text->lineCount(); ++n) {
+            const QString line = block.text().mid(text->lineAt(n).textStart(), text->lineAt(n).textLength());
+            // Blanks alone show nothing wherever they end.
+            QVERIFY2(text->lineAt(n).naturalTextWidth() <= shown || line.trimmed().isEmpty(),
+                     qPrintable(QString("%1 is %2 pixels wide, %3 are shown")
+                                    .arg(where)
+                                    .arg(text->lineAt(n).naturalTextWidth())
+                                    .arg(shown)));
+        }
     }
 
     const QString before = help->toPlainText();
