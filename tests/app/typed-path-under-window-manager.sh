@@ -10,6 +10,7 @@
 # Runs itself on a display of its own (xvfb-run) with openbox on it. Every
 # wait is for something to happen, bounded only as a guard against a hang.
 set -euo pipefail
+[[ -z "${TRACE:-}" ]] || { PS4='+ $(date +%S.%N) '; set -x; }
 
 if [[ "${1:-}" != --inside ]]; then
     exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$0" --inside "$@"
@@ -45,7 +46,7 @@ waitFor() {
 # (A search can fail on its own when a window goes while it looks.)
 found=
 windowNamed() {
-    found=$(xdotool search --onlyvisible --pid "$editorPid" --name "$1" 2>/dev/null | head -n 1)
+    found=$(xdotool search --all --onlyvisible --pid "$editorPid" --name "$1" 2>/dev/null | head -n 1)
     [[ -n "$found" ]]
 }
 
@@ -84,7 +85,7 @@ xdotool windowactivate --sync "$main"
 
 # Load: the button's middle, in the window's own pixels.
 xdotool mousemove --window "$main" 75 320 click 1
-waitFor "the open dialog" windowNamed '^Öffne Spielstand'
+waitFor "the open dialog" windowNamed 'ffne Spielstand[.][.][.]$'
 dialog=$found
 xdotool windowactivate --sync "$dialog"
 shown=$(visibleWindows)
