@@ -28,6 +28,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    [[ -s "$work/editor.log" ]] && sed 's/^/editor: /' "$work/editor.log" >&2
     exit 1
 }
 
@@ -76,6 +77,12 @@ waitFor "the window manager" windowManagerRuns
 
 # No registry: the dialog opens in the current folder.
 cd "$work"
+# In a sanitizer build: libxkbcommon-x11, which the X platform loads, hands
+# strndup a buffer without a final NUL, which strndup may be given but the
+# strict string check takes for an overflow.
+if [[ -n "${ASAN_OPTIONS:-}" ]]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
 WINEPREFIX=$work QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "$editor" >"$work/editor.log" 2>&1 &
 editorPid=$!
 pids+=("$editorPid")
