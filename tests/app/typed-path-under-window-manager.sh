@@ -13,7 +13,10 @@ set -euo pipefail
 [[ -z "${TRACE:-}" ]] || { PS4='+ $(date +%S.%N) '; set -x; }
 
 if [[ "${1:-}" != --inside ]]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$0" --inside "$@"
+    # The free display is looked for from a number of this run's own, so that
+    # runs started at the same moment (by other tests, other builds) do not
+    # race for the same one.
+    exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24 -dpi 96" "$0" --inside "$@"
 fi
 editor=$(realpath "$2")
 demo=$(realpath "$3")
@@ -28,7 +31,9 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
-    [[ -s "$work/editor.log" ]] && sed 's/^/editor: /' "$work/editor.log" >&2
+    for log in openbox editor; do
+        [[ -s "$work/$log.log" ]] && sed "s/^/$log: /" "$work/$log.log" >&2
+    done
     exit 1
 }
 
@@ -56,6 +61,7 @@ visibleWindows() {
 }
 
 windowManagerRuns() {
+    kill -0 "$openboxPid" 2>/dev/null || fail "openbox ended"
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
@@ -72,7 +78,8 @@ cp "$demo" "$savegame"
 before=$(stat -c %s "$savegame")
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
+openboxPid=$!
+pids+=("$openboxPid")
 waitFor "the window manager" windowManagerRuns
 
 # No registry: the dialog opens in the current folder.
