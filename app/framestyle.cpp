@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QMargins>
+#include <QPainter>
+#include <QRegion>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <qdrawutil.h>
@@ -17,6 +19,9 @@ namespace {
 constexpr const char* kGroupFrame = ":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png";
 // Fusion's gap between a group box's title and the top of its frame.
 constexpr int kGroupBoxTopMargin = 3;
+// The room left free of the frame's line on either side of a caption.
+constexpr int kCaptionGap = 2;
+constexpr int kCaptionIndent = 6;
 
 // Whether the style, or the style a nameless proxy stands over, is Fusion.
 bool isFusion(const QStyle* style)
@@ -36,6 +41,15 @@ FrameStyle::FrameStyle(QStyle* base) : QProxyStyle(base), m_fusion(isFusion(base
 {
 }
 
+const QPixmap& FrameStyle::groupFrame() const
+{
+    if (!m_decoded) {
+        m_decoded = true;
+        m_groupFrame = QPixmap::fromImage(readPng(QString::fromLatin1(kGroupFrame)));
+    }
+    return m_groupFrame;
+}
+
 void FrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                const QWidget* widget) const
 {
@@ -43,11 +57,7 @@ void FrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    if (!m_decoded) {
-        m_decoded = true;
-        m_groupFrame = QPixmap::fromImage(readPng(QString::fromLatin1(kGroupFrame)));
-    }
-    if (m_groupFrame.isNull()) {
+    if (groupFrame().isNull()) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
@@ -58,6 +68,39 @@ void FrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     if (box == nullptr || box->isCheckable() || !box->title().isEmpty())
         topMargin += std::max(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height());
     qDrawBorderPixmap(painter, option->rect.adjusted(0, topMargin, 0, 0), QMargins(6, 6, 6, 6), m_groupFrame);
+}
+
+void FrameStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                    const QWidget* widget) const
+{
+    const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+    // A check box in the caption keeps Fusion's way: it needs the room.
+    if (control != CC_GroupBox || !m_fusion || box == nullptr || box->text.isEmpty()
+        || (box->subControls & SC_GroupBoxCheckBox) || groupFrame().isNull()) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // Indented as a classic group box indents it, so that the line runs on
+    // both sides of the caption.
+    const QRect label = subControlRect(CC_GroupBox, box, SC_GroupBoxLabel, widget).translated(kCaptionIndent, 0);
+    painter->save();
+    if (box->subControls & SC_GroupBoxFrame) {
+        // The frame's top line runs through the middle of the caption, with
+        // a gap for the caption's text.
+        const int top = label.top() + box->fontMetrics.height() / 2;
+        painter->setClipRegion(QRegion(box->rect).subtracted(QRegion(label.adjusted(-kCaptionGap, 0, kCaptionGap, 0))));
+        qDrawBorderPixmap(painter, box->rect.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6), groupFrame());
+        painter->setClipping(false);
+    }
+    if (box->subControls & SC_GroupBoxLabel) {
+        int alignment = Qt::TextShowMnemonic | Qt::AlignLeft | static_cast<int>(box->textAlignment);
+        if (!styleHint(SH_UnderlineShortcut, option, widget))
+            alignment |= Qt::TextHideMnemonic;
+        painter->setPen(QPen(option->palette.windowText(), 1));
+        drawItemText(painter, label, alignment, box->palette, (box->state & State_Enabled) != 0, box->text,
+                     QPalette::NoRole);
+    }
+    painter->restore();
 }
 
 void useFrameStyle()

@@ -1,8 +1,10 @@
 #pragma once
-// The application's style: the platform's own, except that a group box's
-// frame under Fusion is drawn from a picture decoded as PNG directly. Fusion
+// The application's style: the platform's own, except for group boxes under
+// Fusion. Their frame is drawn from a picture decoded as PNG directly (Fusion
 // loads that picture with its format left to be guessed, which loads every
-// image plugin installed and costs the first frame several milliseconds.
+// image plugin installed and costs the first frame several milliseconds), and
+// a caption sits on the frame's top line, as the window's layout assumes,
+// instead of above the frame.
 
 #include <QPixmap>
 #include <QProxyStyle>
@@ -16,8 +18,12 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override;
 
 private:
+    const QPixmap& groupFrame() const;
+
     bool m_fusion;
     mutable bool m_decoded = false;
     mutable QPixmap m_groupFrame;

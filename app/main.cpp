@@ -1,19 +1,42 @@
-// duskmoor-editor: the editor window. A savegame named on the command line
-// (as Windows passes a file dropped on the program) is loaded at start.
+// duskmoor-editor [savegame]: the editor window. A savegame named on the
+// command line (as Windows passes a file dropped on the program) is loaded at
+// start.
 
+#include "app/commandline.h"
 #include "app/firstframe.h"
 #include "app/framestyle.h"
 #include "app/pictures.h"
 #include "app/teditor.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 #include <QPixmap>
-#include <QStringList>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("duskmoor-editor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(DUSKMOOR_VERSION));
+
+    const app::CommandLine line = app::commandLineOf(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Edits the party characters of a Duskmoor savegame."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("savegame"), QStringLiteral("The savegame (*.sav) to load at start."),
+                                 QStringLiteral("[savegame]"));
+    // Ends the program for --help, --version and an unknown option.
+    parser.process(line.arguments);
+    const QStringList savegames = parser.positionalArguments();
+    if (savegames.size() > 1) {
+        std::fprintf(stderr, "duskmoor-editor: one savegame at most, not %lld\n",
+                     static_cast<long long>(savegames.size()));
+        return 2;
+    }
+
     app::useFrameStyle();
     // They live for the whole run, longer than the window.
     savegame::ModuleGlobals globals;
@@ -21,8 +44,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(app::readPng(QStringLiteral(":/icon.png")))));
     app::quitAfterFirstFrameIfAsked(Editor);
     Editor.show();
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1)
-        Editor.openAtStart(arguments.at(1));
+    if (!savegames.isEmpty())
+        Editor.openAtStartNative(app::nativePathOf(line, savegames.front()));
     return QApplication::exec();
 }

@@ -25,6 +25,9 @@ NumericEdit::NumericEdit(const sheet::FieldDef& def, QWidget* parent)
     setAcceptDrops(false);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setValue(def.initialValue);
+    // Every change by the player, whatever way it came (typing, paste, cut,
+    // undo), and never one by the program.
+    connect(this, &QLineEdit::textEdited, this, [this] { m_typed = true; });
 }
 
 sheet::NumberFormat NumericEdit::formatOf(const QLocale& locale)
@@ -55,10 +58,12 @@ void NumericEdit::setText(const std::string& text)
 void NumericEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    m_entered = true;
     const Qt::FocusReason reason = event->reason();
-    // Coming back from another window or a popup menu is no new entry.
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+    // Coming back from another window or a popup menu into the field the
+    // player was in is no new entry; into any other field it is.
+    const bool returning = m_entered && (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason);
+    m_entered = true;
+    if (returning)
         return;
     selectAll();
     m_swallowMouse = reason == Qt::MouseFocusReason;
@@ -72,15 +77,25 @@ void NumericEdit::focusOutEvent(QFocusEvent* event)
     // Another window or a popup menu taking the focus is no move to another
     // control of this window. A field that never got the focus (Qt may send
     // it a focus-out when the focus is taken back in passing) is not left.
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !m_entered)
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !(m_entered || m_typed))
         return;
     m_entered = false;
+    m_typed = false;
     bool outside = false;
     guarded([&] { outside = leave(); });
     if (!outside)
         return;
     emit invalidEntry(this);
     setFocus(Qt::OtherFocusReason);
+}
+
+void NumericEdit::leaveIfTyped()
+{
+    if (!m_typed)
+        return;
+    m_typed = false;
+    if (leave())
+        emit invalidEntry(this);
 }
 
 void NumericEdit::keyPressEvent(QKeyEvent* event)

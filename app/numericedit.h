@@ -24,6 +24,12 @@ public:
     void setText(const std::string& text) override;
     sheet::NumberFormat numberFormat() const override { return m_format; }
 
+    // Leaves the field if its text was typed and it has not been left since,
+    // whatever the focus did meanwhile: renders the text anew and clamps a
+    // value outside the limits. Commands call it before they read the sheet.
+    // Throws platform::ConversionError for a text that is no number.
+    void leaveIfTyped();
+
     // The separators of a locale as the sheet's functions take them; a
     // separator that is no single ASCII character cannot be typed here.
     static sheet::NumberFormat formatOf(const QLocale& locale);
@@ -51,6 +57,8 @@ private:
     // Between entering the field and leaving it: only a field that was
     // entered is checked when the focus goes.
     bool m_entered = false;
+    // The player changed the text and has not left the field since.
+    bool m_typed = false;
     // The mouse press that entered the field selects the whole text, so it
     // and its drag and release do not place the cursor.
     bool m_swallowMouse = false;

@@ -4,22 +4,33 @@
 #include "app/helptext.h"
 #include "app/pagelayout.h"
 #include "app/pictures.h"
+#include "app/windowfont.h"
 #include "platform/installfolder.h"
+#include "platform/paths.h"
 #include "savegame/text.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextOption>
+#include <QUrl>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -41,22 +52,6 @@ constexpr int kLabelFontPixels = 16;
 constexpr const char* kStartCaption = "Duskmoor - CharacterEditor";
 constexpr const char* kCaptionPrefix = "Duskmoor - ";
 
-// Where the font the window was laid out for is missing, a sans-serif font
-// takes its place at the same pixel height: first its TrueType successor
-// (newer Windows font engines draw no bitmap fonts), then fonts about as
-// narrow, before the system's default sans-serif, which is often wider and
-// cuts the ends off the labels' texts.
-QFont sansSerif(int pixels)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Helvetica"),
-                      QStringLiteral("Nimbus Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixels);
-    return font;
-}
-
 QRect rectOf(const Box& box)
 {
     return {box.x, box.y, box.width, box.height};
@@ -66,7 +61,7 @@ QLabel* newLabel(const char* caption, int number, const Box& box, QWidget* paren
 {
     auto* label = new QLabel(QString::fromLatin1(caption), parent);
     label->setObjectName(QStringLiteral("Label%1").arg(number));
-    label->setFont(sansSerif(kLabelFontPixels));
+    label->setFont(windowFont(kLabelFontPixels));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(rectOf(box));
     return label;
@@ -82,12 +77,74 @@ PictureLabel* newPicture(const char* name, const char* path, PictureLabel::Groun
     return label;
 }
 
+// The help text's font: the window's, with its letters drawn closer where the
+// widest line that cannot wrap (a rule of equals signs) would be cut at the
+// right edge in it. The text was laid out for a font that is narrower than
+// the ones that stand in for it.
+QFont fittedHelpFont(const QPlainTextEdit& help)
+{
+    QFont font = help.font();
+    const QString widest = helpLines().value(1);
+    const int scrollBar = help.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &help);
+    // The document's margin on either side and the cursor at the line's end.
+    const qreal margins = 2 * help.document()->documentMargin() + help.cursorWidth() + 1;
+    const qreal available = help.contentsRect().width() - scrollBar - margins;
+    const qreal needed = QFontMetricsF(font).horizontalAdvance(widest);
+    if (needed > available && !widest.isEmpty()) {
+        // Rounded down to a quarter pixel, as the font engine places letters.
+        const qreal tighter = std::floor(4 * (available - needed) / static_cast<qreal>(widest.size())) / 4;
+        font.setLetterSpacing(QFont::AbsoluteSpacing, tighter);
+    }
+    return font;
+}
+
 // Tabs drawn as flat buttons: the chosen page's button looks pressed.
 constexpr const char* kFlatButtonTabs =
     "QTabBar::tab { border: 1px solid transparent; padding: 3px 9px; margin: 2px 3px 2px 0; }"
     "QTabBar::tab:hover { border-color: palette(light) palette(dark) palette(dark) palette(light); }"
     "QTabBar::tab:selected { border-color: palette(dark) palette(light) palette(light) palette(dark);"
     " background: palette(midlight); }";
+
+// The open dialog `Datei`: one file, which need not exist, nor its folder.
+class OpenDialog final : public QFileDialog {
+public:
+    explicit OpenDialog(QWidget* parent) : QFileDialog(parent, QStringLiteral("Öffne Spielstand..."))
+    {
+        setObjectName(QStringLiteral("Datei"));
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setFileMode(QFileDialog::AnyFile);
+        setOption(QFileDialog::HideNameFilterDetails);
+        setNameFilter(QStringLiteral("Duskmoor-Spielstand (*.sav)"));
+    }
+
+    // Enter pressed while the file name's completion list shows closes the
+    // dialog but not the list. A list still open when the dialog goes holds
+    // the keyboard, and the window the dialog returns to is never made
+    // active: clicks then move no focus and no field is ever left. So the
+    // list goes first.
+    void done(int result) override
+    {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        QFileDialog::done(result);
+    }
+};
+
+// The one local file of a drag, if it carries exactly one and nothing else.
+std::optional<QString> droppedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return std::nullopt;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return std::nullopt;
+    const QString path = urls.front().toLocalFile();
+    if (path.isEmpty() || QFileInfo(path).isDir())
+        return std::nullopt;
+    return path;
+}
+
+constexpr const char* kCharacterNames[] = {"Fighter", "Thief", "Monk", "Mage"};
 
 } // namespace
 
@@ -107,7 +164,7 @@ TEditor::TEditor(savegame::ModuleGlobals& globals, QWidget* parent)
     initAssets();
     setObjectName(QStringLiteral("Editor"));
     setWindowTitle(QString::fromLatin1(kStartCaption));
-    setFont(sansSerif(kWindowFontPixels));
+    setFont(windowFont(kWindowFontPixels));
     setFixedSize(464, 344);
 
     Seiten = new QTabWidget(this);
@@ -116,6 +173,7 @@ TEditor::TEditor(savegame::ModuleGlobals& globals, QWidget* parent)
     Seiten->setDocumentMode(true);
     Seiten->tabBar()->setDrawBase(false);
     Seiten->tabBar()->setStyleSheet(QString::fromLatin1(kFlatButtonTabs));
+    setAcceptDrops(true);
 
     // Qt's focus order is the order in which the controls are made, so they
     // are made in the window's focus order and nothing needs reordering.
@@ -145,6 +203,8 @@ TEditor::TEditor(savegame::ModuleGlobals& globals, QWidget* parent)
     connect(Speichern, &QPushButton::clicked, this, [this] { guarded([this] { SpeichernClick(); }); });
     for (QPushButton* rest : {Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6})
         connect(rest, &QPushButton::clicked, this, [this, rest] { guarded([this, rest] { RastenClick(rest); }); });
+    // A page change leaves a typed field even where the focus did not move.
+    connect(Seiten, &QTabWidget::currentChanged, this, [this] { guarded([this] { leaveTypedFields(); }); });
     for (int i = 0; i < sheet::kFieldCount; ++i) {
         NumericEdit* edit = m_sheet.edit(i);
         connect(edit, &NumericEdit::invalidEntry, this,
@@ -263,20 +323,37 @@ void TEditor::buildHelpPage()
     HilfeText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     HilfeText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     HilfeText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // Lines break between words only: in a font wider than the one the text
-    // was laid out for, a rule of equals signs is cut at the edge instead of
-    // spilling over into a second line.
+    // Lines break between words only, so a rule of equals signs stays one
+    // line; the letters are drawn just close enough for it to fit.
     HilfeText->setWordWrapMode(QTextOption::WordWrap);
+    HilfeText->setFont(fittedHelpFont(*HilfeText));
     HilfeText->setTabChangesFocus(true);
+    // A savegame dropped on the help text is the window's.
+    HilfeText->setAcceptDrops(false);
     HilfeText->setPlainText(helpLines().join(QLatin1Char('\n')));
 }
 
 void TEditor::openAtStart(const QString& path)
 {
-    guarded([&] {
-        Fortschritt->setValue(Fortschritt->minimum());
-        readChosenFile(QFileInfo(path).absoluteFilePath());
-    });
+    guarded([&] { loadFile(QFileInfo(path).absoluteFilePath().toStdString()); });
+}
+
+void TEditor::openAtStartNative(const std::string& path)
+{
+    guarded([&] { loadFile(platform::fromPath(std::filesystem::absolute(platform::toPath(path)))); });
+}
+
+void TEditor::loadFile(const std::string& path)
+{
+    leaveTypedFields();
+    Fortschritt->setValue(Fortschritt->minimum());
+    readChosenFile(path);
+}
+
+void TEditor::leaveTypedFields()
+{
+    for (int i = 0; i < sheet::kFieldCount; ++i)
+        m_sheet.edit(i)->leaveIfTyped();
 }
 
 QWidget* TEditor::pageForSlot(int playerSlot) const
@@ -302,39 +379,46 @@ void TEditor::finishProgress()
     Fortschritt->setValue(Fortschritt->minimum());
 }
 
-QFileDialog* TEditor::openDialog()
-{
-    // Made when first needed: a file dialog reads its icons and starts
-    // watching the file system, which would hold up the window's first frame.
-    if (Datei == nullptr) {
-        Datei = new QFileDialog(this, QStringLiteral("Öffne Spielstand..."));
-        Datei->setObjectName(QStringLiteral("Datei"));
-        Datei->setAcceptMode(QFileDialog::AcceptOpen);
-        // One file; neither it nor its folder has to exist.
-        Datei->setFileMode(QFileDialog::AnyFile);
-        Datei->setOption(QFileDialog::HideNameFilterDetails);
-        Datei->setNameFilter(QStringLiteral("Duskmoor-Spielstand (*.sav)"));
-    }
-    return Datei;
-}
-
 void TEditor::LadenClick()
 {
+    leaveTypedFields();
     Fortschritt->setValue(Fortschritt->minimum());
-    QFileDialog* dialog = openDialog();
     if (const std::optional<std::string> folder = platform::savegameFolder())
-        dialog->setDirectory(QString::fromStdString(*folder));
-    if (dialog->exec() != QDialog::Accepted) {
+        m_initialFolder = QString::fromStdString(*folder);
+    const std::optional<QString> chosen = chooseSavegame();
+    if (!chosen) {
         finishProgress();
         return;
     }
-    readChosenFile(dialog->selectedFiles().value(0));
+    readChosenFile(chosen->toStdString());
 }
 
-void TEditor::readChosenFile(const QString& path)
+std::optional<QString> TEditor::chooseSavegame()
+{
+    // A new dialog each time, so that nothing of the last one (its selection,
+    // its file list still being read, its completion list) reaches this one.
+    // Its own default folder, where none is set, is the one last visited.
+    OpenDialog dialog(this);
+    Datei = &dialog;
+    if (!m_initialFolder.isEmpty())
+        dialog.setDirectory(m_initialFolder);
+    const bool confirmed = dialog.exec() == QDialog::Accepted;
+    Datei = nullptr;
+    const QString chosen = dialog.selectedFiles().value(0);
+    // A completion list left open by the dialog would hold the keyboard and
+    // keep this window from becoming active again.
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    activateWindow();
+    if (!confirmed)
+        return std::nullopt;
+    return chosen;
+}
+
+void TEditor::readChosenFile(const std::string& path)
 {
     try {
-        m_data->ReadSavegame(path.toStdString());
+        m_data->ReadSavegame(path);
     } catch (...) {
         // A load that got as far as reading the file has replaced what Save
         // would write, so Save waits for a load that runs to its end; a load
@@ -353,6 +437,48 @@ void TEditor::readChosenFile(const QString& path)
     finishProgress();
 }
 
+void TEditor::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (droppedFile(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TEditor::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (droppedFile(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TEditor::dropEvent(QDropEvent* event)
+{
+    const std::optional<QString> path = droppedFile(event->mimeData());
+    if (!path)
+        return;
+    event->acceptProposedAction();
+    activateWindow();
+    guarded([&] { loadFile(QFileInfo(*path).absoluteFilePath().toStdString()); });
+}
+
+void TEditor::throwWithRemedy(const savegame::SaveRefusedError& refusal)
+{
+    // A Strength above the highest a field takes, brought down by the clamp,
+    // can never be typed back: only a new Load restores it.
+    for (int slot = 1; slot <= 4; ++slot) {
+        const std::int64_t shown = sheet::truncateValue(m_sheet.field(sheet::StatCode::ST, slot).value());
+        const std::int32_t held = m_data->strengthBaseline(slot);
+        if (shown >= held)
+            continue;
+        QString message = QString::fromUtf8(refusal.what());
+        if (!message.endsWith(QLatin1Char('.')))
+            message += QLatin1Char('.');
+        message += QStringLiteral(" Load the savegame again to get the %1's Strength of %2 back")
+                       .arg(QString::fromLatin1(kCharacterNames[slot - 1]))
+                       .arg(held);
+        throw savegame::SaveRefusedError(message.toStdString());
+    }
+    throw refusal;
+}
+
 void TEditor::FormCreate()
 {
     m_data = std::make_unique<savegame::TData>(m_globals, m_sheet, *m_progress);
@@ -367,9 +493,13 @@ void TEditor::InvalidEntry(QObject* Sender)
 
 void TEditor::SpeichernClick()
 {
+    leaveTypedFields();
     Fortschritt->setValue(Fortschritt->minimum());
     try {
         m_data->WriteSavegame();
+    } catch (const savegame::SaveRefusedError& e) {
+        Speichern->setEnabled(m_data->canSave());
+        throwWithRemedy(e);
     } catch (...) {
         // Save stays for a retry unless the file was written to.
         Speichern->setEnabled(m_data->canSave());
@@ -389,6 +519,7 @@ void TEditor::FormDestroy()
 
 void TEditor::RastenClick(QObject* Sender)
 {
+    leaveTypedFields();
     const std::array buttons{Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6};
     for (int slot = 1; slot <= 6; ++slot) {
         if (Sender == buttons[static_cast<std::size_t>(slot - 1)])

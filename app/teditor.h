@@ -11,8 +11,13 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFileDialog;
 class QPlainTextEdit;
 class QProgressBar;
@@ -43,12 +48,21 @@ public:
     // Loads a savegame named at start (on the command line, or a file dropped
     // on the program) exactly as if the player had chosen it in the dialog.
     void openAtStart(const QString& path);
+    // The same for a path as the operating system spells it (on Linux, bytes
+    // that need not be UTF-8).
+    void openAtStartNative(const std::string& path);
 
     EditorSheet& sheet() { return m_sheet; }
 
+protected:
+    // One savegame dropped on the window is loaded as Load would load it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void LadenClick();
-    QFileDialog* openDialog();
+    std::optional<QString> chooseSavegame();
     void FormCreate();
     void InvalidEntry(QObject* Sender);
     void SpeichernClick();
@@ -69,7 +83,12 @@ private:
     void buildHelpPage();
     NumericEdit* newField(sheet::StatCode code, int slot, const Box& box, QWidget* parent);
     QPushButton* newRestButton(int slot, const Box& box, QWidget* parent);
-    void readChosenFile(const QString& path);
+    void loadFile(const std::string& path);
+    void readChosenFile(const std::string& path);
+    // Every field whose text the player typed and has not left yet is left
+    // now, so that no command reads a value that has not been clamped.
+    void leaveTypedFields();
+    [[noreturn]] void throwWithRemedy(const savegame::SaveRefusedError& refusal);
     void finishProgress();
     QWidget* pageForSlot(int playerSlot) const;
 
@@ -95,6 +114,8 @@ private:
     QPushButton* Rasten5 = nullptr;
     QPushButton* Rasten6 = nullptr;
 
+    // The open dialog's initial folder, kept from one Load to the next.
+    QString m_initialFolder;
     std::unique_ptr<BarProgress> m_progress;
     std::unique_ptr<savegame::TData> m_data;
 };

@@ -1,18 +1,24 @@
 // The editor window: its controls, pages and focus order, and the Load, Save
 // and Rest commands on savegames written by the builder.
 
+#include "app/commandline.h"
 #include "app/errorbox.h"
 #include "app/pictures.h"
 #include "platform/paths.h"
 #include "sheet/numbertext.h"
 #include "tests/app/uitest.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -20,6 +26,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QUrl>
 #include <QWindow>
 
 #include <filesystem>
@@ -41,6 +48,7 @@ class EditorWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void init();
     void startState();
@@ -58,6 +66,14 @@ private slots:
     void captionFromTheTitle();
     void cancelledLoadChangesNothing();
     void pathGivenAtStart();
+    void pathGivenAtStartThatIsNotUtf8();
+    void commandLine_data();
+    void commandLine();
+    void dropASavegame();
+    void dropsThatLoadNothing_data();
+    void dropsThatLoadNothing();
+    void clampedStrengthTellsHowToGetItBack();
+    void secondLoadOfTheSameDialogTakesTheNewFile();
     void saveGrowsTheFile();
     void restThenSave();
     void restNeverEnablesSave();
@@ -74,6 +90,11 @@ private slots:
 private:
     std::unique_ptr<fixtures::TempDir> m_noPrefix;
 };
+
+void EditorWindowTest::cleanup()
+{
+    uitest::resetBetweenTests();
+}
 
 namespace {
 
@@ -146,17 +167,23 @@ void EditorWindowTest::startState()
     QCOMPARE(names, (QStringList{"Abenteurer", "Dieb", "Moench", "Zauberkundige", "Andere", "Hilfe"}));
     QCOMPARE(captions, (QStringList{"Fighter", "Thief", "Monk", "Mage", "Others", "Help"}));
 
-    // The open dialog is made by the first Load, and kept for the next.
+    // The open dialog is made by each Load and gone after it, with nothing
+    // of it left open.
     QVERIFY(w.find<QFileDialog>("Datei") == nullptr);
-    const auto seen = w.load(QString());
-    QVERIFY(seen->shown);
-    auto* dialog = w.find<QFileDialog>("Datei");
-    QVERIFY(dialog != nullptr);
-    QCOMPARE(dialog->windowTitle(), QString("Öffne Spielstand..."));
-    QCOMPARE(dialog->nameFilters(), QStringList{"Duskmoor-Spielstand (*.sav)"});
-    QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
-    (void)w.load(QString());
-    QCOMPARE(w.editor().findChildren<QFileDialog*>().size(), 1);
+    QFileDialog::FileMode mode = QFileDialog::Directory;
+    QString name;
+    uitest::whenModal("QFileDialog", [&](QWidget* widget) {
+        auto* dialog = static_cast<QFileDialog*>(widget);
+        mode = dialog->fileMode();
+        name = dialog->objectName();
+        dialog->reject();
+    });
+    w.click(w.find<QPushButton>("Laden"));
+    QCOMPARE(name, QString("Datei"));
+    QCOMPARE(mode, QFileDialog::AnyFile);
+    QVERIFY(QTest::qWaitFor([&w] { return w.editor().findChildren<QFileDialog*>().isEmpty(); }));
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    QVERIFY(w.activate());
 }
 
 void EditorWindowTest::windowFrameAndFonts()
@@ -325,9 +352,12 @@ void EditorWindowTest::helpText()
     QCOMPARE(help->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 
     // Long lines wrap at the box's width, between words only: a rule stays
-    // one line in any font, cut at the edge where the font is too wide.
+    // one line. No line is wider than the box shows, so nothing is out of
+    // reach.
+    w.showPage("Help");
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(help->document()->documentLayout());
     QVERIFY(layout != nullptr);
+    const qreal shown = help->viewport()->width() - 2 * help->document()->documentMargin();
     for (QTextBlock block = help->document()->begin(); block.isValid(); block = block.next()) {
         layout->ensureBlockLayout(block);
         const QTextLayout* text = block.layout();
@@ -336,6 +366,15 @@ void EditorWindowTest::helpText()
             QVERIFY2(text->lineCount() == 1, qPrintable(where));
         for (int n = 1; n < text->lineCount(); ++n)
             QVERIFY2(block.text().at(text->lineAt(n).textStart() - 1) == ' ', qPrintable(where));
+        for (int n = 0; n < text->lineCount(); ++n) {
+            const QString line = block.text().mid(text->lineAt(n).textStart(), text->lineAt(n).textLength());
+            // Blanks alone show nothing wherever they end.
+            QVERIFY2(text->lineAt(n).naturalTextWidth() <= shown || line.trimmed().isEmpty(),
+                     qPrintable(QString("%1 is %2 pixels wide, %3 are shown")
+                                    .arg(where)
+                                    .arg(text->lineAt(n).naturalTextWidth())
+                                    .arg(shown)));
+        }
     }
 
     const QString before = help->toPlainText();
@@ -488,6 +527,182 @@ void EditorWindowTest::pathGivenAtStart()
     QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Start"));
     QCOMPARE(w.currentPage(), QString("Zauberkundige"));
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
+}
+
+// On Linux a file name is bytes. A savegame named on the command line in
+// bytes that are no UTF-8 opens all the same.
+void EditorWindowTest::pathGivenAtStartThatIsNotUtf8()
+{
+#ifdef Q_OS_WIN
+    QSKIP("file names are UTF-16 on Windows");
+#else
+    fixtures::TempDir dir;
+    const std::string native = dir.path() + "/Spielst\xe4nd.sav";
+    SavegameBuilder().title("Latin").playerPlays(3).write(native);
+    std::string program = "duskmoor-editor";
+    std::string separator = "--";
+    std::string argument = native;
+    char* argv[] = {program.data(), separator.data(), argument.data(), nullptr};
+    const app::CommandLine line = app::commandLineOf(3, argv);
+    QCOMPARE(line.arguments.size(), 3);
+    QCOMPARE(app::nativePathOf(line, line.arguments.at(2)), native);
+
+    Window w;
+    w.editor().openAtStartNative(app::nativePathOf(line, line.arguments.at(2)));
+    QCOMPARE(w.globals().SaveFileName, native);
+    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Latin"));
+    QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
+#endif
+}
+
+void EditorWindowTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("output"); // a line of standard output or error
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "duskmoor-editor " DUSKMOOR_VERSION;
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "  savegame ";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "  -v, --version ";
+    QTest::newRow("two savegames") << QStringList{"a.sav", "b.sav"} << 2 << "one savegame at most";
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 1 << "frobnicate";
+}
+
+// The program itself: these end it before any window shows.
+void EditorWindowTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, output);
+    QProcess editor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    editor.setProcessEnvironment(environment);
+    editor.start(DUSKMOOR_EDITOR, arguments);
+    QVERIFY(editor.waitForFinished(120000));
+    QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(editor.exitCode(), status);
+    const QString printed = QString::fromUtf8(editor.readAllStandardOutput() + editor.readAllStandardError());
+    QVERIFY2(printed.contains(output), qPrintable(printed));
+}
+
+namespace {
+
+// A drag from a file manager onto the window, dropped at `at`.
+bool dropOn(QWidget* window, const QPoint& at, QMimeData* data)
+{
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    return true;
+}
+
+} // namespace
+
+// A savegame dropped on the window runs the same Load, with its errors.
+void EditorWindowTest::dropASavegame()
+{
+    fixtures::TempDir dir;
+    const QString path = uitest::writeSavegame(dir, SavegameBuilder().title("Fallen").playerPlays(4));
+    Window w;
+    w.showPage("Thief");
+    w.typeInto("ST2", "30");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QVERIFY(dropOn(&w.editor(), QPoint(300, 150), &data));
+    QCOMPARE(QString::fromStdString(w.globals().SaveFileName), path);
+    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Fallen"));
+    QCOMPARE(w.currentPage(), QString("Zauberkundige"));
+    QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
+
+    const QString missing = QString::fromStdString(dir.file("missing.sav"));
+    const auto box = uitest::expectErrorBox();
+    QMimeData gone;
+    gone.setUrls({QUrl::fromLocalFile(missing)});
+    QVERIFY(dropOn(&w.editor(), QPoint(300, 150), &gone));
+    QVERIFY(box->shown);
+    QCOMPARE(box->text, "Cannot open '" + missing + "': there is no such file.");
+    QCOMPARE(QString::fromStdString(w.globals().SaveFileName), path);
+    QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
+}
+
+void EditorWindowTest::dropsThatLoadNothing_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("two savegames") << 0;
+    QTest::newRow("a web address") << 1;
+    QTest::newRow("text") << 2;
+    QTest::newRow("a folder") << 3;
+}
+
+void EditorWindowTest::dropsThatLoadNothing()
+{
+    QFETCH(int, kind);
+    fixtures::TempDir dir;
+    const QString first = uitest::writeSavegame(dir, SavegameBuilder().title("Eins"), "SAVE1.sav");
+    const QString second = uitest::writeSavegame(dir, SavegameBuilder().title("Zwei"), "SAVE2.sav");
+    Window w;
+    QMimeData data;
+    switch (kind) {
+    case 0: data.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}); break;
+    case 1: data.setUrls({QUrl("https://example.org/SAVE1.sav")}); break;
+    case 2: data.setText(first); break;
+    default: data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.path()))}); break;
+    }
+    QVERIFY(!dropOn(&w.editor(), QPoint(300, 150), &data));
+    // Dropped all the same, it does nothing either.
+    QDropEvent drop(QPointF(300, 150), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w.editor(), &drop);
+    QVERIFY(w.globals().SaveFileName.empty());
+    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - CharacterEditor"));
+    QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
+}
+
+// A Strength above 23 from the file, brought down to 23 by the clamp, stops
+// every Save; the message says how to get the value back.
+void EditorWindowTest::clampedStrengthTellsHowToGetItBack()
+{
+    fixtures::TempDir dir;
+    const QString path = uitest::writeSavegame(dir, SavegameBuilder().strength(3, 25));
+    const Bytes original = fixtures::readFile(path.toStdString());
+    Window w;
+    w.load(path);
+    w.showPage("Monk");
+    w.click(w.field("ST3"));
+    w.pressTab();
+    QCOMPARE(w.text("ST3"), QString("23"));
+
+    const auto box = uitest::expectErrorBox();
+    w.clickSave();
+    QVERIFY(box->shown);
+    QVERIFY2(box->text.contains("Load the savegame again to get the Monk's Strength of 25 back."),
+             qPrintable(box->text));
+    QCOMPARE(fixtures::readFile(path.toStdString()), original);
+
+    // As it says: after a Load the Save goes through.
+    QVERIFY(w.activate());
+    w.load(path);
+    QCOMPARE(w.text("ST3"), QString("25"));
+    w.clickSave();
+    QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
+}
+
+// Two Loads, each answered as soon as the dialog shows: the second loads the
+// second file, never the one chosen before.
+void EditorWindowTest::secondLoadOfTheSameDialogTakesTheNewFile()
+{
+    fixtures::TempDir dir;
+    const QString first = uitest::writeSavegame(dir, SavegameBuilder().title("Eins"), "SAVE1.sav");
+    const QString second = uitest::writeSavegame(dir, SavegameBuilder().title("Zwei"), "SAVE2.sav");
+    Window w;
+    for (int round = 0; round < 3; ++round) {
+        w.load(first);
+        QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Eins"));
+        w.load(second);
+        QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Zwei"));
+    }
 }
 
 void EditorWindowTest::saveGrowsTheFile()

@@ -11,6 +11,7 @@ class ErrorBoxTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void fullStop_data();
     void fullStop();
     void titleFromExecutable_data();
@@ -18,6 +19,11 @@ private slots:
     void boxForAThrownError_data();
     void boxForAThrownError();
 };
+
+void ErrorBoxTest::cleanup()
+{
+    uitest::resetBetweenTests();
+}
 
 void ErrorBoxTest::fullStop_data()
 {

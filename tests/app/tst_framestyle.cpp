@@ -1,13 +1,17 @@
-// The application's style draws group boxes exactly as Fusion does, but from
-// its own copy of Fusion's frame picture, and leaves other styles alone.
+// The application's style draws group boxes from its own copy of Fusion's
+// frame picture, with a caption on the frame's top line, and leaves other
+// styles alone.
 
 #include "app/framestyle.h"
+#include "app/pagelayout.h"
+#include "app/windowfont.h"
 
 #include <QGroupBox>
 #include <QImage>
 #include <QStyleFactory>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -40,6 +44,47 @@ QImage drawGroupBox(QStyle* style, const QString& title, bool checkable, int pix
     return box.grab().toImage();
 }
 
+// Where a caption and a frame were drawn in the picture of a group box.
+struct Drawn {
+    int frameTop = -1; // the frame's top line
+    int textTop = -1, textBottom = -1; // rows that hold the caption's ink
+    int textLeft = -1, textRight = -1;
+    QRgb ground = 0;
+};
+
+Drawn measure(const QImage& image)
+{
+    Drawn drawn;
+    // Seen near the right end, past the rounded corner and the caption.
+    const int probe = image.width() - 6;
+    drawn.ground = image.pixel(probe, 0);
+    for (int y = 0; y < image.height() && drawn.frameTop < 0; ++y) {
+        if (image.pixel(probe, y) != drawn.ground)
+            drawn.frameTop = y;
+    }
+    for (int y = 0; y < image.height() / 2; ++y) {
+        for (int x = 0; x < image.width() - 24; ++x) {
+            if (qGray(image.pixel(x, y)) >= 100)
+                continue;
+            if (drawn.textTop < 0)
+                drawn.textTop = y;
+            drawn.textBottom = y;
+            drawn.textLeft = drawn.textLeft < 0 ? x : std::min(drawn.textLeft, x);
+            drawn.textRight = std::max(drawn.textRight, x);
+        }
+    }
+    return drawn;
+}
+
+QImage drawLayoutBox(QStyle* style, const char* caption, const app::Box& box)
+{
+    QGroupBox group(QString::fromLatin1(caption));
+    group.setStyle(style);
+    group.setFont(app::windowFont(11));
+    group.resize(box.width, box.height);
+    return group.grab().toImage();
+}
+
 } // namespace
 
 class FrameStyleTest final : public QObject {
@@ -49,6 +94,8 @@ private slots:
     void groupBoxesLookAsUnderFusion_data();
     void groupBoxesLookAsUnderFusion();
     void otherStylesDrawTheirOwnFrames();
+    void captionOnTheFrameLine_data();
+    void captionOnTheFrameLine();
 };
 
 void FrameStyleTest::groupBoxesLookAsUnderFusion_data()
@@ -56,11 +103,11 @@ void FrameStyleTest::groupBoxesLookAsUnderFusion_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("checkable");
     QTest::addColumn<int>("pixels");
-    QTest::newRow("titled") << "Body" << false << 11;
+    // A caption without a check box is drawn on the frame line (below).
     QTest::newRow("untitled") << "" << false << 11;
     QTest::newRow("checkable") << "Mind" << true << 11;
     QTest::newRow("untitled, checkable") << "" << true << 11;
-    QTest::newRow("large font") << "Fight" << false << 24;
+    QTest::newRow("untitled, large font") << "" << false << 24;
 }
 
 void FrameStyleTest::groupBoxesLookAsUnderFusion()
@@ -89,6 +136,58 @@ void FrameStyleTest::otherStylesDrawTheirOwnFrames()
     std::unique_ptr<QStyle> windows(QStyleFactory::create("windows"));
     QCOMPARE(drawGroupBox(&ours, "Body", false, 11), drawGroupBox(windows.get(), "Body", false, 11));
     QCOMPARE(base->frames, 1);
+}
+
+void FrameStyleTest::captionOnTheFrameLine_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<QList<QRect>>("controls"); // the places the layout gives its controls
+
+    const auto addGroup = [](const char* caption, const app::Box& box, const QList<QRect>& controls) {
+        QTest::newRow(caption) << QString::fromLatin1(caption) << QRect(box.x, box.y, box.width, box.height)
+                               << controls;
+    };
+    for (const app::LayoutGroup& group : app::characterGroups()) {
+        if (group.caption == nullptr)
+            continue;
+        QList<QRect> controls;
+        for (const app::LayoutItem& item : group.items)
+            controls << QRect(item.box.x, item.box.y, item.box.width, item.box.height);
+        addGroup(group.caption, group.box, controls);
+    }
+    for (const app::CompanionBox& companion : app::companionBoxes()) {
+        QList<QRect> controls;
+        for (const app::CompanionItem& item : app::companionItems())
+            controls << QRect(item.box.x, item.box.y, item.box.width, item.box.height);
+        addGroup(companion.caption, companion.box, controls);
+    }
+}
+
+// Each captioned group box of the window, drawn in the window's font: the
+// frame's top line runs through the caption, broken for its text, and every
+// control of the group lies below that line, inside the frame.
+void FrameStyleTest::captionOnTheFrameLine()
+{
+    QFETCH(QString, caption);
+    QFETCH(QRect, box);
+    QFETCH(QList<QRect>, controls);
+    app::FrameStyle ours(QStyleFactory::create("fusion"));
+    const QImage image = drawLayoutBox(&ours, qPrintable(caption), {box.x(), box.y(), box.width(), box.height()});
+    const Drawn drawn = measure(image);
+    QVERIFY(drawn.frameTop >= 0);
+    QVERIFY(drawn.textTop >= 0);
+    QVERIFY2(drawn.textTop < drawn.frameTop && drawn.frameTop < drawn.textBottom,
+             qPrintable(QString("caption rows %1 to %2, frame line at %3")
+                            .arg(drawn.textTop)
+                            .arg(drawn.textBottom)
+                            .arg(drawn.frameTop)));
+    // The line is broken before the caption's first stroke.
+    QCOMPARE(image.pixel(drawn.textLeft - 2, drawn.frameTop), drawn.ground);
+    // The line runs left of the caption too, as in a classic group box.
+    QVERIFY(image.pixel(2, drawn.frameTop + 1) != drawn.ground);
+    for (const QRect& control : controls)
+        QVERIFY2(control.top() > drawn.frameTop, qPrintable(QString("a control at %1").arg(control.top())));
 }
 
 QTEST_MAIN(FrameStyleTest)

@@ -17,6 +17,7 @@ class NumericEditTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void leavingByTab_data();
     void leavingByTab();
@@ -25,6 +26,8 @@ private slots:
     void enteringSelectsTheWholeText();
     void buttonPressWhileOutOfRange();
     void pageChangeWhileOutOfRange();
+    void typedWithoutTheFocusIsLeftFirst_data();
+    void typedWithoutTheFocusIsLeftFirst();
     void enterOnlyBeeps_data();
     void enterOnlyBeeps();
     void pasteIsFiltered_data();
@@ -40,6 +43,11 @@ private slots:
 private:
     std::unique_ptr<fixtures::TempDir> m_dir;
 };
+
+void NumericEditTest::cleanup()
+{
+    uitest::resetBetweenTests();
+}
 
 void NumericEditTest::initTestCase()
 {
@@ -187,6 +195,61 @@ void NumericEditTest::pageChangeWhileOutOfRange()
     QCOMPARE(w.text("ST2"), QString("23"));
 }
 
+void NumericEditTest::typedWithoutTheFocusIsLeftFirst_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("shown"); // after the command
+    QTest::newRow("Save") << "Save" << "ST2" << "23";
+    QTest::newRow("Rest") << "Rest" << "TA2" << "21";
+    QTest::newRow("page change") << "Monk" << "ST2" << "23";
+    QTest::newRow("cancelled Load") << "Load" << "ST2" << "23";
+}
+
+// A field can take keys that reach it without the focus ever having entered
+// it (the window system and Qt disagreeing about the active window). Such a
+// typed value is left, and so clamped, before any command reads the sheet.
+void NumericEditTest::typedWithoutTheFocusIsLeftFirst()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, field);
+    QFETCH(QString, shown);
+    fixtures::TempDir dir;
+    const fixtures::SavegameBuilder builder = fixtures::SavegameBuilder().strength(2, 11);
+    const QString path = uitest::writeSavegame(dir, builder);
+    const std::size_t before = fixtures::readFile(path.toStdString()).size();
+    Window w;
+    w.load(path);
+    w.showPage("Thief");
+    w.click(w.field("EP2"));
+    app::NumericEdit* edit = w.field(field);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, "50");
+    QCOMPARE(w.text(field), QString("50"));
+    QCOMPARE(w.focusName(), QString("EP2"));
+
+    if (command == "Save")
+        w.clickSave();
+    else if (command == "Rest")
+        w.click(w.find<QPushButton>("Rasten2"));
+    else if (command == "Load")
+        w.load(QString());
+    else
+        w.showPage(command);
+    QCOMPARE(w.text(field), shown);
+    if (command == "Save")
+        QCOMPARE(fixtures::readFile(path.toStdString()).size(), before + 12 * 27);
+    if (command == "Rest") {
+        // 21 days rested: 2100 = 0x834 twice and 1050 = 0x41A.
+        w.clickSave();
+        const fixtures::Bytes file = fixtures::readFile(path.toStdString());
+        const auto at = static_cast<std::size_t>(builder.positionOf(2)) + 55;
+        const fixtures::Bytes rest(file.begin() + static_cast<std::ptrdiff_t>(at),
+                                   file.begin() + static_cast<std::ptrdiff_t>(at + 6));
+        QCOMPARE(rest, (fixtures::Bytes{0x34, 0x08, 0x34, 0x08, 0x1A, 0x04}));
+    }
+}
+
 void NumericEditTest::enterOnlyBeeps_data()
 {
     QTest::addColumn<QString>("field");
@@ -281,6 +344,11 @@ void NumericEditTest::textThatIsNoNumber()
     QCOMPARE(box->text, QString("'E' ist kein gültiger Gleitkommawert."));
     QCOMPARE(w.text("EP1"), QString("E"));
     QCOMPARE(w.focusName(), QString("GM1"));
+    // The field the focus went on to is entered as any other: its whole
+    // text is selected, so what is typed replaces it.
+    QVERIFY(w.field("GM1")->hasSelectedText());
+    QTest::keyClicks(w.field("GM1"), "7");
+    QCOMPARE(w.text("GM1"), QString("7"));
 }
 
 // Values the program sets are not corrected until the player enters and

@@ -1,34 +1,92 @@
 #include "tests/app/uitest.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
+
+#include <utility>
+#include <vector>
 
 namespace uitest {
+namespace {
+
+// How long a wait may last before the test is taken to hang.
+constexpr int kHangGuardMs = 60000;
+
+// Watches the application for the Show event of a modal widget of one class.
+class ModalWatcher final : public QObject {
+public:
+    ModalWatcher(const char* className, std::function<void(QWidget*)> action)
+        : QObject(qApp), m_className(className), m_action(std::move(action))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || m_fired || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow() || !widget->isModal() || !widget->inherits(m_className.constData()))
+            return false;
+        m_fired = true;
+        qApp->removeEventFilter(this);
+        // Queued, so that it runs in the widget's own event loop, once the
+        // show is complete.
+        QPointer<QWidget> target(widget);
+        QMetaObject::invokeMethod(
+            this,
+            [this, target] {
+                if (target != nullptr && target->isVisible())
+                    m_action(target);
+                deleteLater();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QByteArray m_className;
+    std::function<void(QWidget*)> m_action;
+    bool m_fired = false;
+};
+
+// The watchers armed and not yet done with.
+std::vector<QPointer<ModalWatcher>>& watchers()
+{
+    static std::vector<QPointer<ModalWatcher>> armed;
+    return armed;
+}
+
+} // namespace
 
 void whenModal(const char* className, std::function<void(QWidget*)> action)
 {
-    auto* timer = new QTimer(qApp);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, className, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        const bool found = modal != nullptr && modal->inherits(className) && modal->isVisible();
-        if (found || clock->elapsed() > 5000) {
-            timer->stop();
-            timer->deleteLater();
-        }
-        if (found)
-            action(modal);
-    });
-    timer->start(10);
+    watchers().emplace_back(new ModalWatcher(className, std::move(action)));
+}
+
+void resetBetweenTests()
+{
+    for (const QPointer<ModalWatcher>& watcher : watchers())
+        delete watcher.data();
+    watchers().clear();
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 std::shared_ptr<BoxSeen> expectErrorBox()
@@ -42,7 +100,7 @@ std::shared_ptr<BoxSeen> expectErrorBox()
         seen->icon = box->icon();
         seen->buttons = static_cast<int>(box->buttons().size());
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-            QTest::mouseClick(ok, Qt::LeftButton);
+            ok->click();
         else
             box->reject();
     });
@@ -58,13 +116,13 @@ std::shared_ptr<DialogSeen> answerOpenDialog(const QString& path)
         seen->title = dialog->windowTitle();
         seen->nameFilters = dialog->nameFilters();
         seen->directory = dialog->directory().absolutePath();
-        auto* buttons = dialog->findChild<QDialogButtonBox*>();
         if (path.isEmpty()) {
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            dialog->reject();
             return;
         }
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-        QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+        dialog->selectFile(path);
+        // QDialog's accept, which the file dialog overrides to take its choice.
+        static_cast<QDialog*>(dialog)->accept();
     });
     return seen;
 }
@@ -78,19 +136,20 @@ Window::Window() : m_editor(std::make_unique<app::TEditor>(m_globals))
 
 bool Window::activate()
 {
-    // Activation arrives through the event queue, behind whatever the closed
-    // dialog left there; it counts once it has stayed through a round.
+    // Activation arrives through the event queue, behind whatever a closed
+    // dialog left there; it counts once it has stayed through a round of that
+    // queue. The limit only guards against a hang.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 5000) {
+    while (clock.elapsed() < kHangGuardMs) {
         QCoreApplication::processEvents();
         if (QApplication::activeWindow() == m_editor.get()) {
-            QTest::qWait(5);
+            QCoreApplication::processEvents();
             if (QApplication::activeWindow() == m_editor.get())
                 return true;
         }
         m_editor->activateWindow();
-        (void)QTest::qWaitForWindowActive(m_editor.get(), 100);
+        (void)QTest::qWaitForWindowActive(m_editor.get(), kHangGuardMs);
     }
     return false;
 }

@@ -26,12 +26,18 @@ struct BoxSeen {
     int buttons = 0;
 };
 
-// Runs `action` on the next modal widget of type T once it shows, from inside
-// its event loop. Gives up after a few seconds.
+// Runs `action` on the next modal widget that inherits `className`, from
+// inside its own event loop once it has been shown. The watcher waits as long
+// as the test function runs; resetBetweenTests() ends what is still armed.
 void whenModal(const char* className, std::function<void(QWidget*)> action);
 
 // Arms a watcher that presses OK on the next error box and records it.
 std::shared_ptr<BoxSeen> expectErrorBox();
+
+// Run after every test function (from its cleanup()): ends the watchers still
+// armed, closes what a failed test left open (modal dialogs and boxes, popup
+// lists) and deletes what waits for deletion, so nothing reaches the next test.
+void resetBetweenTests();
 
 // What the open dialog offered before the test answered it.
 struct DialogSeen {
@@ -41,8 +47,8 @@ struct DialogSeen {
     QString directory;
 };
 
-// Arms a watcher that types `path` into the next open dialog and confirms it
-// with Enter; an empty path cancels the dialog with Escape.
+// Arms a watcher that picks `path` in the next open dialog through the
+// dialog's own interface and confirms it; an empty path cancels the dialog.
 std::shared_ptr<DialogSeen> answerOpenDialog(const QString& path);
 
 // The window with its savegame module state, shown and active.
@@ -60,8 +66,7 @@ public:
     QString text(const QString& fieldName) const { return field(fieldName)->QLineEdit::text(); }
     savegame::ModuleGlobals& globals() { return m_globals; }
 
-    // Makes the window active again, as the window manager does when a
-    // dialog closes (the offscreen platform leaves that to the caller).
+    // Waits until the window is the active one, asking for it if need be.
     bool activate();
     // Presses Load and picks `path` in the dialog.
     std::shared_ptr<DialogSeen> load(const QString& path);

@@ -1,0 +1,27 @@
+#pragma once
+// The editor's command line: --help, --version and one optional savegame.
+
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The arguments as Qt's parser reads them, each beside its form as the
+// operating system gave it. On Linux a file name is bytes that need not be
+// UTF-8, and only those bytes open the file.
+struct CommandLine {
+    QStringList arguments;
+    std::vector<std::string> native;
+};
+
+// From main's arguments, once QApplication has taken its own options out.
+CommandLine commandLineOf(int argc, char** argv);
+
+// The savegame path as the core opens it: the native form of the argument
+// that Qt's parser read as `argument`.
+std::string nativePathOf(const CommandLine& line, const QString& argument);
+
+} // namespace app
