@@ -20,6 +20,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("duskmoor-editor"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DUSKMOOR_VERSION));
+    // Wayland ties the window to its menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("local.duskmoor.editor"));
 
     const app::CommandLine line = app::commandLineOf(argc, argv);
     QCommandLineParser parser;
