@@ -22,8 +22,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # outside the mingw root, and its build tools (moc, rcc, uic) are the host's.
 set(DUSKMOOR_QT_WINDOWS "" CACHE PATH "Qt for Windows (mingw-w64), from scripts/setup-qt-windows")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES DUSKMOOR_QT_WINDOWS)
+get_property(_in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
 if(DUSKMOOR_QT_WINDOWS AND NOT EXISTS "${DUSKMOOR_QT_WINDOWS}/lib/cmake/Qt6/Qt6Config.cmake"
-   AND (DUSKMOOR_BUILD_GUI OR NOT DEFINED DUSKMOOR_BUILD_GUI))
+   AND NOT _in_try_compile AND (DUSKMOOR_BUILD_GUI OR NOT DEFINED DUSKMOOR_BUILD_GUI))
   message(FATAL_ERROR "No Qt for Windows in ${DUSKMOOR_QT_WINDOWS}: run scripts/setup-qt-windows, "
     "set DUSKMOOR_QT_WINDOWS to another Qt for mingw-w64, or leave the editor out with -DDUSKMOOR_BUILD_GUI=OFF")
 endif()
