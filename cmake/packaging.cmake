@@ -8,7 +8,9 @@ if(TARGET duskmoor-editor)
   install(TARGETS duskmoor-editor RUNTIME DESTINATION .)
   if(WIN32)
     # Laid out as in bin/ (app/CMakeLists.txt): the DLLs beside the .exe, the
-    # plugins in folders named for their kind, where Qt looks for them.
+    # plugins in folders named for their kind, where Qt looks for them. Qt's
+    # targets are seen where Qt was found, so it is found here too.
+    find_package(Qt6 REQUIRED COMPONENTS Widgets)
     install(IMPORTED_RUNTIME_ARTIFACTS ${DUSKMOOR_QT_DLLS} RUNTIME DESTINATION .)
     set(plugins ${DUSKMOOR_QT_PLUGINS})
     while(plugins)
