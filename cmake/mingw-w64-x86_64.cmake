@@ -1,6 +1,7 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64 (posix threads), run
-# under Wine. Everything is linked statically so that the programs need no
-# DLL beside them, neither under Wine nor on a real Windows machine.
+# under Wine. The C and C++ run time is linked statically into every program;
+# the editor needs only Qt's DLLs beside it (scripts/setup-qt-windows builds
+# them with the run time inside each).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -16,6 +17,24 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# Qt for Windows, as scripts/setup-qt-windows installs it: its packages live
+# outside the mingw root, and its build tools (moc, rcc, uic) are the host's.
+set(DUSKMOOR_QT_WINDOWS "" CACHE PATH "Qt for Windows (mingw-w64), from scripts/setup-qt-windows")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES DUSKMOOR_QT_WINDOWS)
+get_property(_in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
+if(DUSKMOOR_QT_WINDOWS AND NOT EXISTS "${DUSKMOOR_QT_WINDOWS}/lib/cmake/Qt6/Qt6Config.cmake"
+   AND NOT _in_try_compile AND (DUSKMOOR_BUILD_GUI OR NOT DEFINED DUSKMOOR_BUILD_GUI))
+  message(FATAL_ERROR "No Qt for Windows in ${DUSKMOOR_QT_WINDOWS}: run scripts/setup-qt-windows, "
+    "set DUSKMOOR_QT_WINDOWS to another Qt for mingw-w64, or leave the editor out with -DDUSKMOOR_BUILD_GUI=OFF")
+endif()
+if(DUSKMOOR_QT_WINDOWS)
+  list(PREPEND CMAKE_FIND_ROOT_PATH "${DUSKMOOR_QT_WINDOWS}")
+  list(PREPEND CMAKE_PREFIX_PATH "${DUSKMOOR_QT_WINDOWS}/lib/cmake")
+  if(NOT DEFINED QT_HOST_PATH)
+    set(QT_HOST_PATH /usr)
+  endif()
+endif()
 
 # ctest and gtest_discover_tests start the .exe files through Wine, in a
 # prefix of the build's own so that no one's ~/.wine is touched.

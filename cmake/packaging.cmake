@@ -7,37 +7,40 @@ endif()
 
 # A portable ZIP: the programs in one folder with everything they load beside
 # them, to be unpacked anywhere and run; nothing is installed or registered.
-#   cpack -G ZIP -C Release        (in the build folder)
-# On Windows windeployqt adds Qt's DLLs and plugins to the editor, and with
-# MSVC the C++ run time goes in too. The mingw-w64 build links its run time
-# statically and needs nothing beside its .exe files.
+#   cpack -G ZIP        (in the mingw build folder)
+# The mingw-w64 build links the C and C++ run time into every program and
+# every Qt DLL, so only Qt's DLLs and plugins go beside the editor.
 
 if(TARGET duskmoor-editor)
   install(TARGETS duskmoor-editor RUNTIME DESTINATION .)
   if(WIN32)
-    # Qt6_DIR is <Qt>/lib/cmake/Qt6; windeployqt sits in <Qt>/bin.
-    find_program(DUSKMOOR_WINDEPLOYQT NAMES windeployqt windeployqt6
-      HINTS "${Qt6_DIR}/../../../bin" DOC "Qt's windeployqt, which copies what the editor loads")
-    if(NOT DUSKMOOR_WINDEPLOYQT)
-      message(FATAL_ERROR "windeployqt not found beside Qt (${Qt6_DIR}); set DUSKMOOR_WINDEPLOYQT")
+    # Laid out as in bin/ (app/CMakeLists.txt): the DLLs beside the .exe, the
+    # plugins in folders named for their kind, where Qt looks for them. Qt's
+    # targets are seen where Qt was found, so it is found here too.
+    find_package(Qt6 REQUIRED COMPONENTS Widgets)
+    install(IMPORTED_RUNTIME_ARTIFACTS ${DUSKMOOR_QT_DLLS} RUNTIME DESTINATION .)
+    set(plugins ${DUSKMOOR_QT_PLUGINS})
+    while(plugins)
+      list(POP_FRONT plugins folder plugin)
+      install(IMPORTED_RUNTIME_ARTIFACTS ${plugin} RUNTIME DESTINATION ${folder} LIBRARY DESTINATION ${folder})
+    endwhile()
+    # Qt is LGPL-3.0: its licence texts and where its source is go with it.
+    # Qt6_DIR is <Qt>/lib/cmake/Qt6.
+    cmake_path(GET Qt6_DIR PARENT_PATH qt_prefix)
+    cmake_path(GET qt_prefix PARENT_PATH qt_prefix)
+    cmake_path(GET qt_prefix PARENT_PATH qt_prefix)
+    if(NOT EXISTS ${qt_prefix}/licenses)
+      message(FATAL_ERROR "Qt's licence texts are not in ${qt_prefix}/licenses; the ZIP must carry them "
+        "(scripts/setup-qt-windows puts them there)")
     endif()
-    # Runs at install time, in the folder CPack stages the ZIP in.
-    install(CODE "
-      set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-      execute_process(
-        COMMAND \"${DUSKMOOR_WINDEPLOYQT}\" --release --no-translations --no-system-d3d-compiler
-                --no-opengl-sw --dir \"\${dir}\" \"\${dir}/duskmoor-editor.exe\"
-        COMMAND_ERROR_IS_FATAL ANY)
-    ")
+    install(DIRECTORY ${qt_prefix}/licenses/ DESTINATION licenses/Qt)
+    set(qt_source "the Qt ${Qt6_VERSION} source it was built from")
+    if(EXISTS ${qt_prefix}/licenses/SOURCE.txt)
+      file(READ ${qt_prefix}/licenses/SOURCE.txt qt_source)
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/qt-notice.txt.in ${PROJECT_BINARY_DIR}/qt-notice.txt @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/qt-notice.txt DESTINATION licenses RENAME Qt.txt)
   endif()
-endif()
-
-if(MSVC)
-  # vcruntime and the universal C run time beside the programs, so that the
-  # ZIP runs on a machine without the Visual C++ redistributable.
-  set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION .)
-  set(CMAKE_INSTALL_UCRT_LIBRARIES ON)
-  include(InstallRequiredSystemLibraries)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/examples/demo.sav DESTINATION .)

@@ -937,6 +937,9 @@ void EditorWindowTest::demoSavegame()
 
 void EditorWindowTest::dialogStartsInTheSavegameFolder()
 {
+#ifdef Q_OS_WIN
+    QSKIP("reads a Wine prefix's system.reg; on Windows the registry itself is read");
+#endif
     fixtures::TempDir dir;
     const fs::path prefix = platform::toPath(dir.path());
     fs::create_directories(prefix / "drive_c/Games/Duskmoor/SAVE");
@@ -956,6 +959,9 @@ void EditorWindowTest::dialogStartsInTheSavegameFolder()
 
 void EditorWindowTest::registryValueThatIsNotText()
 {
+#ifdef Q_OS_WIN
+    QSKIP("reads a Wine prefix's system.reg; on Windows the registry itself is read");
+#endif
     fixtures::TempDir dir;
     std::ofstream(platform::toPath(dir.file("system.reg")))
         << "WINE REGISTRY Version 2\n\n[Software\\\\Corvant\\\\DUSKMOOR] 1700000000\n"
