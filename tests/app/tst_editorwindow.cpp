@@ -137,6 +137,9 @@ void EditorWindowTest::initTestCase()
     // A Wine prefix without a registry file: no key, whatever this machine has.
     m_noPrefix = std::make_unique<fixtures::TempDir>();
     QLocale::setDefault(QLocale::c());
+    // On Windows the open dialog would be the system's, which no test can
+    // answer; Qt's own dialog runs the same Load.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
 void EditorWindowTest::init()

@@ -56,6 +56,9 @@ void NumericEditTest::initTestCase()
     // separator is the point.
     qputenv("WINEPREFIX", QByteArray::fromStdString(m_dir->path()));
     QLocale::setDefault(QLocale::c());
+    // On Windows the open dialog would be the system's, which no test can
+    // answer; Qt's own dialog runs the same Load.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
 void NumericEditTest::leavingByTab_data()
