@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -129,6 +130,13 @@ public:
         QFileDialog::done(result);
     }
 };
+
+// A path as the player's system writes it (backslashes on Windows), which
+// is how the editor names the file in its messages.
+std::string nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdString();
+}
 
 // The one local file of a drag, if it carries exactly one and nothing else.
 std::optional<QString> droppedFile(const QMimeData* data)
@@ -335,7 +343,7 @@ void TEditor::buildHelpPage()
 
 void TEditor::openAtStart(const QString& path)
 {
-    guarded([&] { loadFile(QFileInfo(path).absoluteFilePath().toStdString()); });
+    guarded([&] { loadFile(nativePath(path)); });
 }
 
 void TEditor::openAtStartNative(const std::string& path)
@@ -390,7 +398,7 @@ void TEditor::LadenClick()
         finishProgress();
         return;
     }
-    readChosenFile(chosen->toStdString());
+    readChosenFile(nativePath(*chosen));
 }
 
 std::optional<QString> TEditor::chooseSavegame()
@@ -456,7 +464,7 @@ void TEditor::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     activateWindow();
-    guarded([&] { loadFile(QFileInfo(*path).absoluteFilePath().toStdString()); });
+    guarded([&] { loadFile(nativePath(*path)); });
 }
 
 void TEditor::throwWithRemedy(const savegame::SaveRefusedError& refusal)

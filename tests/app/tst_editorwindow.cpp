@@ -620,7 +620,7 @@ void EditorWindowTest::dropASavegame()
     QCOMPARE(w.currentPage(), QString("Zauberkundige"));
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
 
-    const QString missing = QString::fromStdString(dir.file("missing.sav"));
+    const QString missing = QDir::toNativeSeparators(QString::fromStdString(dir.file("missing.sav")));
     const auto box = uitest::expectErrorBox();
     QMimeData gone;
     gone.setUrls({QUrl::fromLocalFile(missing)});
@@ -828,7 +828,7 @@ void EditorWindowTest::loadOfAMissingFileChangesNothing()
     fixtures::TempDir dir;
     const QString good = uitest::writeSavegame(dir, SavegameBuilder().title("Gut"), "good.sav");
     const std::size_t before = fixtures::readFile(good.toStdString()).size();
-    const QString missing = QString::fromStdString(dir.file("missing.sav"));
+    const QString missing = QDir::toNativeSeparators(QString::fromStdString(dir.file("missing.sav")));
     Window w;
     w.load(good);
     w.showPage("Fighter");

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileDialog>
 #include <QPointer>
 #include <QPushButton>
@@ -218,7 +219,8 @@ QString writeSavegame(const fixtures::TempDir& dir, const fixtures::SavegameBuil
 {
     const std::string path = dir.file(name);
     builder.write(path);
-    return QString::fromStdString(path);
+    // As the editor names files: with the system's separators.
+    return QDir::toNativeSeparators(QString::fromStdString(path));
 }
 
 } // namespace uitest
