@@ -244,7 +244,9 @@ std::error_code checkWritable(const std::string& path)
     return {};
 }
 
-std::error_code replaceFile(const std::string& from, const std::string& to)
+namespace {
+
+std::error_code moveFile(const std::string& from, const std::string& to, DWORD flags)
 {
     std::error_code ec;
     const std::wstring wideFrom = widen(from, ec);
@@ -253,24 +255,22 @@ std::error_code replaceFile(const std::string& from, const std::string& to)
     const std::wstring wideTo = widen(to, ec);
     if (ec)
         return ec;
-    // One rename that replaces, returning once it is on the disk.
-    if (!::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags | MOVEFILE_WRITE_THROUGH))
         return lastError();
     return {};
 }
 
+} // namespace
+
+// One rename that replaces, returning once it is on the disk.
+std::error_code replaceFile(const std::string& from, const std::string& to)
+{
+    return moveFile(from, to, MOVEFILE_REPLACE_EXISTING);
+}
+
 std::error_code renameNew(const std::string& from, const std::string& to)
 {
-    std::error_code ec;
-    const std::wstring wideFrom = widen(from, ec);
-    if (ec)
-        return ec;
-    const std::wstring wideTo = widen(to, ec);
-    if (ec)
-        return ec;
-    if (!::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH))
-        return lastError();
-    return {};
+    return moveFile(from, to, 0);
 }
 
 std::error_code hardLink(const std::string& existing, const std::string& link)

@@ -33,6 +33,18 @@ protected:
         s.data.ReadSavegame(path);
         s.progress.steps = 0;
     }
+    // The start of each round of a table: the folder holds only the demo
+    // savegame, loaded into `fresh` with the Monk's Strength raised to 12.
+    void startRound(Session& fresh)
+    {
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        builder = fixtures::demoSavegame();
+        original = builder.build();
+        fixtures::writeFile(path, original);
+        fresh.data.ReadSavegame(path);
+        fresh.type("ST3", "12");
+    }
     Bytes onDisk() const { return fixtures::readFile(path); }
     std::size_t at(int slot, int offset) const { return static_cast<std::size_t>(builder.positionOf(slot) + offset); }
     std::size_t insertion(int slot) const { return static_cast<std::size_t>(builder.insertionPoint(slot)); }
@@ -375,14 +387,8 @@ TEST_F(SaveTest, AFailureAtAnyStepOfTheReplaceLeavesEverythingAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        std::filesystem::remove_all(dir.path());
-        std::filesystem::create_directory(dir.path());
         Session fresh;
-        builder = fixtures::demoSavegame();
-        original = builder.build();
-        fixtures::writeFile(path, original);
-        fresh.data.ReadSavegame(path);
-        fresh.type("ST3", "12");
+        startRound(fresh);
         savegame::ReplaceHook hook = [&](ReplaceStep step) { return step == c.step ? c.error : std::error_code{}; };
         fresh.data.setReplaceHook(hook);
         try {
@@ -421,14 +427,8 @@ TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
 #endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        std::filesystem::remove_all(dir.path());
-        std::filesystem::create_directory(dir.path());
         Session fresh;
-        builder = fixtures::demoSavegame();
-        original = builder.build();
-        fixtures::writeFile(path, original);
-        fresh.data.ReadSavegame(path);
-        fresh.type("ST3", "12");
+        startRound(fresh);
         Bytes game = original;
         game[at(1, 71)] ^= 0x11;
         savegame::ReplaceHook hook = [&](savegame::ReplaceStep step) {
