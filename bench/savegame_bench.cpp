@@ -188,7 +188,9 @@ void BM_SaveFloor(benchmark::State& state)
         std::filesystem::remove(backup);
         std::filesystem::copy_file(original, work, std::filesystem::copy_options::overwrite_existing);
         ::sync();
-        HugeBuffer out(grown); // the grown bytes, made before the clock runs
+        // The grown bytes, in memory before the clock runs as the save's are.
+        HugeBuffer out(grown);
+        std::memset(out.data, 0, out.size);
         state.ResumeTiming();
         const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         writeAll(fd, out.data, out.size);
