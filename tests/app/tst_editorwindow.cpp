@@ -88,6 +88,7 @@ private slots:
     void saveErrorsKeepSaveForARetry();
     void demoSavegame();
     void dialogStartsInTheSavegameFolder();
+    void registryValueThatIsNotText_data();
     void registryValueThatIsNotText();
     void groundOfTheGroupPicture();
     void picturesDecodedWhenTheirPageShows();
@@ -1007,8 +1008,17 @@ void EditorWindowTest::dialogStartsInTheSavegameFolder()
     QCOMPARE(dialog->directory, QDir::fromNativeSeparators(QString::fromStdString(platform::fromPath(expected))));
 }
 
+void EditorWindowTest::registryValueThatIsNotText_data()
+{
+    QTest::addColumn<bool>("armed"); // the test expects the box
+    QTest::newRow("box expected") << true;
+    // What a test that did not foresee the box meets: a failure, not a hang.
+    QTest::newRow("box not expected") << false;
+}
+
 void EditorWindowTest::registryValueThatIsNotText()
 {
+    QFETCH(bool, armed);
 #ifdef Q_OS_WIN
     const DWORD one = 1;
     const GameKey key(REG_DWORD, &one, sizeof one);
@@ -1023,12 +1033,17 @@ void EditorWindowTest::registryValueThatIsNotText()
 
     Window w;
     QSignalSpy bar(w.find<QProgressBar>("Fortschritt"), &QProgressBar::valueChanged);
-    const auto box = uitest::expectErrorBox();
+    const auto box = armed ? uitest::expectErrorBox() : nullptr;
+    if (!armed)
+        QEXPECT_FAIL("box not expected", "the harness fails a Load that shows a box no one answers", Continue);
     const auto dialog = w.load(QString());
-    QVERIFY(box->shown);
-    QCOMPARE(box->text, QString("Ungültiger Datentyp für 'INSTALL_PATH'"));
+    if (armed) {
+        QVERIFY(box->shown);
+        QCOMPARE(box->text, QString("Ungültiger Datentyp für 'INSTALL_PATH'"));
+    }
     QVERIFY(!dialog->shown);
     QCOMPARE(bar.count(), 0);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
 void EditorWindowTest::groundOfTheGroupPicture()

@@ -103,6 +103,9 @@ protected:
         return false;
     }
 
+public:
+    const QByteArray& className() const { return m_className; }
+
 private:
     QByteArray m_className;
     std::function<void(QWidget*)> m_action;
@@ -114,6 +117,15 @@ std::vector<QPointer<ModalWatcher>>& watchers()
 {
     static std::vector<QPointer<ModalWatcher>> armed;
     return armed;
+}
+
+bool armedFor(const char* className)
+{
+    for (const QPointer<ModalWatcher>& watcher : watchers()) {
+        if (watcher != nullptr && watcher->className() == className)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -211,7 +223,19 @@ Window::~Window() = default;
 std::shared_ptr<DialogSeen> Window::load(const QString& path)
 {
     auto seen = answerOpenDialog(path);
+    // An error box that the test did not arm for would wait for a click that
+    // never comes, and the test would hang to ctest's limit with nothing to
+    // show; it fails the test with the box's text instead, and is closed.
+    QPointer<ModalWatcher> unexpected;
+    if (!armedFor("QMessageBox")) {
+        unexpected = new ModalWatcher("QMessageBox", [](QWidget* widget) {
+            const QString text = static_cast<QMessageBox*>(widget)->text();
+            QTest::qFail(qPrintable(QStringLiteral("an error box at Load: ") + text), __FILE__, __LINE__);
+            static_cast<QDialog*>(widget)->reject();
+        });
+    }
     click(find<QPushButton>(QStringLiteral("Laden")));
+    delete unexpected.data();
     activate();
     return seen;
 }
