@@ -2,7 +2,7 @@
 // do for the same bytes, measured in the same run. scripts/bench turns the
 // pairs into ratios.
 
-#include "platform/buffersearch.h"
+#include "base/buffersearch.h"
 #include "savegame/tdata.h"
 #include "sheet/memorysheet.h"
 #include "tests/fixtures/savegamebuilder.h"
@@ -223,7 +223,7 @@ void BM_Searches(benchmark::State& state)
     const char* names[] = {"galvek", "tessel", "brega", "MIRELA", "Kestrel", "hadro", "venka"};
     for (auto _ : state) {
         for (const char* name : names)
-            benchmark::DoNotOptimize(platform::findLastMatch(image.bytes.data(), image.bytes.size(), name));
+            benchmark::DoNotOptimize(base::findLastMatch(image.bytes.data(), image.bytes.size(), name));
     }
     setBytes(state);
 }
