@@ -128,8 +128,9 @@ TEST(Checked, PortableOverflowTestsAtTheLimits)
         {kMin<std::int64_t>, 0, false, false},
         {-1, kMax<std::int64_t>, false, false},
         {-1, kMin<std::int64_t>, true, true},
-        {std::int64_t{1} << 32, std::int64_t{1} << 31, false, false},
-        {std::int64_t{1} << 32, -(std::int64_t{1} << 31), false, false},
+        {std::int64_t{1} << 32, (std::int64_t{1} << 31) - 1, false, false},
+        {std::int64_t{1} << 32, std::int64_t{1} << 31, false, true},         // 2^63, one past the maximum
+        {std::int64_t{1} << 32, -(std::int64_t{1} << 31), false, false},     // -2^63, the minimum itself
         {std::int64_t{1} << 32, std::int64_t{1} << 32, false, true},
         {-(std::int64_t{1} << 32), std::int64_t{1} << 32, false, true},
         {3037000500, 3037000500, false, true},   // just over the square root of the maximum
