@@ -1,6 +1,6 @@
 // duskmoor-save: shows and edits a savegame without a window, on the same core.
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/paths.h"
 #include "savegame/backup.h"
 #include "savegame/replace.h"
@@ -217,7 +217,7 @@ int listBackups(const std::string& file, bool json)
         std::string problem;
         try {
             s.data.ReadSavegame(b.path);
-        } catch (const platform::Error& e) {
+        } catch (const base::Error& e) {
             problem = e.what();
         }
         const std::string title = problem.empty() ? savegame::windows1252ToUtf8(s.data.title()) : "";
@@ -261,7 +261,7 @@ int restoreBackup(const std::string& file, std::string backup)
     try {
         // Only a savegame that loads is put back.
         s.data.ReadSavegame(backup);
-    } catch (const platform::Error& e) {
+    } catch (const base::Error& e) {
         return fail(std::string(e.what()) + ". Nothing was restored", file);
     }
     std::string saved;
@@ -273,7 +273,7 @@ int restoreBackup(const std::string& file, std::string backup)
         options.modeOf = ec ? nullptr : &model;
         saved = savegame::replaceSavegame(file, s.globals.FileImage.bytes(), options);
         savegame::pruneBackups(file, saved);
-    } catch (const platform::Error& e) {
+    } catch (const base::Error& e) {
         return fail(e.what(), file);
     }
     std::cout << "Restored '" << printable(file) << "' from '" << printable(backup) << "' ("
@@ -378,14 +378,14 @@ int main(int argc, char** argv)
 
     try {
         s.data.ReadSavegame(file);
-    } catch (const platform::Error& e) {
+    } catch (const base::Error& e) {
         return fail(e.what(), file);
     }
 
     for (const Edit& ed : parsed) {
         try {
             sheet::typeAndLeave(*ed.field, ed.value);
-        } catch (const platform::Error& e) {
+        } catch (const base::Error& e) {
             return usage(printable(ed.text) + ": " + e.what() + "; nothing was written");
         }
     }
@@ -396,7 +396,7 @@ int main(int argc, char** argv)
             s.data.Rest(slot);
         if (!show->parsed() && !dryRun)
             saved = s.data.WriteSavegame();
-    } catch (const platform::Error& e) {
+    } catch (const base::Error& e) {
         return fail(e.what(), file);
     }
     print(s, file, json, saved);

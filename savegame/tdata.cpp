@@ -1,6 +1,6 @@
 #include "savegame/tdata.h"
 
-#include "platform/buffersearch.h"
+#include "base/buffersearch.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "savegame/backup.h"
@@ -14,10 +14,10 @@
 
 namespace savegame {
 
-using platform::checkedAdd;
-using platform::checkedIndex;
-using platform::checkedMul;
-using platform::FileAccessError;
+using base::checkedAdd;
+using base::checkedIndex;
+using base::checkedMul;
+using base::FileAccessError;
 using sheet::StatCode;
 
 namespace {
@@ -97,7 +97,7 @@ void TData::ReadSavegame(const std::string& fileName)
     if (ec)
         throw FileAccessError("Cannot read the size of " + label + ": " + platform::describe(ec));
     if (size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-        throw platform::RangeError();
+        throw base::RangeError();
     if (size == 0)
         throw FileAccessError("Cannot load " + label + ": the file is empty");
     // The file is held as one byte range. It is read from its end down, a
@@ -109,7 +109,7 @@ void TData::ReadSavegame(const std::string& fileName)
     try {
         image.assignZeroed(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
-        throw platform::Error("Not enough memory to load " + label);
+        throw base::Error("Not enough memory to load " + label);
     }
     const auto readRange = [&](std::size_t from, std::size_t to) {
         if (const std::error_code rc = file.readAt(from, image.bytes().subspan(from, to - from)))
@@ -120,7 +120,7 @@ void TData::ReadSavegame(const std::string& fileName)
     readRange(0, headerEnd);
 
     // In the order the names are looked up below.
-    std::vector<platform::LastMatchScan> scans;
+    std::vector<base::LastMatchScan> scans;
     scans.reserve(7);
     for (int k = 1; k <= 4; ++k)
         scans.emplace_back(FSearchNames[k]);
@@ -131,7 +131,7 @@ void TData::ReadSavegame(const std::string& fileName)
     for (std::size_t end = count; end > headerEnd;) {
         const std::size_t from = std::max(headerEnd, (end - 1) / kLoadStretch * kLoadStretch);
         readRange(from, end);
-        for (platform::LastMatchScan& scan : scans)
+        for (base::LastMatchScan& scan : scans)
             scan.scanFrom(image.data(), count, from);
         end = from;
     }
@@ -204,7 +204,7 @@ std::optional<std::string> TData::playerNameIn(const std::uint8_t* view, std::ui
     std::array<char, kPlayerNameBuffer> name{};
     try {
         copyText(view, size, FPlayerNameOffset, name.data(), kPlayerNameBuffer);
-    } catch (const platform::RangeError&) {
+    } catch (const base::RangeError&) {
         return std::nullopt;
     }
     return std::string(name.data(), strnlen(name.data(), name.size()));
@@ -212,7 +212,7 @@ std::optional<std::string> TData::playerNameIn(const std::uint8_t* view, std::ui
 
 // The last non-overlapping match of the scan's name, or `candidate` when there
 // is none.
-std::int32_t TData::searchLast(const std::uint8_t* view, const platform::LastMatchScan& scan, std::int32_t candidate)
+std::int32_t TData::searchLast(const std::uint8_t* view, const base::LastMatchScan& scan, std::int32_t candidate)
 {
     m_g.SearchPattern = scan.pattern();
     const std::uint8_t* match = scan.result(view, static_cast<std::size_t>(m_g.SaveFileSize));
@@ -321,7 +321,7 @@ void TData::StoreSheet()
                 record[at + 1] = highByte(value);
                 record[at] = lowByte(value);
             } else {
-                record[at] = platform::narrow<std::uint8_t>(value);
+                record[at] = base::narrow<std::uint8_t>(value);
             }
         }
     }
@@ -371,7 +371,7 @@ void TData::buildGrownImage(const std::array<std::int32_t, 5>& gain)
     try {
         m_g.GrownImage.assignZeroed(static_cast<std::size_t>(newSize));
     } catch (const std::bad_alloc&) {
-        throw platform::Error("Not enough memory to save " + fileLabel() + ". Nothing was written");
+        throw base::Error("Not enough memory to save " + fileLabel() + ". Nothing was written");
     }
     m_progress.step();
 
@@ -394,7 +394,7 @@ void TData::buildGrownImage(const std::array<std::int32_t, 5>& gain)
         s += fits;
         t += fits;
         if (fits < want)
-            throw platform::RangeError();
+            throw base::RangeError();
     };
 
     for (int k : kGrowthOrder) {
@@ -403,7 +403,7 @@ void TData::buildGrownImage(const std::array<std::int32_t, 5>& gain)
         if (added != 0) {
             const std::int64_t at = checkedAdd<std::int64_t>(position, kStrengthByte);
             checkedIndex(at, source.size());
-            setImageByte(at, platform::narrow<std::uint8_t>(3 * FRecords[k][kStrengthOffset]));
+            setImageByte(at, base::narrow<std::uint8_t>(3 * FRecords[k][kStrengthOffset]));
         }
         copyThrough(checkedAdd<std::int64_t>(checkedAdd<std::int64_t>(position, kStrengthRun - 1),
                                              checkedMul<std::int64_t>(kBlockSize, m_strengthBaseline[k])));

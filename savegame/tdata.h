@@ -2,10 +2,11 @@
 // One loaded savegame: the located characters, the header texts, the records,
 // and the operations that load, write back and rest.
 
-#include "platform/buffersearch.h"
+#include "base/buffersearch.h"
 #include "platform/bytebuffer.h"
-#include "platform/checked.h"
-#include "platform/errors.h"
+#include "base/checked.h"
+#include "base/slotarray.h"
+#include "base/errors.h"
 #include "platform/files.h"
 #include "savegame/layout.h"
 #include "savegame/progress.h"
@@ -45,18 +46,18 @@ public:
     static constexpr std::int32_t FTitleOffset = kTitleOffset;
     static constexpr std::int32_t FPlayerNameOffset = kPlayerNameOffset;
     std::int32_t FPlayerNamePos = 0;
-    platform::SlotArray<std::int32_t, 6> FCharPos;
+    base::SlotArray<std::int32_t, 6> FCharPos;
     const char* FPlayerNameText = nullptr;
     std::array<char, kPlayerNameBuffer> FPlayerName{};
-    platform::SlotArray<const char*, 6> FSearchNames;
+    base::SlotArray<const char*, 6> FSearchNames;
     const char* FTitleText = nullptr;
     std::array<char, kTitleBuffer> FTitle{};
     std::uint8_t FPlayerSlot = 0;
-    platform::SlotArray<Record, 6> FRecords;
+    base::SlotArray<Record, 6> FRecords;
 
     // Loads `fileName`, which it only reads. A file that cannot be opened or
     // read (missing, unreadable, empty, not a regular file) raises
-    // platform::FileAccessError and changes nothing. Once the file is read a
+    // base::FileAccessError and changes nothing. Once the file is read a
     // failure stops the load at its step.
     void ReadSavegame(const std::string& fileName);
 
@@ -97,7 +98,7 @@ private:
     static std::int32_t copyText(const std::uint8_t* view, std::uint64_t size, std::int32_t offset, char* buffer,
                                  int bufferSize);
     static std::optional<std::string> playerNameIn(const std::uint8_t* view, std::uint64_t size);
-    std::int32_t searchLast(const std::uint8_t* view, const platform::LastMatchScan& scan, std::int32_t candidate);
+    std::int32_t searchLast(const std::uint8_t* view, const base::LastMatchScan& scan, std::int32_t candidate);
     void decidePlayerSlot();
     void copyRecords();
     void fillSheet();
@@ -109,7 +110,7 @@ private:
     sheet::Sheet& m_sheet;
     Progress& m_progress;
     State m_state = State::Empty;
-    platform::SlotArray<std::int32_t, 4> m_strengthBaseline;
+    base::SlotArray<std::int32_t, 4> m_strengthBaseline;
     std::vector<Patch> m_patches;
     platform::FileId m_loadedId; // the file that was loaded, whatever its name now
     ReplaceHook m_replaceHook;
