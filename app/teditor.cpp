@@ -35,15 +35,11 @@
 #include <utility>
 #include <vector>
 
-#ifdef DUSKMOOR_HAVE_ASSETS
 // Resources compiled into a static library must be registered by name.
 static void initAssets()
 {
     Q_INIT_RESOURCE(assets);
 }
-#else
-static void initAssets() {}
-#endif
 
 namespace app {
 namespace {

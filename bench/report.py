@@ -8,7 +8,8 @@ import sys
 NAMES = {
     "BM_Load": ("Load (`ReadSavegame` into a plain sheet)", "one `read()` into a fresh huge-page buffer"),
     "BM_Save": ("Save, +2 Strength (`WriteSavegame`: lock, new file, backup, last look, rename)",
-                "the grown bytes written once to a new file, one `fsync`, one `rename` over the savegame"),
+                "the grown bytes written once to a new file, one `fsync`, the old file linked as the backup, "
+                "one `rename` over the savegame, one `fsync` of the folder"),
     "BM_Searches": ("The seven name searches", "one `memchr` scan for an absent byte"),
 }
 

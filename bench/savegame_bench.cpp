@@ -174,26 +174,38 @@ void BM_Save(benchmark::State& state)
     setBytes(state);
 }
 
-// The least work of a save that cannot tear: the grown bytes written once to
-// a new file beside the savegame, flushed once, and renamed over it once.
+// The least work of a save that cannot tear and keeps the old savegame as
+// its backup: the grown bytes written once to a new file beside the
+// savegame and flushed once, the old file given a second name, the new file
+// renamed over the savegame, and the folder flushed once. Like the save, it
+// keeps the old file's blocks rather than freeing them.
 void BM_SaveFloor(benchmark::State& state)
 {
     const std::string& original = savegameOfSize(state.range(0));
     const std::string work = benchDir() + "/work-floor.sav";
     const std::string fresh = work + ".new";
+    const std::string backup = work + ".bak";
     const std::size_t grown = static_cast<std::size_t>(state.range(0)) + 54;
     for (auto _ : state) {
         state.PauseTiming();
+        std::filesystem::remove(backup);
         std::filesystem::copy_file(original, work, std::filesystem::copy_options::overwrite_existing);
         ::sync();
-        HugeBuffer out(grown); // the grown bytes, made before the clock runs
+        // The grown bytes, in memory before the clock runs as the save's are.
+        HugeBuffer out(grown);
+        std::memset(out.data, 0, out.size);
         state.ResumeTiming();
         const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         writeAll(fd, out.data, out.size);
         fsync(fd);
         close(fd);
-        rename(fresh.c_str(), work.c_str());
+        if (link(work.c_str(), backup.c_str()) != 0 || rename(fresh.c_str(), work.c_str()) != 0)
+            std::abort();
+        const int folder = open(benchDir().c_str(), O_RDONLY | O_DIRECTORY);
+        fsync(folder);
+        close(folder);
     }
+    std::filesystem::remove(backup);
     setBytes(state);
 }
 

@@ -228,10 +228,32 @@ std::string temporaryName(const std::string& path)
     static const unsigned seed = std::random_device{}();
     const auto [folder, base] = splitPath(path);
     // The process number tells apart editors that share the seed (forked).
+    // removeUnfinishedSaves knows exactly this form.
     char suffix[48];
     std::snprintf(suffix, sizeof suffix, "%x-%08x%04x", static_cast<unsigned>(getpid()), seed,
                   counter.fetch_add(1) & 0xFFFFu);
     return folder + "." + base + "." + suffix + ".tmp";
+}
+
+void removeUnfinishedSaves(const std::string& given)
+{
+    const std::string saveFile = platform::linkTarget(given);
+    const auto [folder, base] = splitPath(saveFile);
+    fs::path dir = platform::toPath(saveFile).parent_path();
+    if (dir.empty())
+        dir = ".";
+    static const std::regex suffix(R"(\.[0-9a-f]{1,8}-[0-9a-f]{12}\.tmp)");
+    const std::string prefix = "." + base;
+    std::vector<std::string> unfinished;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = platform::fromPath(it->path().filename());
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0
+            && std::regex_match(name.substr(prefix.size()), suffix) && isRegularFile(*it))
+            unfinished.push_back(folder + name);
+    }
+    for (const std::string& path : unfinished)
+        (void)platform::removeFile(path);
 }
 
 } // namespace savegame

@@ -48,4 +48,11 @@ void pruneBackups(const std::string& saveFile, const std::string& justMade, std:
 // with a dot are, and never a backup's or a savegame's name.
 std::string temporaryName(const std::string& path);
 
+// Removes the temporary files beside `saveFile` that saves of it stopped
+// before their end (killed, power lost) left: regular files with exactly the
+// names temporaryName gives, nothing else. Only for a caller that holds the
+// savegame's lock, so that no save that is still running loses its file.
+// Best effort: a file that cannot be removed stays.
+void removeUnfinishedSaves(const std::string& saveFile);
+
 } // namespace savegame

@@ -128,6 +128,9 @@ std::string replaceSavegame(const std::string& given, std::span<const std::uint8
     }
     if (const std::error_code ec = hook(ReplaceStep::Locked))
         throw failed("Cannot save " + label, ec);
+    // What earlier saves that were stopped left beside it; none can be
+    // running while the lock is held.
+    removeUnfinishedSaves(path);
     if (options.progress != nullptr)
         options.progress->step();
 

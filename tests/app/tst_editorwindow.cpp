@@ -1065,8 +1065,6 @@ void EditorWindowTest::groundOfTheGroupPicture()
 
 void EditorWindowTest::picturesDecodedWhenTheirPageShows()
 {
-    if (!QFile::exists(":/group.png"))
-        QSKIP("built without the pictures");
     Window w;
     auto pixmapOf = [&w](const char* name) { return w.find<QLabel>(name)->pixmap(); };
     for (const char* name : {"PicA", "PicD", "PicM", "PicZ", "Image1"})

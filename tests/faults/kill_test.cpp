@@ -4,7 +4,10 @@
 // savegame as it was.
 //
 // DUSKMOOR_KILLS sets the number of kills (default 40); the test prints how
-// many landed in each stage of the save and what they left.
+// many landed in each stage of the save and what they left. DUSKMOOR_SEED
+// repeats the moments of an earlier run (a failure prints its seed); without
+// it the test picks one. A machine too busy to place its kills within the
+// saves skips the test with a note rather than failing it.
 
 #ifndef _WIN32 // forks, mounts and signals: POSIX only
 
@@ -14,12 +17,15 @@
 
 #include "savegame/backup.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <sys/mman.h>
 #include <thread>
@@ -102,8 +108,27 @@ int killsWanted()
     return env != nullptr ? std::max(1, std::atoi(env)) : 40;
 }
 
+// DUSKMOOR_SEED when it is a number, else a new one; nothing when it is set
+// but not a number, which would silently repeat nothing.
+std::optional<unsigned> seedToUse()
+{
+    const char* env = std::getenv("DUSKMOOR_SEED");
+    if (env == nullptr || *env == '\0')
+        return std::random_device{}();
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(env, &end, 10);
+    if (*end != '\0' || errno != 0 || value > std::numeric_limits<unsigned>::max() || *env == '-')
+        return std::nullopt;
+    return static_cast<unsigned>(value);
+}
+
 TEST(Kill, AtRandomMomentsOfALargeSave)
 {
+    const std::optional<unsigned> seed = seedToUse();
+    ASSERT_TRUE(seed) << "DUSKMOOR_SEED='" << std::getenv("DUSKMOOR_SEED") << "' is not a seed (0 to "
+                      << std::numeric_limits<unsigned>::max() << ")";
+    SCOPED_TRACE("seed " + std::to_string(*seed) + " (DUSKMOOR_SEED=" + std::to_string(*seed) + " repeats it)");
     fixtures::TempDir dir;
     const std::string path = dir.file("SAVE7.sav");
     constexpr std::int32_t kTail = 8 * 1024 * 1024;
@@ -143,9 +168,7 @@ TEST(Kill, AtRandomMomentsOfALargeSave)
         ASSERT_EQ(fixtures::readFile(path), saved);
     }
 
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
+    std::mt19937 random(*seed);
     std::uniform_int_distribution<long long> delay(
         0, std::chrono::duration_cast<std::chrono::microseconds>(quickest).count());
 
@@ -211,16 +234,22 @@ TEST(Kill, AtRandomMomentsOfALargeSave)
     };
     std::cout << "[ kills    ] " << kills << " saves of " << original.size() << " bytes killed within "
               << std::chrono::duration_cast<std::chrono::milliseconds>(quickest).count() << " ms (" << late
-              << " signals came after the save)\n";
+              << " signals came after the save), seed " << *seed << '\n';
     for (const auto& [step, n] : atStep) {
         const char* what = step >= 0 && step <= 13 ? stage[step] : "";
         std::cout << "[ kills    ]   " << n << " after progress step " << step << (*what ? ": " : "") << what << '\n';
     }
     for (const auto& [what, n] : left)
         std::cout << "[ kills    ]   " << n << " left " << what << '\n';
-    EXPECT_EQ(kills, wanted) << "too many signals came after the save had ended";
     EXPECT_EQ(left.count("TORN"), 0u);
     EXPECT_EQ(left.count("AN INCOMPLETE BACKUP"), 0u);
+    // What the kills that landed left was checked above; too few landed to
+    // call the run a pass.
+    if (kills < wanted)
+        GTEST_SKIP() << "this machine could not place its kills within the saves: " << kills << " of " << wanted
+                     << " landed, " << late << " signals came after the save had ended (a busy machine or a "
+                     << "save slower than the " << std::chrono::duration_cast<std::chrono::milliseconds>(quickest).count()
+                     << " ms measured at the start); seed " << *seed;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "savegame/backup.h"
+#include "savegame/replace.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,55 @@ TEST(Backups, PruningTouchesOnlyRegularFilesNamedForThatSavegame)
     for (const std::string& name : lookalikes)
         EXPECT_EQ(fixtures::readFile(name), Bytes{7}) << name;
     EXPECT_TRUE(fs::is_directory(folder)) << "an empty folder named like a backup";
+#ifndef _WIN32
+    EXPECT_TRUE(fs::is_symlink(link));
+#endif
+    EXPECT_EQ(fixtures::readFile(userFile), Bytes{42});
+}
+
+// A save stopped before its rename (killed, power lost) leaves its new file
+// under a hidden temporary name. The next save of that savegame removes
+// exactly those, and nothing that only looks like one.
+TEST(Backups, ASaveRemovesWhatStoppedSavesOfThatSavegameLeft)
+{
+    fixtures::TempDir dir;
+    const std::string path = dir.file("SAVE3.sav");
+    fixtures::writeFile(path, Bytes{1});
+    const std::string userFile = dir.file("mine.txt");
+    fixtures::writeFile(userFile, Bytes{42});
+    const std::vector<std::string> unfinished = {
+        savegame::temporaryName(path),
+        savegame::temporaryName(path),
+        dir.file(".SAVE3.sav.3fffff-0123456789ab.tmp"), // another process's
+    };
+    const std::vector<std::string> lookalikes = {
+        savegame::temporaryName(dir.file("SAVE4.sav")),  // another savegame's
+        dir.file(".SAVE30.sav.1a2b-0123456789ab.tmp"),
+        dir.file("SAVE3.sav.1a2b-0123456789ab.tmp"),     // not hidden
+        dir.file(".SAVE3.sav.notes.tmp"),
+        dir.file(".SAVE3.sav.1a2b-0123456789AB.tmp"),    // digits it never writes
+        dir.file(".SAVE3.sav.1a2b-0123456789a.tmp"),     // one digit short
+        dir.file(".SAVE3.sav.1a2b-0123456789ab.tmp.txt"),
+    };
+    for (const std::string& name : unfinished)
+        fixtures::writeFile(name, Bytes{9});
+    for (const std::string& name : lookalikes)
+        fixtures::writeFile(name, Bytes{7});
+    const std::string folder = dir.file(".SAVE3.sav.1-000000000000.tmp");
+    fs::create_directory(folder);
+#ifndef _WIN32
+    const std::string link = dir.file(".SAVE3.sav.2-000000000000.tmp");
+    fs::create_symlink(userFile, link);
+#endif
+
+    savegame::replaceSavegame(path, Bytes{2}, {});
+
+    EXPECT_EQ(fixtures::readFile(path), Bytes{2});
+    for (const std::string& name : unfinished)
+        EXPECT_FALSE(fs::exists(fs::symlink_status(name))) << name;
+    for (const std::string& name : lookalikes)
+        EXPECT_EQ(fixtures::readFile(name), Bytes{7}) << name;
+    EXPECT_TRUE(fs::is_directory(folder)) << "a folder named like an unfinished save";
 #ifndef _WIN32
     EXPECT_TRUE(fs::is_symlink(link));
 #endif
