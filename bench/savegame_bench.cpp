@@ -3,10 +3,8 @@
 // pairs into ratios.
 
 #include "platform/buffersearch.h"
-#include "savegame/tdata.h"
-#include "sheet/memorysheet.h"
+#include "savegame/session.h"
 #include "tests/fixtures/savegamebuilder.h"
-#include "tests/fixtures/session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +25,7 @@ constexpr std::int64_t kKiB = 1024;
 constexpr std::int64_t kMiB = 1024 * kKiB;
 constexpr std::int64_t kGiB = 1024 * kMiB;
 
-using fixtures::Session;
+using Session = savegame::MemorySession<>;
 
 std::string benchDir()
 {

@@ -128,7 +128,7 @@ std::shared_ptr<DialogSeen> answerOpenDialog(const QString& path)
     return seen;
 }
 
-Window::Window() : m_editor(std::make_unique<app::TEditor>(m_globals))
+Window::Window() : m_editor(std::make_unique<app::TEditor>())
 {
     m_editor->show();
     if (!activate())

@@ -64,7 +64,7 @@ public:
     }
     app::NumericEdit* field(const QString& name) const { return find<app::NumericEdit>(name); }
     QString text(const QString& fieldName) const { return field(fieldName)->QLineEdit::text(); }
-    savegame::ModuleGlobals& globals() { return m_globals; }
+    savegame::ModuleGlobals& globals() { return m_editor->session().globals; }
 
     // Waits until the window is the active one, asking for it if need be.
     bool activate();
@@ -81,7 +81,6 @@ public:
     QString focusName() const;
 
 private:
-    savegame::ModuleGlobals m_globals;
     std::unique_ptr<app::TEditor> m_editor;
 };
 
