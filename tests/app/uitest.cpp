@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -99,7 +100,11 @@ std::shared_ptr<BoxSeen> expectErrorBox()
         seen->caption = box->windowTitle();
         seen->text = box->text();
         seen->icon = box->icon();
-        seen->buttons = static_cast<int>(box->buttons().size());
+        seen->detail = box->detailedText();
+        const QList<QAbstractButton*> buttons = box->buttons();
+        seen->buttons = static_cast<int>(std::count_if(buttons.begin(), buttons.end(), [box](QAbstractButton* b) {
+            return box->buttonRole(b) != QMessageBox::ActionRole;
+        }));
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
             ok->click();
         else

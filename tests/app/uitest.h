@@ -22,8 +22,9 @@ struct BoxSeen {
     bool shown = false;
     QString caption;
     QString text;
+    QString detail; // the details area's text
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttons = 0;
+    int buttons = 0; // those that answer the box, not the details toggle
 };
 
 // Runs `action` on the next modal widget that inherits `className`, from
