@@ -117,11 +117,6 @@ private:
     std::vector<platform::LastMatchScan> m_scans;
 };
 
-// A Fighter's position below this one marks a Fighter whose name is not in
-// the file: such a Fighter falls back to the player's name's length plus one,
-// which is at most 15.
-constexpr std::int32_t kLowestFighterPosition = 20;
-
 // The player-slot rules. Gives the main slot (1 to 4) the player plays, or 0;
 // the position of a main character whose name is missing becomes the player
 // name's.
