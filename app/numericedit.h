@@ -27,7 +27,7 @@ public:
     // Leaves the field if its text was typed and it has not been left since,
     // whatever the focus did meanwhile: renders the text anew and clamps a
     // value outside the limits. Commands call it before they read the sheet.
-    // Throws platform::ConversionError for a text that is no number.
+    // Throws base::ConversionError for a text that is no number.
     void leaveIfTyped();
 
     // The separators of a locale as the sheet's functions take them; a

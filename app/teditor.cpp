@@ -5,7 +5,7 @@
 #include "app/pagelayout.h"
 #include "app/pictures.h"
 #include "app/windowfont.h"
-#include "platform/installfolder.h"
+#include "savegame/installfolder.h"
 #include "platform/paths.h"
 #include "savegame/text.h"
 
@@ -390,7 +390,7 @@ void TEditor::LadenClick()
 {
     leaveTypedFields();
     Fortschritt->setValue(Fortschritt->minimum());
-    if (const std::optional<std::string> folder = platform::savegameFolder())
+    if (const std::optional<std::string> folder = savegame::savegameFolder())
         m_initialFolder = QString::fromStdString(*folder);
     const std::optional<QString> chosen = chooseSavegame();
     if (!chosen) {

@@ -2,17 +2,20 @@
 // do for the same bytes, measured in the same run. scripts/bench turns the
 // pairs into ratios.
 
-#include "platform/buffersearch.h"
+#include "base/buffersearch.h"
+#include "base/text.h"
 #include "savegame/session.h"
 #include "tests/fixtures/savegamebuilder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -221,7 +224,37 @@ void BM_Searches(benchmark::State& state)
     const char* names[] = {"galvek", "tessel", "brega", "MIRELA", "Kestrel", "hadro", "venka"};
     for (auto _ : state) {
         for (const char* name : names)
-            benchmark::DoNotOptimize(platform::findLastMatch(image.bytes.data(), image.bytes.size(), name));
+            benchmark::DoNotOptimize(base::findLastMatch(image.bytes.data(), image.bytes.size(), name));
+    }
+    setBytes(state);
+}
+
+// The same seven searches without the vectorised search: the last of the
+// non-overlapping matches found by std::search, folding the ASCII letters and
+// letting '?' match any byte, as the savegame's name search does.
+const std::uint8_t* plainLastMatch(const std::uint8_t* start, std::size_t count, std::string_view pattern)
+{
+    const auto same = [](std::uint8_t text, char pat) {
+        return pat == '?' || base::foldAscii(static_cast<char>(text)) == base::foldAscii(pat);
+    };
+    const std::uint8_t* last = nullptr;
+    const std::uint8_t* end = start + count;
+    for (const std::uint8_t* at = start;;) {
+        at = std::search(at, end, pattern.begin(), pattern.end(), same);
+        if (at == end)
+            return last;
+        last = at;
+        at += pattern.size();
+    }
+}
+
+void BM_SearchesPlain(benchmark::State& state)
+{
+    const Image& image = imageOfSize(state.range(0));
+    const char* names[] = {"galvek", "tessel", "brega", "MIRELA", "Kestrel", "hadro", "venka"};
+    for (auto _ : state) {
+        for (const char* name : names)
+            benchmark::DoNotOptimize(plainLastMatch(image.bytes.data(), image.bytes.size(), name));
     }
     setBytes(state);
 }
@@ -244,6 +277,7 @@ BENCHMARK(BM_LoadFloor)->Apply(sizes);
 BENCHMARK(BM_Save)->Apply(sizes);
 BENCHMARK(BM_SaveFloor)->Apply(sizes);
 BENCHMARK(BM_Searches)->Apply(sizes);
+BENCHMARK(BM_SearchesPlain)->Apply(sizes);
 BENCHMARK(BM_SearchesFloor)->Apply(sizes);
 
 } // namespace

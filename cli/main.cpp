@@ -1,6 +1,6 @@
 // duskmoor-save: shows and edits a savegame without a window, on the same core.
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/paths.h"
 #include "savegame/backup.h"
 #include "savegame/replace.h"
@@ -76,7 +76,7 @@ std::string printable(const std::string& text)
 }
 
 // The run-time text, and for a savegame format error what failed and where.
-std::string messageOf(const platform::Error& e)
+std::string messageOf(const base::Error& e)
 {
     if (const auto* format = dynamic_cast<const savegame::FormatError*>(&e))
         return std::string(e.what()) + ": " + format->detail();
@@ -218,7 +218,7 @@ int listBackups(const std::string& file, bool json)
         std::string problem;
         try {
             s.data.ReadSavegame(b.path);
-        } catch (const platform::Error& e) {
+        } catch (const base::Error& e) {
             problem = messageOf(e);
         }
         const std::string title = problem.empty() ? savegame::windows1252ToUtf8(s.data.title()) : "";
@@ -262,7 +262,7 @@ int restoreBackup(const std::string& file, std::string backup)
     try {
         // Only a savegame that loads is put back.
         s.data.ReadSavegame(backup);
-    } catch (const platform::Error& e) {
+    } catch (const base::Error& e) {
         return fail(messageOf(e) + ". Nothing was restored", file);
     }
     std::string saved;
@@ -274,7 +274,7 @@ int restoreBackup(const std::string& file, std::string backup)
         options.modeOf = ec ? nullptr : &model;
         saved = savegame::replaceSavegame(file, s.globals.FileImage.bytes(), options);
         savegame::pruneBackups(file, saved);
-    } catch (const platform::Error& e) {
+    } catch (const base::Error& e) {
         return fail(messageOf(e), file);
     }
     std::cout << "Restored '" << printable(file) << "' from '" << printable(backup) << "' ("
@@ -379,14 +379,14 @@ int main(int argc, char** argv)
 
     try {
         s.data.ReadSavegame(file);
-    } catch (const platform::Error& e) {
+    } catch (const base::Error& e) {
         return fail(messageOf(e), file);
     }
 
     for (const Edit& ed : parsed) {
         try {
             sheet::typeAndLeave(*ed.field, ed.value);
-        } catch (const platform::Error& e) {
+        } catch (const base::Error& e) {
             return usage(printable(ed.text) + ": " + e.what() + "; nothing was written");
         }
     }
@@ -397,7 +397,7 @@ int main(int argc, char** argv)
             s.data.Rest(slot);
         if (!show->parsed() && !dryRun)
             saved = s.data.WriteSavegame();
-    } catch (const platform::Error& e) {
+    } catch (const base::Error& e) {
         return fail(messageOf(e), file);
     }
     print(s, file, json, saved);

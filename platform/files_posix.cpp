@@ -85,6 +85,25 @@ void copyAttributes(int from, int to)
 }
 #endif
 
+// pread and pwrite until all `size` bytes from `offset` on are moved: they
+// may move fewer, or be interrupted by a signal. No progress is an error.
+template <typename Call>
+std::error_code transferAt(std::uint64_t offset, std::size_t size, Call call)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t moved = call(done, size - done, static_cast<off_t>(offset + done));
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved < 0)
+            return lastError();
+        if (moved == 0)
+            return std::make_error_code(std::errc::io_error);
+        done += static_cast<std::size_t>(moved);
+    }
+    return {};
+}
+
 } // namespace
 
 File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
@@ -198,35 +217,17 @@ FileId File::id(std::error_code& ec) const
 
 std::error_code File::readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) const
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t r = ::pread(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return lastError();
-        if (r == 0)
-            return std::make_error_code(std::errc::io_error);
-        done += static_cast<std::size_t>(r);
-    }
-    return {};
+    return transferAt(offset, bytes.size(), [&](std::size_t done, std::size_t count, off_t at) {
+        return ::pread(m_fd, bytes.data() + done, count, at);
+    });
 }
 
 std::error_code File::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes)
 {
     ignoreFileSizeSignal();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t w = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w < 0)
-            return lastError();
-        if (w == 0)
-            return std::make_error_code(std::errc::io_error);
-        done += static_cast<std::size_t>(w);
-    }
-    return {};
+    return transferAt(offset, bytes.size(), [&](std::size_t done, std::size_t count, off_t at) {
+        return ::pwrite(m_fd, bytes.data() + done, count, at);
+    });
 }
 
 std::error_code File::sync()

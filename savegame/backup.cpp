@@ -1,7 +1,7 @@
 #include "savegame/backup.h"
 
 #include "platform/bytebuffer.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/paths.h"
 #include "savegame/replace.h"
 
@@ -204,9 +204,9 @@ std::string makeBackup(const std::string& saveFile, const platform::File& curren
             return path;
         if (ec == std::errc::file_exists)
             continue;
-        throw platform::FileAccessError(backupFailed(path, saveFile, ec));
+        throw base::FileAccessError(backupFailed(path, saveFile, ec));
     }
-    throw platform::FileAccessError("Cannot write a backup of '" + saveFile
+    throw base::FileAccessError("Cannot write a backup of '" + saveFile
                                     + "': no free backup number is left; remove its old backups. Nothing was written");
 }
 

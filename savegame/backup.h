@@ -36,7 +36,7 @@ std::string backupName(const std::string& saveFile, std::time_t now, std::uint64
 // file `currentId`: a second name of that very file where the file system
 // has hard links, else a copy written under a temporary name and renamed, so
 // that a file under a backup name is always complete. Returns its path;
-// throws platform::FileAccessError when no backup could be made.
+// throws base::FileAccessError when no backup could be made.
 std::string makeBackup(const std::string& saveFile, const platform::File& current, const platform::FileId& currentId,
                        std::time_t now);
 

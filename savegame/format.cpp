@@ -9,9 +9,9 @@
 
 namespace savegame {
 
-using platform::checkedAdd;
-using platform::checkedIndex;
-using platform::checkedMul;
+using base::checkedAdd;
+using base::checkedIndex;
+using base::checkedMul;
 
 namespace {
 
@@ -137,7 +137,7 @@ std::optional<std::int32_t> headerTextEnd(std::span<const std::uint8_t> file, st
 std::int32_t copyHeaderText(std::span<const std::uint8_t> file, std::int32_t offset, std::span<char> buffer,
                             std::string_view what, std::string_view fileName)
 {
-    const int room = platform::narrow<int>(buffer.size());
+    const int room = base::narrow<int>(buffer.size());
     const std::optional<std::int32_t> end = headerTextEnd(file, offset, room);
     const std::int32_t copied = end ? *end + 1 : room;
     for (std::int32_t i = 0; i < copied; ++i)
@@ -167,7 +167,7 @@ std::optional<std::string> playerNameIn(std::span<const std::uint8_t> file)
 
 // ------------------------------------------------- locating the characters
 
-CharacterSearch::CharacterSearch(const platform::SlotArray<const char*, 6>& searchNames, std::string playerName)
+CharacterSearch::CharacterSearch(const base::SlotArray<const char*, 6>& searchNames, std::string playerName)
 {
     m_scans.reserve(kSearches);
     for (int k = kFighter; k <= kMage; ++k)
@@ -179,7 +179,7 @@ CharacterSearch::CharacterSearch(const platform::SlotArray<const char*, 6>& sear
 
 void CharacterSearch::scanFrom(std::span<const std::uint8_t> image, std::size_t from)
 {
-    for (platform::LastMatchScan& scan : m_scans)
+    for (base::LastMatchScan& scan : m_scans)
         scan.scanFrom(image.data(), image.size(), from);
 }
 
@@ -281,12 +281,12 @@ std::vector<ByteChange> buildGrownImage(std::span<const std::uint8_t> image, con
         gain[k] = strength.saved[k] - strength.loaded[k];
         total = checkedAdd(total, gain[k]);
     }
-    const std::int32_t oldSize = platform::narrow<std::int32_t>(image.size());
+    const std::int32_t oldSize = base::narrow<std::int32_t>(image.size());
     const std::int32_t newSize = checkedAdd(oldSize, checkedMul(kBlockSize, total));
     try {
-        grown.assignZeroed(platform::narrow<std::size_t>(newSize));
+        grown.assignZeroed(base::narrow<std::size_t>(newSize));
     } catch (const std::bad_alloc&) {
-        throw platform::Error("Not enough memory to save " + nameOfSource(fileName) + ". Nothing was written");
+        throw base::Error("Not enough memory to save " + nameOfSource(fileName) + ". Nothing was written");
     }
     progress.step();
 

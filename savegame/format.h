@@ -4,10 +4,11 @@
 // rules, the records and the grown image. No file, no sheet, no undo: TData
 // puts these together with the file access and the form.
 
-#include "platform/buffersearch.h"
+#include "base/buffersearch.h"
+#include "base/checked.h"
+#include "base/errors.h"
+#include "base/slotarray.h"
 #include "platform/bytebuffer.h"
-#include "platform/checked.h"
-#include "platform/errors.h"
 #include "savegame/layout.h"
 #include "savegame/progress.h"
 
@@ -23,14 +24,14 @@
 namespace savegame {
 
 using Record = std::array<std::uint8_t, kRecordSize>;
-using Positions = platform::SlotArray<std::int32_t, 6>;
-using Records = platform::SlotArray<Record, 6>;
+using Positions = base::SlotArray<std::int32_t, 6>;
+using Records = base::SlotArray<Record, 6>;
 // One value per main character (slots 1 to 4).
-using MainSlotValues = platform::SlotArray<std::int32_t, 4>;
+using MainSlotValues = base::SlotArray<std::int32_t, 4>;
 
 // A failure of the format: the run-time range failure the player is shown,
 // with what failed and where for whoever wants to know more.
-class FormatError : public platform::RangeError {
+class FormatError : public base::RangeError {
 public:
     FormatError(std::string detail, std::optional<std::int64_t> offset)
         : m_detail(std::move(detail)), m_offset(offset)
@@ -98,7 +99,7 @@ struct Located {
 // cache.
 class CharacterSearch {
 public:
-    CharacterSearch(const platform::SlotArray<const char*, 6>& searchNames, std::string playerName);
+    CharacterSearch(const base::SlotArray<const char*, 6>& searchNames, std::string playerName);
 
     // Bytes [from, end) of `image` are in place; each call's `from` is below
     // the one before.
@@ -114,7 +115,7 @@ private:
     // Fighter, Thief, Monk, Mage, the player's name, the two companions.
     static constexpr int kSearches = 7;
     static constexpr std::size_t kPlayerNameSearch = 4;
-    std::vector<platform::LastMatchScan> m_scans;
+    std::vector<base::LastMatchScan> m_scans;
 };
 
 // The player-slot rules. Gives the main slot (1 to 4) the player plays, or 0;

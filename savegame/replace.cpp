@@ -11,7 +11,7 @@
 namespace savegame {
 namespace {
 
-using platform::FileAccessError;
+using base::FileAccessError;
 
 constexpr const char* kNothing = ". Nothing was written";
 // Long enough for another editor to finish a save of a large savegame.

@@ -4,7 +4,7 @@
 // old one that is whole by construction; and only while the savegame is
 // still the one the content was made from.
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/files.h"
 #include "savegame/progress.h"
 
@@ -19,9 +19,9 @@
 namespace savegame {
 
 // A save that is not made because it would write something wrong.
-class SaveRefusedError : public platform::Error {
+class SaveRefusedError : public base::Error {
 public:
-    using platform::Error::Error;
+    using base::Error::Error;
 };
 
 // The steps of a replace, in order, as a test sees them.
@@ -55,7 +55,7 @@ struct ReplaceOptions {
 
 // Replaces the savegame at `path` by `bytes`. Returns the backup's path
 // (empty when there was no file to back up, which only a restore allows).
-// Throws platform::FileAccessError, or SaveRefusedError when the savegame is
+// Throws base::FileAccessError, or SaveRefusedError when the savegame is
 // no longer the one expected; then the savegame and its backups are as they
 // were.
 // The message of a savegame that is no longer the one loaded.

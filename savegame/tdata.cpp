@@ -13,8 +13,8 @@
 
 namespace savegame {
 
-using platform::checkedAdd;
-using platform::FileAccessError;
+using base::checkedAdd;
+using base::FileAccessError;
 using sheet::StatCode;
 
 namespace {
@@ -102,7 +102,7 @@ void TData::ReadSavegame(const std::string& fileName)
 // so most searches end in the first stretch. The player's name comes from the
 // start of the file, which is read first. A file that cannot be opened or
 // read raises FileAccessError.
-TData::FileContent TData::readAndSearch(const std::string& fileName, const platform::SlotArray<const char*, 6>& names)
+TData::FileContent TData::readAndSearch(const std::string& fileName, const base::SlotArray<const char*, 6>& names)
 {
     const std::string label = nameOfSource(fileName);
     std::error_code ec;
@@ -128,7 +128,7 @@ TData::FileContent TData::readAndSearch(const std::string& fileName, const platf
     try {
         image.assignZeroed(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
-        throw platform::Error("Not enough memory to load " + label);
+        throw base::Error("Not enough memory to load " + label);
     }
     const auto readRange = [&](std::size_t from, std::size_t to) {
         if (const std::error_code rc = file.readAt(from, image.bytes().subspan(from, to - from)))

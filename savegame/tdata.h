@@ -2,9 +2,10 @@
 // One loaded savegame: the located characters, the header texts, the records,
 // and the operations that load, write back and rest.
 
+#include "base/checked.h"
+#include "base/errors.h"
+#include "base/slotarray.h"
 #include "platform/bytebuffer.h"
-#include "platform/checked.h"
-#include "platform/errors.h"
 #include "platform/files.h"
 #include "savegame/format.h"
 #include "savegame/layout.h"
@@ -46,7 +47,7 @@ public:
     Positions FCharPos;
     const char* FPlayerNameText = nullptr;
     std::array<char, kPlayerNameBuffer> FPlayerName{};
-    platform::SlotArray<const char*, 6> FSearchNames;
+    base::SlotArray<const char*, 6> FSearchNames;
     const char* FTitleText = nullptr;
     std::array<char, kTitleBuffer> FTitle{};
     std::uint8_t FPlayerSlot = 0;
@@ -54,7 +55,7 @@ public:
 
     // Loads `fileName`, which it only reads. A file that cannot be opened or
     // read (missing, unreadable, empty, not a regular file) raises
-    // platform::FileAccessError and changes nothing. Once the file is read a
+    // base::FileAccessError and changes nothing. Once the file is read a
     // failure stops the load at its step.
     void ReadSavegame(const std::string& fileName);
 
@@ -94,7 +95,7 @@ private:
         CharacterSearch search;
     };
 
-    static FileContent readAndSearch(const std::string& fileName, const platform::SlotArray<const char*, 6>& names);
+    static FileContent readAndSearch(const std::string& fileName, const base::SlotArray<const char*, 6>& names);
     void fillSheet();
     void StoreSheet();
     SaveResult RewriteSavegame();

@@ -1,5 +1,7 @@
 #include "savegame/text.h"
 
+#include "base/text.h"
+
 #include <array>
 #include <cstdint>
 
@@ -12,20 +14,6 @@ constexpr std::array<char16_t, 32> kHighControls{
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 } // namespace
 
 std::string windows1252ToUtf8(std::string_view text)
@@ -35,9 +23,9 @@ std::string windows1252ToUtf8(std::string_view text)
     for (char ch : text) {
         const auto b = static_cast<std::uint8_t>(ch);
         if (b >= 0x80 && b < 0xA0)
-            appendUtf8(out, kHighControls[static_cast<std::size_t>(b - 0x80)]);
+            base::appendUtf8(out, kHighControls[static_cast<std::size_t>(b - 0x80)]);
         else
-            appendUtf8(out, b);
+            base::appendUtf8(out, b);
     }
     return out;
 }

@@ -1,6 +1,6 @@
 #include "sheet/memorysheet.h"
 
-#include "platform/checked.h"
+#include "base/checked.h"
 
 namespace sheet {
 
@@ -18,7 +18,7 @@ MemorySheet::MemorySheet(const NumberFormat& format)
 
 NumberField& MemorySheet::field(int index)
 {
-    return *m_fields[platform::checkedIndex(index, m_fields.size())];
+    return *m_fields[base::checkedIndex(index, m_fields.size())];
 }
 
 } // namespace sheet

@@ -1,6 +1,6 @@
 #include "sheet/numberfield.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace sheet {
 
@@ -64,7 +64,7 @@ NumberField& Sheet::field(StatCode code, int slot)
 {
     const auto index = fieldIndex(code, slot);
     if (!index)
-        throw platform::RangeError();
+        throw base::RangeError();
     return field(*index);
 }
 

@@ -24,7 +24,7 @@ public:
     virtual void setText(const std::string& text) = 0;
     virtual NumberFormat numberFormat() const { return {}; }
 
-    // Reads the number the text shows; throws platform::ConversionError.
+    // Reads the number the text shows; throws base::ConversionError.
     long double value() const;
     // Renders the number into the text; no limit is tested.
     void setValue(long double value);
@@ -65,7 +65,7 @@ public:
     virtual ~Sheet() = default;
     virtual NumberField& field(int index) = 0;
 
-    // Throws platform::RangeError for a combination that has no field.
+    // Throws base::RangeError for a combination that has no field.
     NumberField& field(StatCode code, int slot);
     NumberField* find(std::string_view name);
 };

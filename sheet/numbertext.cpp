@@ -1,6 +1,6 @@
 #include "sheet/numbertext.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 #include <algorithm>
 #include <charconv>
@@ -86,7 +86,7 @@ long double parseNumberText(std::string_view text, const NumberFormat& format)
     std::string c;
     long double value = 0;
     if (!normalise(stripped, format.decimalSeparator, c))
-        throw platform::ConversionError(std::string(text));
+        throw base::ConversionError(std::string(text));
 #if defined(__MINGW32__)
     // mingw's from_chars reads a long double through a double and loses its
     // last bits. The stream reads it through strtold in the "C" locale; what
@@ -97,11 +97,11 @@ long double parseNumberText(std::string_view text, const NumberFormat& format)
     const bool underflow = std::fpclassify(value) == FP_SUBNORMAL
                            || (value == 0 && c.substr(0, c.find('e')).find_first_of("123456789") != std::string::npos);
     if (!read || underflow || !std::isfinite(value))
-        throw platform::ConversionError(std::string(text));
+        throw base::ConversionError(std::string(text));
 #else
     const auto [ptr, ec] = std::from_chars(c.data(), c.data() + c.size(), value, std::chars_format::general);
     if (ec != std::errc() || ptr != c.data() + c.size() || !std::isfinite(value))
-        throw platform::ConversionError(std::string(text));
+        throw base::ConversionError(std::string(text));
 #endif
     return value;
 }
@@ -111,7 +111,7 @@ std::int64_t truncateValue(long double value)
     const long double t = std::trunc(value);
     // 2^63 is exact in long double; anything at or above it does not fit.
     if (!(t >= -9223372036854775808.0L && t < 9223372036854775808.0L))
-        throw platform::RangeError();
+        throw base::RangeError();
     return static_cast<std::int64_t>(t);
 }
 

@@ -17,11 +17,11 @@ struct NumberFormat {
 
 // Text to value: thousands separators are dropped; an empty text or a lone
 // minus sign reads as 0; otherwise a decimal number with an optional exponent
-// after E. Throws platform::ConversionError for text that is not a number.
+// after E. Throws base::ConversionError for text that is not a number.
 long double parseNumberText(std::string_view text, const NumberFormat& format = {});
 
 // A value truncated toward zero, as every reader of a field stores it.
-// Throws platform::RangeError when no 64-bit integer can hold it.
+// Throws base::RangeError when no 64-bit integer can hold it.
 std::int64_t truncateValue(long double value);
 
 // Value to text: rounded to a whole number (halves away from zero), a leading

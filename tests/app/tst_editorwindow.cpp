@@ -33,7 +33,12 @@
 #include <fstream>
 #include <utility>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #endif
 
@@ -83,6 +88,7 @@ private slots:
     void saveErrorsKeepSaveForARetry();
     void demoSavegame();
     void dialogStartsInTheSavegameFolder();
+    void registryValueThatIsNotText_data();
     void registryValueThatIsNotText();
     void groundOfTheGroupPicture();
     void picturesDecodedWhenTheirPageShows();
@@ -938,12 +944,52 @@ void EditorWindowTest::demoSavegame()
     QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
 }
 
+#ifdef Q_OS_WIN
+namespace {
+
+// The game's key with INSTALL_PATH, for one test, in the registry of the
+// test's own that the harness gives the process in place of
+// HKEY_LOCAL_MACHINE (uitest.cpp): no other program sees it, and the next
+// test finds no key again.
+class GameKey {
+public:
+    GameKey(DWORD type, const void* data, DWORD size)
+    {
+        HKEY key = nullptr;
+        m_written = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Corvant\\DUSKMOOR", 0, nullptr,
+                                      REG_OPTION_VOLATILE, KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS &&
+                    ::RegSetValueExW(key, L"INSTALL_PATH", 0, type, static_cast<const BYTE*>(data), size) ==
+                        ERROR_SUCCESS;
+        if (key != nullptr)
+            ::RegCloseKey(key);
+    }
+    ~GameKey()
+    {
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software");
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"Software");
+    }
+    GameKey(const GameKey&) = delete;
+    GameKey& operator=(const GameKey&) = delete;
+    bool written() const { return m_written; }
+
+private:
+    bool m_written = false;
+};
+
+} // namespace
+#endif
+
 void EditorWindowTest::dialogStartsInTheSavegameFolder()
 {
-#ifdef Q_OS_WIN
-    QSKIP("reads a Wine prefix's system.reg; on Windows the registry itself is read");
-#endif
     fixtures::TempDir dir;
+#ifdef Q_OS_WIN
+    const fs::path install = platform::toPath(dir.path()) / "Games" / "Duskmoor";
+    fs::create_directories(install / "SAVE");
+    const std::wstring value = install.wstring();
+    const GameKey key(REG_SZ, value.c_str(), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    QVERIFY(key.written());
+    const fs::path expected = install / "SAVE";
+#else
     const fs::path prefix = platform::toPath(dir.path());
     fs::create_directories(prefix / "drive_c/Games/Duskmoor/SAVE");
     fs::create_directories(prefix / "dosdevices");
@@ -952,33 +998,52 @@ void EditorWindowTest::dialogStartsInTheSavegameFolder()
                                             "[Software\\\\Wow6432Node\\\\Corvant\\\\DUSKMOOR] 1700000000\n"
                                             "\"INSTALL_PATH\"=\"C:\\\\Games\\\\Duskmoor\"\n";
     qputenv("WINEPREFIX", QByteArray::fromStdString(dir.path()));
+    const fs::path expected = fs::canonical(prefix / "drive_c/Games/Duskmoor/SAVE");
+#endif
 
     Window w;
     const auto dialog = w.load(QString());
     QVERIFY(dialog->shown);
-    QCOMPARE(dialog->directory,
-             QString::fromStdString(platform::fromPath(fs::canonical(prefix / "drive_c/Games/Duskmoor/SAVE"))));
+    // The dialog names its folder with Qt's separators.
+    QCOMPARE(dialog->directory, QDir::fromNativeSeparators(QString::fromStdString(platform::fromPath(expected))));
+}
+
+void EditorWindowTest::registryValueThatIsNotText_data()
+{
+    QTest::addColumn<bool>("armed"); // the test expects the box
+    QTest::newRow("box expected") << true;
+    // What a test that did not foresee the box meets: a failure, not a hang.
+    QTest::newRow("box not expected") << false;
 }
 
 void EditorWindowTest::registryValueThatIsNotText()
 {
+    QFETCH(bool, armed);
 #ifdef Q_OS_WIN
-    QSKIP("reads a Wine prefix's system.reg; on Windows the registry itself is read");
-#endif
+    const DWORD one = 1;
+    const GameKey key(REG_DWORD, &one, sizeof one);
+    QVERIFY(key.written());
+#else
     fixtures::TempDir dir;
     std::ofstream(platform::toPath(dir.file("system.reg")))
         << "WINE REGISTRY Version 2\n\n[Software\\\\Corvant\\\\DUSKMOOR] 1700000000\n"
            "\"INSTALL_PATH\"=dword:00000001\n";
     qputenv("WINEPREFIX", QByteArray::fromStdString(dir.path()));
+#endif
 
     Window w;
     QSignalSpy bar(w.find<QProgressBar>("Fortschritt"), &QProgressBar::valueChanged);
-    const auto box = uitest::expectErrorBox();
+    const auto box = armed ? uitest::expectErrorBox() : nullptr;
+    if (!armed)
+        QEXPECT_FAIL("box not expected", "the harness fails a Load that shows a box no one answers", Continue);
     const auto dialog = w.load(QString());
-    QVERIFY(box->shown);
-    QCOMPARE(box->text, QString("Ungültiger Datentyp für 'INSTALL_PATH'"));
+    if (armed) {
+        QVERIFY(box->shown);
+        QCOMPARE(box->text, QString("Ungültiger Datentyp für 'INSTALL_PATH'"));
+    }
     QVERIFY(!dialog->shown);
     QCOMPARE(bar.count(), 0);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
 void EditorWindowTest::groundOfTheGroupPicture()

@@ -2,7 +2,7 @@
 // caption, the error icon and one OK button; shown for whatever a handler throws.
 
 #include "app/errorbox.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "savegame/format.h"
 #include "tests/app/uitest.h"
 
@@ -95,10 +95,10 @@ void ErrorBoxTest::boxForAThrownError()
     const auto box = uitest::expectErrorBox();
     app::guarded([&] {
         switch (kind) {
-        case 0: throw platform::RangeError();
-        case 1: throw platform::OverflowError();
-        case 2: throw platform::RegistryTypeError("INSTALL_PATH");
-        case 3: throw platform::FileAccessError("Cannot open 'SAVE3.sav' for writing: permission denied");
+        case 0: throw base::RangeError();
+        case 1: throw base::OverflowError();
+        case 2: throw base::RegistryTypeError("INSTALL_PATH");
+        case 3: throw base::FileAccessError("Cannot open 'SAVE3.sav' for writing: permission denied");
         case 5: throw savegame::FormatError(detail.toStdString(), 1234);
         default: throw 42;
         }

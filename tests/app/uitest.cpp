@@ -14,8 +14,59 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+#endif
+
 namespace uitest {
 namespace {
+
+#ifdef _WIN32
+// What every window test program on Windows needs before its main() runs.
+//
+// Under Wine a test has no console, and QtTest then sends its log to
+// OutputDebugString, which nothing reads: ctest would show nothing of a
+// failure. Wine hands no QT_* variable to Windows programs, so it is set here.
+//
+// The editor reads the game's key from HKEY_LOCAL_MACHINE, which other
+// programs change in the same Wine prefix, even while the window tests run
+// (the registry tests, the player's run). A value of another type left there
+// turns Load's open dialog into an error box that no test answers. So the
+// process sees an HKEY_LOCAL_MACHINE of its own: an empty volatile key,
+// removed at exit (and in any case when the registry is next loaded).
+class WindowsTestProcess {
+public:
+    WindowsTestProcess()
+    {
+        qputenv("QT_FORCE_STDERR_LOGGING", "1");
+        m_name = L"Software\\Duskmoor window test " + std::to_wstring(::GetCurrentProcessId());
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, m_name.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &m_machine, nullptr) != ERROR_SUCCESS ||
+            ::RegOverridePredefKey(HKEY_LOCAL_MACHINE, m_machine) != ERROR_SUCCESS)
+            qFatal("the window tests cannot have a registry of their own");
+    }
+    ~WindowsTestProcess()
+    {
+        ::RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+        ::RegDeleteTreeW(m_machine, nullptr);
+        ::RegCloseKey(m_machine);
+        ::RegDeleteKeyW(HKEY_CURRENT_USER, m_name.c_str());
+    }
+    WindowsTestProcess(const WindowsTestProcess&) = delete;
+    WindowsTestProcess& operator=(const WindowsTestProcess&) = delete;
+
+private:
+    std::wstring m_name;
+    HKEY m_machine = nullptr;
+};
+
+const WindowsTestProcess windowsTestProcess;
+#endif
 
 // How long a wait may last before the test is taken to hang.
 constexpr int kHangGuardMs = 60000;
@@ -53,6 +104,9 @@ protected:
         return false;
     }
 
+public:
+    const QByteArray& className() const { return m_className; }
+
 private:
     QByteArray m_className;
     std::function<void(QWidget*)> m_action;
@@ -64,6 +118,15 @@ std::vector<QPointer<ModalWatcher>>& watchers()
 {
     static std::vector<QPointer<ModalWatcher>> armed;
     return armed;
+}
+
+bool armedFor(const char* className)
+{
+    for (const QPointer<ModalWatcher>& watcher : watchers()) {
+        if (watcher != nullptr && watcher->className() == className)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -165,7 +228,19 @@ Window::~Window() = default;
 std::shared_ptr<DialogSeen> Window::load(const QString& path)
 {
     auto seen = answerOpenDialog(path);
+    // An error box that the test did not arm for would wait for a click that
+    // never comes, and the test would hang to ctest's limit with nothing to
+    // show; it fails the test with the box's text instead, and is closed.
+    QPointer<ModalWatcher> unexpected;
+    if (!armedFor("QMessageBox")) {
+        unexpected = new ModalWatcher("QMessageBox", [](QWidget* widget) {
+            const QString text = static_cast<QMessageBox*>(widget)->text();
+            QTest::qFail(qPrintable(QStringLiteral("an error box at Load: ") + text), __FILE__, __LINE__);
+            static_cast<QDialog*>(widget)->reject();
+        });
+    }
     click(find<QPushButton>(QStringLiteral("Laden")));
+    delete unexpected.data();
     activate();
     return seen;
 }

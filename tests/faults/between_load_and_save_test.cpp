@@ -9,7 +9,7 @@
 #include "tests/fixtures/demo.h"
 #include "tests/savegame/session.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "savegame/backup.h"
 
 #include <filesystem>
@@ -103,7 +103,7 @@ TEST_F(BetweenLoadAndSave, MovedOrRewrittenFiles)
         bool saved = true;
         try {
             fresh.data.WriteSavegame();
-        } catch (const platform::Error& e) {
+        } catch (const base::Error& e) {
             saved = false;
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
         }
@@ -156,7 +156,7 @@ TEST_F(BetweenLoadAndSave, ReadOnlyFileOrFolder)
             Session child;
             try {
                 child.data.ReadSavegame(path);
-            } catch (const platform::FileAccessError& e) {
+            } catch (const base::FileAccessError& e) {
                 report = std::string("the unprivileged user cannot reach the temporary folder: ") + e.what();
                 return faults::kSkipped;
             }
@@ -181,14 +181,14 @@ TEST_F(BetweenLoadAndSave, ReadOnlyFileOrFolder)
                 try {
                     child.data.ReadSavegame(path);
                     child.type("ST3", "12");
-                } catch (const platform::Error& e) {
+                } catch (const base::Error& e) {
                     check.expect(false, std::string("a read-only savegame does not load: ") + e.what());
                 }
             }
             try {
                 child.data.WriteSavegame();
                 check.expect(false, "the save went through");
-            } catch (const platform::FileAccessError& e) {
+            } catch (const base::FileAccessError& e) {
                 const char* reason = std::string(c.chmodTarget) == "file" ? "read-only" : "ermission denied";
                 check.expect(std::string(e.what()).find(reason) != std::string::npos,
                              std::string("message without its reason: ") + e.what());
@@ -227,7 +227,7 @@ TEST_F(BetweenLoadAndSave, ReadOnlyFileSystem)
         try {
             child.data.WriteSavegame();
             check.expect(false, "the save went through");
-        } catch (const platform::FileAccessError& e) {
+        } catch (const base::FileAccessError& e) {
             check.expect(std::string(e.what()).find("ead-only file system") != std::string::npos,
                          std::string("message without its reason: ") + e.what());
         }

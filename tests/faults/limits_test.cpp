@@ -8,7 +8,7 @@
 #include "tests/fixtures/demo.h"
 #include "tests/savegame/session.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "savegame/backup.h"
 
 #include <filesystem>
@@ -44,7 +44,7 @@ int saveAndCheck(const std::string& path, const SavegameBuilder& b, int points, 
     Ends got = Ends::Saved;
     try {
         s.data.WriteSavegame();
-    } catch (const platform::FileAccessError& e) {
+    } catch (const base::FileAccessError& e) {
         const std::string what = e.what();
         got = Ends::NoRoom;
         check.expect(what.find(path) != std::string::npos, "the message names no file: " + what);

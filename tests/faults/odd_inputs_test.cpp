@@ -5,7 +5,7 @@
 #include "tests/fixtures/demo.h"
 #include "tests/savegame/session.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "savegame/backup.h"
 
 #include <functional>
@@ -97,7 +97,7 @@ TEST(OddInputs, WhatASaveLeavesOnDisk)
         bool loaded = true;
         try {
             s.data.ReadSavegame(odd);
-        } catch (const platform::RangeError&) {
+        } catch (const base::RangeError&) {
             loaded = false;
         }
         ASSERT_EQ(loaded, c.loads);
@@ -107,7 +107,7 @@ TEST(OddInputs, WhatASaveLeavesOnDisk)
         bool saved = true;
         try {
             s.data.WriteSavegame();
-        } catch (const platform::Error&) {
+        } catch (const base::Error&) {
             saved = false;
         }
         EXPECT_EQ(saved, c.saves);

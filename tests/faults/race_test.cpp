@@ -65,7 +65,7 @@ Editor startEditor(const std::string& path, const std::vector<std::pair<const ch
             } catch (const savegame::SaveRefusedError& e) {
                 code = std::string(e.what()).find("changed on disk") != std::string::npos ? kChangedOnDisk
                                                                                           : kOtherError;
-            } catch (const platform::Error&) {
+            } catch (const base::Error&) {
                 code = kOtherError;
             }
         } catch (...) {

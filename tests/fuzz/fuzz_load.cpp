@@ -5,7 +5,7 @@
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/fuzz/loadmodel.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "savegame/format.h"
 #include "savegame/layout.h"
 
@@ -66,12 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Session s;
     try {
         s.data.ReadSavegame(path);
-    } catch (const platform::Error& e) {
+    } catch (const base::Error& e) {
         require(std::strlen(e.what()) > 0, "an error without a message");
         require(!want.loads, std::string("the load failed: ") + e.what());
         require(!s.data.canSave(), "a failed load allows no save");
         if (size == 0) {
-            require(dynamic_cast<const platform::FileAccessError*>(&e) != nullptr, "an empty file is a file error");
+            require(dynamic_cast<const base::FileAccessError*>(&e) != nullptr, "an empty file is a file error");
             require(s.globals.SaveFileName.empty() && s.globals.FileImage.empty(), "an empty file changes nothing");
         } else {
             const auto* format = dynamic_cast<const savegame::FormatError*>(&e);

@@ -10,7 +10,7 @@
 #include "tests/fuzz/loadmodel.h"
 #include "tests/fuzz/savecommands.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "savegame/backup.h"
 #include "savegame/layout.h"
 
@@ -75,7 +75,7 @@ DUSKMOOR_MODEL Expected predict(const Bytes& file, const LoadModel& m, Records r
             long double v = 0;
             try {
                 v = sheetNow.field(f.code, k).value();
-            } catch (const platform::ConversionError&) {
+            } catch (const base::ConversionError&) {
                 e.outcome = Outcome::ConversionFailure;
                 return e;
             }
@@ -167,13 +167,13 @@ DUSKMOOR_MODEL Expected predict(const Bytes& file, const LoadModel& m, Records r
     return e;
 }
 
-Outcome outcomeOf(const platform::Error& err)
+Outcome outcomeOf(const base::Error& err)
 {
     if (dynamic_cast<const savegame::SaveRefusedError*>(&err))
         return Outcome::Refused;
-    if (dynamic_cast<const platform::RangeError*>(&err))
+    if (dynamic_cast<const base::RangeError*>(&err))
         return Outcome::RangeFailure;
-    if (dynamic_cast<const platform::ConversionError*>(&err))
+    if (dynamic_cast<const base::ConversionError*>(&err))
         return Outcome::ConversionFailure;
     fail(std::string("unexpected error: ") + err.what());
 }
@@ -205,7 +205,7 @@ void rest(Session& s, Records& rec, int slot)
         try {
             s.sheet.field(code, slot).value();
             return true;
-        } catch (const platform::ConversionError&) {
+        } catch (const base::ConversionError&) {
             return false;
         }
     };
@@ -217,7 +217,7 @@ void rest(Session& s, Records& rec, int slot)
     try {
         s.data.Rest(slot);
         require(completes, "Rest went through a field that is not a number");
-    } catch (const platform::ConversionError&) {
+    } catch (const base::ConversionError&) {
         require(!completes, "Rest failed on readable fields");
     }
     if (constitution)
@@ -246,7 +246,7 @@ void checkReload(const std::string& path, const Bytes& saved, const LoadModel& b
     bool loaded = true;
     try {
         again.data.ReadSavegame(path);
-    } catch (const platform::Error&) {
+    } catch (const base::Error&) {
         loaded = false;
     }
     require(loaded == after.loads, "reloading the saved file");
@@ -310,7 +310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Session s;
     try {
         s.data.ReadSavegame(path);
-    } catch (const platform::Error&) {
+    } catch (const base::Error&) {
         return 0; // the load target covers loading
     }
     require(loaded.loads, "the load ran to its end where it should have stopped");
@@ -327,7 +327,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         try {
             sheet::typeAndLeave(s.sheet.field(c.field), c.typed);
-        } catch (const platform::ConversionError&) {
+        } catch (const base::ConversionError&) {
             // Left as typed; the error box shows and the text stays.
         }
     }
@@ -338,7 +338,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     savegame::SaveResult result;
     try {
         result = s.data.WriteSavegame();
-    } catch (const platform::Error& err) {
+    } catch (const base::Error& err) {
         got = outcomeOf(err);
     }
     // DUSKMOOR_FUZZ_TRACE=1 tells how each input ended, to check what seeds reach.

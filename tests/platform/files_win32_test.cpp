@@ -13,13 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -159,7 +153,7 @@ TEST_P(GameHoldsTheSavegame, SavesWholeOrAsksToCloseTheGame)
     std::string message;
     try {
         s.data.WriteSavegame();
-    } catch (const platform::Error& e) {
+    } catch (const base::Error& e) {
         message = e.what();
     }
     ::CloseHandle(game);
@@ -199,7 +193,7 @@ TEST(Win32ReadOnly, LoadsButIsNotSaved)
     try {
         s.data.WriteSavegame();
         ADD_FAILURE() << "saved";
-    } catch (const platform::FileAccessError& e) {
+    } catch (const base::FileAccessError& e) {
         EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
     }
     ::SetFileAttributesW(platform::toPath(path).c_str(), FILE_ATTRIBUTE_NORMAL);

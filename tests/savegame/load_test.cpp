@@ -1,7 +1,7 @@
 #include "tests/fixtures/demo.h"
 #include "tests/savegame/session.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 #include <filesystem>
 #include <vector>
@@ -214,7 +214,7 @@ TEST_F(LoadTest, HeaderTextLimits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Session fresh;
-        EXPECT_THROW(fresh.data.ReadSavegame(write(c.builder)), platform::RangeError);
+        EXPECT_THROW(fresh.data.ReadSavegame(write(c.builder)), base::RangeError);
         EXPECT_FALSE(fresh.data.canSave());
     }
 }
@@ -235,7 +235,7 @@ TEST_F(LoadTest, StopsWithRangeErrorWhereARecordLeavesTheFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_THROW(s.data.ReadSavegame(write(c.builder, "broken.sav")), platform::RangeError);
+        EXPECT_THROW(s.data.ReadSavegame(write(c.builder, "broken.sav")), base::RangeError);
         EXPECT_FALSE(s.data.canSave());
         // The sheet still shows the savegame loaded before.
         EXPECT_EQ(s.text("KA6"), before);
@@ -283,7 +283,7 @@ TEST_F(LoadTest, AFileThatCannotBeReadChangesNothing)
         try {
             s.data.ReadSavegame(c.path);
             ADD_FAILURE() << "loaded";
-        } catch (const platform::FileAccessError& e) {
+        } catch (const base::FileAccessError& e) {
             EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }

@@ -1,7 +1,7 @@
 #include "tests/fixtures/demo.h"
 #include "tests/savegame/session.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 #include <array>
 
@@ -98,7 +98,7 @@ TEST_F(RestTest, UnreadableDaysStopAfterTheSheetChanged)
     s.field("KA2").setValue(1);
     s.field("TA2").setText("E");
     const auto record = s.data.FRecords[2];
-    EXPECT_THROW(s.data.Rest(2), platform::ConversionError);
+    EXPECT_THROW(s.data.Rest(2), base::ConversionError);
     EXPECT_EQ(s.text("KA2"), s.text("KG2"));
     EXPECT_EQ(s.data.FRecords[2], record);
 }
@@ -111,7 +111,7 @@ TEST_F(RestTest, BeforeAnyLoadItChangesOnlyMemory)
     EXPECT_EQ(fresh.text("KA5"), "30");
     EXPECT_EQ(fresh.data.FRecords[5][55], 0x2C);
     EXPECT_THROW(fresh.data.WriteSavegame(), savegame::SaveRefusedError);
-    EXPECT_THROW(fresh.data.Rest(7), platform::RangeError);
+    EXPECT_THROW(fresh.data.Rest(7), base::RangeError);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "tests/fixtures/demo.h"
 #include "tests/savegame/session.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/paths.h"
 #include "savegame/backup.h"
 
@@ -179,7 +179,7 @@ TEST_F(SaveTest, ByteFieldOutOfRangeStopsBeforeTheFile)
         SCOPED_TRACE(static_cast<double>(bad));
         s.type("EP1", "500");
         s.field("ES1").setValue(bad);
-        EXPECT_THROW(s.data.WriteSavegame(), platform::RangeError);
+        EXPECT_THROW(s.data.WriteSavegame(), base::RangeError);
         EXPECT_EQ(onDisk(), original);
         EXPECT_EQ(s.image(), original);
         EXPECT_EQ(s.progress.steps, 0);
@@ -205,7 +205,7 @@ TEST_F(SaveTest, RefusedUnlessTheLastLoadRanToItsEnd)
     const std::string broken = dir.file("broken.sav");
     SavegameBuilder().title(std::string(120, 'T')).write(broken);
     s.data.ReadSavegame(path);
-    EXPECT_THROW(s.data.ReadSavegame(broken), platform::RangeError);
+    EXPECT_THROW(s.data.ReadSavegame(broken), base::RangeError);
     EXPECT_THROW(s.data.WriteSavegame(), savegame::SaveRefusedError); // partly loaded
     EXPECT_EQ(fixtures::readFile(broken), SavegameBuilder().title(std::string(120, 'T')).build());
 }
@@ -263,7 +263,7 @@ TEST_F(SaveTest, FileProblemsAtSaveTimeWriteNothingAndAllowARetry)
         } catch (const savegame::SaveRefusedError& e) {
             EXPECT_TRUE(c.refused) << e.what();
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
-        } catch (const platform::FileAccessError& e) {
+        } catch (const base::FileAccessError& e) {
             EXPECT_FALSE(c.refused) << e.what();
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
         }
@@ -296,7 +296,7 @@ TEST_F(SaveTest, RetryAfterAFailedSaveDoesNotKeepItsStrengthByte)
     load(fixtures::demoSavegame());
     s.type("ST3", "12");
     std::filesystem::rename(path, path + ".away");
-    EXPECT_THROW(s.data.WriteSavegame(), platform::FileAccessError);
+    EXPECT_THROW(s.data.WriteSavegame(), base::FileAccessError);
     std::filesystem::rename(path + ".away", path);
     s.field("ST3").setValue(builder.strengthOf(3)); // back to the Strength loaded
     s.data.WriteSavegame();
@@ -340,10 +340,10 @@ TEST_F(SaveTest, StrengthRunPastTheEndFailsWhetherOrNotItChanged)
     const auto size = static_cast<std::int64_t>(b.insertionPoint(2)) - 10; // cuts into the Thief's run
     b.position(5, 1000).position(6, 1200).size(size);
     load(b);
-    EXPECT_THROW(s.data.WriteSavegame(), platform::RangeError);
+    EXPECT_THROW(s.data.WriteSavegame(), base::RangeError);
     EXPECT_EQ(onDisk(), original);
     s.type("ST2", "13");
-    EXPECT_THROW(s.data.WriteSavegame(), platform::RangeError);
+    EXPECT_THROW(s.data.WriteSavegame(), base::RangeError);
     EXPECT_EQ(onDisk(), original);
     EXPECT_EQ(s.image(), original);
     EXPECT_TRUE(s.data.canSave());
@@ -362,7 +362,7 @@ TEST_F(SaveTest, AFileSizeLimitStopsTheGrowthBeforeAnyByteChanges)
         setrlimit(RLIMIT_FSIZE, &limit);
         try {
             s.data.WriteSavegame();
-        } catch (const platform::FileAccessError&) {
+        } catch (const base::FileAccessError&) {
             _exit(s.image() == original ? 3 : 4);
         } catch (...) {
             _exit(5);
@@ -406,7 +406,7 @@ TEST_F(SaveTest, AFailureAtAnyStepOfTheReplaceLeavesEverythingAsItWas)
         try {
             fresh.data.WriteSavegame();
             ADD_FAILURE() << "saved";
-        } catch (const platform::FileAccessError& e) {
+        } catch (const base::FileAccessError& e) {
             const std::string what = e.what();
             EXPECT_NE(what.find(path), std::string::npos) << what;
             EXPECT_NE(what.find(platform::describe(c.error)), std::string::npos) << what;

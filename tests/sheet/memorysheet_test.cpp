@@ -1,94 +1,16 @@
-// The table of the 74 fields and the in-memory sheet built from it.
+// The in-memory sheet built from the table of the fields.
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "sheet/fieldtable.h"
 #include "sheet/memorysheet.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
 #include <string>
 
 namespace {
 
 using sheet::StatCode;
-
-TEST(FieldTable, NamesAreStatCodeAndSlotAndLeadBackToTheirRow)
-{
-    const auto& table = sheet::fieldTable();
-    std::set<std::string_view> names;
-    std::map<int, int> perSlot;
-    for (int i = 0; i < sheet::kFieldCount; ++i) {
-        const sheet::FieldDef& def = table[static_cast<std::size_t>(i)];
-        SCOPED_TRACE(std::string(def.name));
-        EXPECT_EQ(std::string(def.name), std::string(sheet::statCodeName(def.code)) + std::to_string(def.slot));
-        EXPECT_TRUE(names.insert(def.name).second) << "duplicate";
-        EXPECT_EQ(sheet::fieldIndex(def.name), i);
-        EXPECT_EQ(sheet::fieldIndex(def.code, def.slot), i);
-        EXPECT_EQ(sheet::statCodeFromName(sheet::statCodeName(def.code)), def.code);
-        EXPECT_LE(def.minValue, def.maxValue);
-        ++perSlot[def.slot];
-    }
-    EXPECT_EQ(perSlot, (std::map<int, int>{{1, 17}, {2, 17}, {3, 17}, {4, 17}, {5, 3}, {6, 3}}));
-}
-
-TEST(FieldTable, LimitsLengthsAndInitialValuesByStat)
-{
-    struct Expected {
-        int maxLength;
-        long double minValue, maxValue, initialValue;
-        bool readOnly;
-    };
-    const std::map<std::string, Expected> byCode{
-        {"EP", {3, 0, 999, 0, false}},   {"GM", {3, 0, 999, 0, false}},   {"ES", {2, 0, 20, 0, false}},
-        {"TR", {2, 0, 20, 0, false}},    {"TA", {2, 1, 21, 3, false}},    {"GE", {2, 1, 23, 0, false}},
-        {"ST", {2, 1, 23, 0, false}},    {"WI", {2, 1, 23, 0, false}},    {"KA", {4, 0, 9999, 0, false}},
-        {"KG", {4, 0, 9999, 0, false}},  {"IN", {2, 1, 23, 0, false}},    {"AU", {2, 1, 23, 0, false}},
-        {"WE", {2, 1, 23, 0, false}},    {"AT", {2, 1, 20, 0, false}},    {"PA", {2, 1, 20, 0, false}},
-    };
-    // Mental power: read-only without limits for the Fighter and the Thief,
-    // like constitution for the Monk and the Mage.
-    const Expected mentalLocked{1, 0, 0, 0, true};
-    const Expected mentalOpen{4, 0, 9999, 0, false};
-
-    for (const sheet::FieldDef& def : sheet::fieldTable()) {
-        SCOPED_TRACE(std::string(def.name));
-        const std::string code(sheet::statCodeName(def.code));
-        const bool mental = def.code == StatCode::WA || def.code == StatCode::WG;
-        const Expected& e = mental ? (def.slot <= 2 ? mentalLocked : mentalOpen) : byCode.at(code);
-        EXPECT_EQ(def.maxLength, e.maxLength);
-        EXPECT_EQ(def.minValue, e.minValue);
-        EXPECT_EQ(def.maxValue, e.maxValue);
-        EXPECT_EQ(def.initialValue, e.initialValue);
-        EXPECT_EQ(def.readOnly, e.readOnly);
-    }
-}
-
-TEST(FieldTable, CompanionsHaveOnlyConstitutionAndDays)
-{
-    for (int slot : {5, 6}) {
-        for (int c = 0; c <= static_cast<int>(StatCode::PA); ++c) {
-            const auto code = static_cast<StatCode>(c);
-            SCOPED_TRACE(std::string(sheet::statCodeName(code)) + std::to_string(slot));
-            const bool has = code == StatCode::KA || code == StatCode::KG || code == StatCode::TA;
-            EXPECT_EQ(sheet::fieldIndex(code, slot).has_value(), has);
-        }
-    }
-}
-
-TEST(FieldTable, UnknownNamesAndCodes)
-{
-    EXPECT_FALSE(sheet::statCodeFromName("XX"));
-    EXPECT_FALSE(sheet::statCodeFromName("ep"));
-    EXPECT_FALSE(sheet::statCodeFromName(""));
-    for (const char* name : {"EP5", "ST0", "ST7", "ep1", "EP", "", "EP1 ", "KA10"}) {
-        SCOPED_TRACE(name);
-        EXPECT_FALSE(sheet::fieldIndex(name));
-    }
-    EXPECT_FALSE(sheet::fieldIndex(StatCode::KA, 0));
-    EXPECT_FALSE(sheet::fieldIndex(StatCode::KA, 7));
-}
 
 TEST(MemorySheet, StartsWithTheWindowsInitialTexts)
 {
@@ -124,12 +46,12 @@ TEST(MemorySheet, LookupsOfFieldsThatDoNotExist)
     EXPECT_EQ(s.find("EP5"), nullptr);
     EXPECT_EQ(s.find("XX1"), nullptr);
     EXPECT_EQ(s.find("st1"), nullptr);
-    EXPECT_THROW(s.field(StatCode::EP, 5), platform::RangeError);
-    EXPECT_THROW(s.field(StatCode::WA, 6), platform::RangeError);
-    EXPECT_THROW(s.field(StatCode::TA, 7), platform::RangeError);
-    EXPECT_THROW(s.field(StatCode::KA, 0), platform::RangeError);
-    EXPECT_THROW(s.field(-1), platform::RangeError);
-    EXPECT_THROW(s.field(sheet::kFieldCount), platform::RangeError);
+    EXPECT_THROW(s.field(StatCode::EP, 5), base::RangeError);
+    EXPECT_THROW(s.field(StatCode::WA, 6), base::RangeError);
+    EXPECT_THROW(s.field(StatCode::TA, 7), base::RangeError);
+    EXPECT_THROW(s.field(StatCode::KA, 0), base::RangeError);
+    EXPECT_THROW(s.field(-1), base::RangeError);
+    EXPECT_THROW(s.field(sheet::kFieldCount), base::RangeError);
     EXPECT_NO_THROW(s.field(sheet::kFieldCount - 1));
 }
 

@@ -1,7 +1,7 @@
 // The rules every field follows: the limit setters, leaving a field, the clamp
 // of InvalidEntry, and typing followed by leaving.
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "sheet/fieldtable.h"
 #include "sheet/memorysheet.h"
 #include "sheet/numberfield.h"
@@ -187,10 +187,10 @@ TEST_F(FieldTest, TextThatIsNotANumberStaysAsTyped)
     for (const char* text : {"E", "5E", ".", "-E"}) {
         SCOPED_TRACE(text);
         st.setText(text);
-        EXPECT_THROW((void)st.value(), platform::ConversionError);
-        EXPECT_THROW((void)st.leave(), platform::ConversionError);
+        EXPECT_THROW((void)st.value(), base::ConversionError);
+        EXPECT_THROW((void)st.leave(), base::ConversionError);
         EXPECT_EQ(st.text(), text);
-        EXPECT_THROW(sheet::clampToLimits(st), platform::ConversionError);
+        EXPECT_THROW(sheet::clampToLimits(st), base::ConversionError);
         EXPECT_EQ(st.text(), text);
     }
 }
@@ -318,12 +318,12 @@ TEST_F(FieldTest, TypedTextThatIsNotANumberThrowsAndStays)
         SCOPED_TRACE(typed);
         NumberField& st = field("ST1");
         st.setValue(7);
-        EXPECT_THROW(sheet::typeAndLeave(st, typed), platform::ConversionError);
+        EXPECT_THROW(sheet::typeAndLeave(st, typed), base::ConversionError);
         EXPECT_EQ(st.text(), typed);
     }
     // e is typed as E, and the field shows what the user saw.
     NumberField& ka = field("KA1");
-    EXPECT_THROW(sheet::typeAndLeave(ka, "1e"), platform::ConversionError);
+    EXPECT_THROW(sheet::typeAndLeave(ka, "1e"), base::ConversionError);
     EXPECT_EQ(ka.text(), "1E");
 }
 

@@ -1,7 +1,7 @@
 // Text <-> number of a field, the truncation every reader applies, and the
 // typing filter.
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "sheet/numbertext.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +88,7 @@ TEST_P(ParseNotANumber, ThrowsConversionErrorNamingTheText)
     try {
         (void)sheet::parseNumberText(c.text, c.format);
         ADD_FAILURE() << "no error for \"" << c.text << '"';
-    } catch (const platform::ConversionError& e) {
+    } catch (const base::ConversionError& e) {
         EXPECT_NE(std::string(e.what()).find("'" + c.text + "'"), std::string::npos) << e.what();
     }
 }
@@ -204,7 +204,7 @@ TEST(TruncateValue, OutsideA64BitIntegerIsARangeError)
                                 -std::numeric_limits<long double>::infinity(),
                                 std::numeric_limits<long double>::quiet_NaN()}) {
         SCOPED_TRACE(static_cast<double>(v));
-        EXPECT_THROW((void)sheet::truncateValue(v), platform::RangeError);
+        EXPECT_THROW((void)sheet::truncateValue(v), base::RangeError);
     }
 }
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace platform {
+namespace base {
 
 class Error : public std::runtime_error {
 public:
@@ -43,4 +43,4 @@ public:
     using Error::Error;
 };
 
-} // namespace platform
+} // namespace base

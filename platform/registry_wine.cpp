@@ -1,10 +1,11 @@
-// The game's install folder on systems where it runs under Wine: the value is
-// read from the prefix's registry file system.reg, and the Windows path it
-// holds is turned into a path of the prefix through its dosdevices links.
+// The registry of a Wine prefix: values are read from the prefix's registry
+// file system.reg, and Windows paths are turned into paths of the prefix
+// through its dosdevices links.
 
-#include "platform/installfolder.h"
+#include "platform/registry.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
+#include "base/text.h"
 #include "platform/paths.h"
 
 #include <pwd.h>
@@ -24,61 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The 32-bit view first: the game is a 32-bit program, so on a 64-bit prefix
-// its key lives under Wow6432Node. A 32-bit prefix has only the plain key.
-constexpr std::string_view kKeyPaths[] = {
-    "Software\\Wow6432Node\\Corvant\\DUSKMOOR",
-    "Software\\Corvant\\DUSKMOOR",
-};
-constexpr std::string_view kValueName = "INSTALL_PATH";
-constexpr std::string_view kSaveSuffix = "\\SAVE";
-
-char foldAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return foldAscii(x) == foldAscii(y); });
-}
-
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-std::string utf16ToUtf8(const std::u16string& units)
-{
-    std::string out;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t cp = units[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00
-            && units[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t{units[i + 1]} - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        appendUtf8(out, cp);
-    }
-    return out;
-}
+using base::equalsIgnoringAsciiCase;
+using base::utf16ToUtf8;
 
 // Raw bytes of the file that are not escaped are UTF-8 (Wine itself writes
 // only ASCII there, but a hand-edited file may hold more).
@@ -199,10 +147,10 @@ struct KeyScan {
     std::optional<FoundValue> value;
 };
 
-// Looks for the key and its INSTALL_PATH in system.reg. Section headers read
+// Looks for the key and its value `valueName` in system.reg. Section headers read
 // "[Key\\Path] timestamp"; values '"Name"=data', with hex data continued over
 // lines ending in a backslash.
-KeyScan scanKey(const std::vector<std::string>& lines, std::string_view keyPath)
+KeyScan scanKey(const std::vector<std::string>& lines, std::string_view keyPath, std::string_view valueName)
 {
     KeyScan scan;
     bool inKey = false;
@@ -217,11 +165,11 @@ KeyScan scanKey(const std::vector<std::string>& lines, std::string_view keyPath)
             if (!readEscaped(line, i, ']', name))
                 continue;
             const std::string key = utf16ToUtf8(name);
-            if (equalsIgnoringCase(key, keyPath)) {
+            if (equalsIgnoringAsciiCase(key, keyPath)) {
                 scan.keyExists = true;
                 inKey = true;
             } else if (key.size() > keyPath.size() && key[keyPath.size()] == '\\'
-                       && equalsIgnoringCase(std::string_view(key).substr(0, keyPath.size()), keyPath)) {
+                       && equalsIgnoringAsciiCase(std::string_view(key).substr(0, keyPath.size()), keyPath)) {
                 // Wine writes a key that holds only subkeys as no section of its own.
                 scan.keyExists = true;
             }
@@ -233,7 +181,7 @@ KeyScan scanKey(const std::vector<std::string>& lines, std::string_view keyPath)
         std::u16string name;
         if (!readEscaped(line, i, '"', name) || i >= line.size() || line[i] != '=')
             continue;
-        if (!equalsIgnoringCase(utf16ToUtf8(name), kValueName))
+        if (!equalsIgnoringAsciiCase(utf16ToUtf8(name), valueName))
             continue;
         std::string data(line.substr(i + 1));
         while (!data.empty() && data.back() == '\\' && n + 1 < lines.size()) {
@@ -268,7 +216,7 @@ std::vector<unsigned char> parseHexBytes(std::string_view text)
 
 // The value's data as text. Only the two text types count as text, and they
 // are taken literally: nothing is expanded in an expandable string.
-std::string valueText(const std::string& data)
+std::string valueText(const std::string& data, std::string_view valueName)
 {
     constexpr int kRegSz = 1;
     constexpr int kRegExpandSz = 2;
@@ -277,7 +225,7 @@ std::string valueText(const std::string& data)
     if (d.starts_with("str(")) {
         const std::size_t close = d.find("):");
         if (close == std::string_view::npos)
-            throw RegistryTypeError(std::string(kValueName));
+            throw base::RegistryTypeError(std::string(valueName));
         type = std::atoi(std::string(d.substr(4, close - 4)).c_str());
         d.remove_prefix(close + 2);
     }
@@ -288,7 +236,7 @@ std::string valueText(const std::string& data)
         // Quoted data always ends in a NUL that the file leaves out, so it is
         // never empty: "" of a type that is not text is still refused.
         if (type != kRegSz && type != kRegExpandSz)
-            throw RegistryTypeError(std::string(kValueName));
+            throw base::RegistryTypeError(std::string(valueName));
         return utf16ToUtf8(upToNul(text));
     }
     if (d.starts_with("hex")) {
@@ -296,7 +244,7 @@ std::string valueText(const std::string& data)
         if (d.starts_with("hex(")) {
             const std::size_t close = d.find(')');
             if (close == std::string_view::npos)
-                throw RegistryTypeError(std::string(kValueName));
+                throw base::RegistryTypeError(std::string(valueName));
             type = static_cast<int>(std::strtol(std::string(d.substr(4, close - 4)).c_str(), nullptr, 16));
         }
         const std::size_t colon = d.find(':');
@@ -305,14 +253,14 @@ std::string valueText(const std::string& data)
         if (bytes.empty())
             return {};
         if (type != kRegSz && type != kRegExpandSz)
-            throw RegistryTypeError(std::string(kValueName));
+            throw base::RegistryTypeError(std::string(valueName));
         std::u16string text;
         for (std::size_t k = 0; k + 1 < bytes.size(); k += 2)
             text += static_cast<char16_t>(bytes[k] | (bytes[k + 1] << 8));
         return utf16ToUtf8(upToNul(text));
     }
     // dword: and anything else Wine may write: never empty, never text.
-    throw RegistryTypeError(std::string(kValueName));
+    throw base::RegistryTypeError(std::string(valueName));
 }
 
 fs::path winePrefix()
@@ -325,6 +273,16 @@ fs::path winePrefix()
             home = pw->pw_dir;
     }
     return toPath(home != nullptr ? home : "") / ".wine";
+}
+
+// The key as a 32-bit program sees it on a 64-bit prefix: "Software\X" lives
+// under "Software\Wow6432Node\X". Empty for keys outside Software.
+std::string wow64View(std::string_view keyPath)
+{
+    constexpr std::string_view kSoftware = "Software\\";
+    if (keyPath.size() <= kSoftware.size() || !equalsIgnoringAsciiCase(keyPath.substr(0, kSoftware.size()), kSoftware))
+        return {};
+    return std::string(keyPath.substr(0, kSoftware.size())) + "Wow6432Node\\" + std::string(keyPath.substr(kSoftware.size()));
 }
 
 std::vector<std::string> readLines(const fs::path& file)
@@ -359,7 +317,7 @@ fs::path appendMatching(fs::path base, const std::vector<std::string>& parts)
             matching = false;
             for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
                 const std::string entry = fromPath(it->path().filename());
-                if (equalsIgnoringCase(entry, part)) {
+                if (equalsIgnoringAsciiCase(entry, part)) {
                     next = it->path();
                     matching = true;
                     break;
@@ -404,33 +362,33 @@ fs::path toPrefixPath(const fs::path& prefix, std::string_view windowsPath)
 
 } // namespace
 
-std::optional<std::string> readInstallPath()
+std::optional<std::string> readMachineRegistryText(std::string_view keyPath, std::string_view valueName)
 {
     const fs::path registry = winePrefix() / "system.reg";
     std::error_code ec;
     if (!fs::is_regular_file(registry, ec))
         return std::nullopt;
     const std::vector<std::string> lines = readLines(registry);
-    for (std::string_view keyPath : kKeyPaths) {
-        const KeyScan scan = scanKey(lines, keyPath);
+    // The 32-bit view first; a 32-bit prefix has only the plain key.
+    for (const std::string& view : {wow64View(keyPath), std::string(keyPath)}) {
+        if (view.empty())
+            continue;
+        const KeyScan scan = scanKey(lines, view, valueName);
         if (!scan.keyExists)
             continue;
         if (!scan.value)
             return std::string();
-        return valueText(scan.value->data);
+        return valueText(scan.value->data, valueName);
     }
     return std::nullopt;
 }
 
-std::optional<std::string> savegameFolder()
+std::string hostPathOf(std::string_view windowsPath)
 {
-    const std::optional<std::string> install = readInstallPath();
-    if (!install)
-        return std::nullopt;
-    const fs::path folder = toPrefixPath(winePrefix(), *install + std::string(kSaveSuffix));
+    const fs::path path = toPrefixPath(winePrefix(), windowsPath);
     std::error_code ec;
-    const fs::path resolved = fs::weakly_canonical(folder, ec);
-    return fromPath(ec ? folder : resolved);
+    const fs::path resolved = fs::weakly_canonical(path, ec);
+    return fromPath(ec ? path : resolved);
 }
 
 } // namespace platform

@@ -2,7 +2,7 @@
 // after each match, also for patterns that overlap themselves; so must
 // LastMatchScan, for a buffer filled from its end down.
 
-#include "platform/buffersearch.h"
+#include "base/buffersearch.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 const std::uint8_t* forwardLast(const std::vector<std::uint8_t>& text, const std::string& pattern, bool fold)
 {
-    platform::BufferSearch search;
+    base::BufferSearch search;
     const std::uint8_t* last = nullptr;
     const std::uint8_t* end = text.data() + text.size();
     for (const std::uint8_t* m = search.first(text.data(), text.size(), pattern, fold); m != nullptr;
@@ -62,7 +62,7 @@ TEST(FindLastMatch, AgreesWithTheForwardSearchOnRandomData)
     for (int round = 0; round < 20000; ++round) {
         const RandomCase c(random);
         const std::uint8_t* want = forwardLast(c.text, c.pattern, c.fold);
-        const std::uint8_t* got = platform::findLastMatch(c.text.data(), c.text.size(), c.pattern, c.fold);
+        const std::uint8_t* got = base::findLastMatch(c.text.data(), c.text.size(), c.pattern, c.fold);
         ASSERT_EQ(got, want) << c.describe();
         found += want != nullptr;
     }
@@ -82,7 +82,7 @@ TEST(LastMatchScan, AgreesWithTheForwardSearchWhenTheBufferFillsFromTheEnd)
         std::vector<std::uint8_t> buffer(size);
         for (std::size_t i = 0; i < size; ++i)
             buffer[i] = static_cast<std::uint8_t>(c.pattern[i % c.pattern.size()]);
-        platform::LastMatchScan scan(c.pattern, c.fold);
+        base::LastMatchScan scan(c.pattern, c.fold);
         // Stretches of random length from the end; the first few bytes (like
         // the header of a savegame) are left to result().
         const std::size_t leftOver = size == 0 ? 0 : random() % (size / 4 + 1);
@@ -114,14 +114,14 @@ TEST(FindLastMatch, FindsNamesInLargeBuffersAtEveryAlignment)
         const std::string name = "galvek";
         for (std::size_t i = 0; i < name.size(); ++i)
             t[at + i] = static_cast<std::uint8_t>(i % 2 ? name[i] - 32 : name[i]); // mixed case
-        EXPECT_EQ(platform::findLastMatch(t.data(), t.size(), name), t.data() + at);
-        EXPECT_EQ(platform::findLastMatch(t.data(), t.size(), name, false), nullptr);
+        EXPECT_EQ(base::findLastMatch(t.data(), t.size(), name), t.data() + at);
+        EXPECT_EQ(base::findLastMatch(t.data(), t.size(), name, false), nullptr);
         // A count that ends inside the name does not see it.
-        EXPECT_EQ(platform::findLastMatch(t.data(), at + name.size() - 1, name), nullptr);
+        EXPECT_EQ(base::findLastMatch(t.data(), at + name.size() - 1, name), nullptr);
     }
-    EXPECT_EQ(platform::findLastMatch(text.data(), text.size(), "??"), text.data() + 4998);
-    EXPECT_EQ(platform::findLastMatch(nullptr, 10, "a"), nullptr);
-    EXPECT_EQ(platform::findLastMatch(text.data(), text.size(), std::string(257, '?')), nullptr);
+    EXPECT_EQ(base::findLastMatch(text.data(), text.size(), "??"), text.data() + 4998);
+    EXPECT_EQ(base::findLastMatch(nullptr, 10, "a"), nullptr);
+    EXPECT_EQ(base::findLastMatch(text.data(), text.size(), std::string(257, '?')), nullptr);
 }
 
 } // namespace

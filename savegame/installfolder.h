@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace savegame {
 
 // The text of INSTALL_PATH, taken literally up to its first NUL. Nothing when
 // the key does not exist; an empty text when the value is missing or empty.
@@ -18,4 +18,4 @@ std::optional<std::string> readInstallPath();
 // Nothing when the key does not exist.
 std::optional<std::string> savegameFolder();
 
-} // namespace platform
+} // namespace savegame

@@ -5,20 +5,14 @@
 
 #ifdef _WIN32
 
-#include "platform/errors.h"
-#include "platform/installfolder.h"
+#include "base/errors.h"
+#include "savegame/installfolder.h"
 #include "platform/paths.h"
 #include "tests/fixtures/savegamebuilder.h"
 
 #include <gtest/gtest.h>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32.h"
 
 #include <fstream>
 #include <optional>
@@ -152,13 +146,13 @@ TEST_P(InstallFolderCases, ReadsWhatTheRegistryHolds)
         ASSERT_NO_FATAL_FAILURE(addToRegistry(e));
 
     if (c.typeError) {
-        EXPECT_THROW(platform::readInstallPath(), platform::RegistryTypeError);
-        EXPECT_THROW(platform::savegameFolder(), platform::RegistryTypeError);
+        EXPECT_THROW(savegame::readInstallPath(), base::RegistryTypeError);
+        EXPECT_THROW(savegame::savegameFolder(), base::RegistryTypeError);
         return;
     }
-    EXPECT_EQ(platform::readInstallPath(), c.expected);
+    EXPECT_EQ(savegame::readInstallPath(), c.expected);
     const std::optional<std::string> folder = c.expected ? std::optional(*c.expected + "\\SAVE") : std::nullopt;
-    EXPECT_EQ(platform::savegameFolder(), folder);
+    EXPECT_EQ(savegame::savegameFolder(), folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,9 +194,9 @@ TEST_F(InstallFolderTest, TheTypeErrorNamesTheValue)
 {
     ASSERT_NO_FATAL_FAILURE(addToRegistry({32, L"REG_DWORD", L"1"}));
     try {
-        platform::readInstallPath();
+        savegame::readInstallPath();
         FAIL() << "no error for a DWORD value";
-    } catch (const platform::RegistryTypeError& e) {
+    } catch (const base::RegistryTypeError& e) {
         EXPECT_STREQ(e.what(), "Ung\xc3\xbcltiger Datentyp f\xc3\xbcr 'INSTALL_PATH'");
     }
 }
@@ -224,8 +218,8 @@ TEST_F(InstallFolderTest, TextEndsAtItsFirstNul)
         }
     }
     ASSERT_EQ(reg(L"import " + quoted(platform::toPath(file).wstring()) + viewSwitch(32)), 0u);
-    EXPECT_EQ(platform::readInstallPath(), "C:\\");
-    EXPECT_EQ(platform::savegameFolder(), "C:\\\\SAVE");
+    EXPECT_EQ(savegame::readInstallPath(), "C:\\");
+    EXPECT_EQ(savegame::savegameFolder(), "C:\\\\SAVE");
 }
 
 } // namespace

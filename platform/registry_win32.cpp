@@ -1,25 +1,17 @@
-#include "platform/installfolder.h"
+#include "platform/registry.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
+#include "platform/win32.h"
 #include "platform/win32support.h"
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 
 #include <cstring>
 #include <cwchar>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 namespace {
-
-constexpr wchar_t kKeyPath[] = L"Software\\Corvant\\DUSKMOOR";
-constexpr wchar_t kValueName[] = L"INSTALL_PATH";
 
 class RegistryKey {
 public:
@@ -32,10 +24,10 @@ public:
             ::RegCloseKey(m_key);
     }
 
-    bool open(REGSAM view)
+    bool open(const std::wstring& keyPath, REGSAM view)
     {
         HKEY key = nullptr;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_READ | view, &key) != ERROR_SUCCESS)
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS)
             return false;
         m_key = key;
         return true;
@@ -53,16 +45,16 @@ struct RawValue {
     std::vector<BYTE> data;
 };
 
-RawValue queryValue(HKEY key)
+RawValue queryValue(HKEY key, const std::wstring& valueName)
 {
     RawValue value;
     DWORD size = 0;
-    LONG rc = ::RegQueryValueExW(key, kValueName, nullptr, &value.type, nullptr, &size);
+    LONG rc = ::RegQueryValueExW(key, valueName.c_str(), nullptr, &value.type, nullptr, &size);
     // Another program may change the value between the two calls: ask again
     // until the buffer holds all of it.
     while (rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) {
         value.data.resize(size);
-        rc = ::RegQueryValueExW(key, kValueName, nullptr, &value.type, value.data.data(), &size);
+        rc = ::RegQueryValueExW(key, valueName.c_str(), nullptr, &value.type, value.data.data(), &size);
         if (rc == ERROR_SUCCESS) {
             value.data.resize(size);
             return value;
@@ -74,18 +66,23 @@ RawValue queryValue(HKEY key)
 
 } // namespace
 
-std::optional<std::string> readInstallPath()
+std::optional<std::string> readMachineRegistryText(std::string_view keyPath, std::string_view valueName)
 {
-    // The game is a 32-bit program, so its installer writes the 32-bit view.
+    std::error_code ec;
+    const std::wstring key16 = widen(std::string(keyPath), ec);
+    const std::wstring name16 = ec ? std::wstring() : widen(std::string(valueName), ec);
+    if (ec)
+        return std::nullopt;
+    // The 32-bit view first, where the installers of 32-bit programs write.
     RegistryKey key;
-    if (!key.open(KEY_WOW64_32KEY) && !key.open(KEY_WOW64_64KEY))
+    if (!key.open(key16, KEY_WOW64_32KEY) && !key.open(key16, KEY_WOW64_64KEY))
         return std::nullopt;
 
-    const RawValue value = queryValue(key.get());
+    const RawValue value = queryValue(key.get(), name16);
     if (value.data.empty())
         return std::string();
     if (value.type != REG_SZ && value.type != REG_EXPAND_SZ)
-        throw RegistryTypeError("INSTALL_PATH");
+        throw base::RegistryTypeError(std::string(valueName));
 
     // Taken literally: no expansion of %VARIABLES%, and the data need not end
     // in a NUL nor have an even length.
@@ -95,12 +92,9 @@ std::optional<std::string> readInstallPath()
     return narrow(text);
 }
 
-std::optional<std::string> savegameFolder()
+std::string hostPathOf(std::string_view windowsPath)
 {
-    std::optional<std::string> folder = readInstallPath();
-    if (folder)
-        *folder += "\\SAVE";
-    return folder;
+    return std::string(windowsPath);
 }
 
 } // namespace platform

@@ -1,4 +1,6 @@
-#include "platform/buffersearch.h"
+#include "base/buffersearch.h"
+
+#include "base/text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,12 +13,18 @@
 #include <immintrin.h>
 #endif
 
-namespace platform {
+namespace base {
 namespace {
 
-constexpr std::uint8_t foldAscii(std::uint8_t c)
+// The ASCII case folding of base/text.h, on bytes: letters in upper case.
+constexpr std::uint8_t foldByte(std::uint8_t c)
 {
-    return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + ('a' - 'A')) : c;
+    return static_cast<std::uint8_t>(base::foldAscii(static_cast<char>(c)));
+}
+
+constexpr bool isAsciiLetter(std::uint8_t c)
+{
+    return foldByte(c) >= 'A' && foldByte(c) <= 'Z';
 }
 
 } // namespace
@@ -35,9 +43,9 @@ const std::uint8_t* BufferSearch::first(const std::uint8_t* start, std::size_t c
             const auto c = static_cast<std::uint8_t>(pattern[i]);
             if (c == '?') {
                 m_skip.fill(shift);
-            } else if (foldCase && foldAscii(c) >= 'a' && foldAscii(c) <= 'z') {
-                m_skip[foldAscii(c)] = shift;
-                m_skip[static_cast<std::uint8_t>(foldAscii(c) - ('a' - 'A'))] = shift;
+            } else if (foldCase && isAsciiLetter(c)) {
+                m_skip[foldByte(c)] = shift;
+                m_skip[static_cast<std::uint8_t>(foldByte(c) | 0x20)] = shift;
             } else {
                 m_skip[c] = shift;
             }
@@ -58,7 +66,7 @@ const std::uint8_t* BufferSearch::next(const std::uint8_t* start, std::size_t co
         while (j > 0) {
             const std::uint8_t p = pat[j - 1];
             const std::uint8_t s = start[pos + j - 1];
-            if (p != '?' && p != s && !(m_foldCase && foldAscii(p) == foldAscii(s)))
+            if (p != '?' && p != s && !(m_foldCase && foldByte(p) == foldByte(s)))
                 break;
             --j;
         }
@@ -192,8 +200,9 @@ public:
         }
         if (m_filterAt != kNone) {
             const auto c = static_cast<std::uint8_t>(m_pattern[m_filterAt]);
-            const bool folds = foldCase && foldAscii(c) >= 'a' && foldAscii(c) <= 'z';
-            m_filter = {folds ? foldAscii(c) : c, static_cast<std::uint8_t>(folds ? 0x20 : 0)};
+            const bool folds = foldCase && isAsciiLetter(c);
+            m_filter = {folds ? static_cast<std::uint8_t>(foldByte(c) | 0x20) : c,
+                        static_cast<std::uint8_t>(folds ? 0x20 : 0)};
         }
     }
 
@@ -204,7 +213,7 @@ public:
     {
         for (std::size_t i = 0; i < m_pattern.size(); ++i) {
             const auto p = static_cast<std::uint8_t>(m_pattern[i]);
-            if (p != '?' && p != at[i] && !(m_fold && foldAscii(p) == foldAscii(at[i])))
+            if (p != '?' && p != at[i] && !(m_fold && foldByte(p) == foldByte(at[i])))
                 return false;
         }
         return true;
@@ -220,7 +229,7 @@ public:
             for (std::size_t i = 0; agrees && i + shift < n; ++i) {
                 const auto a = static_cast<std::uint8_t>(m_pattern[i + shift]);
                 const auto b = static_cast<std::uint8_t>(m_pattern[i]);
-                agrees = a == '?' || b == '?' || a == b || (m_fold && foldAscii(a) == foldAscii(b));
+                agrees = a == '?' || b == '?' || a == b || (m_fold && foldByte(a) == foldByte(b));
             }
             if (agrees)
                 return true;
@@ -353,4 +362,4 @@ const std::uint8_t* LastMatchScan::result(const std::uint8_t* start, std::size_t
     return start + last;
 }
 
-} // namespace platform
+} // namespace base

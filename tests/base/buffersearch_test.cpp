@@ -1,7 +1,7 @@
 // The forward buffer search, checked against a plain byte-by-byte search on
 // random data, plus the limits that give no match.
 
-#include "platform/buffersearch.h"
+#include "base/buffersearch.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using platform::BufferSearch;
+using base::BufferSearch;
 
 Bytes bytesOf(std::string_view s)
 {

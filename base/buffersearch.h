@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace base {
 
 class BufferSearch {
 public:
@@ -63,4 +63,4 @@ private:
     std::size_t m_last = kNone;    // the highest match position seen
 };
 
-} // namespace platform
+} // namespace base

@@ -1,0 +1,25 @@
+#pragma once
+// Text helpers the layers share: the one UTF-8 encoder and the one ASCII case
+// folding of the tree.
+
+#include <string>
+#include <string_view>
+
+namespace base {
+
+// Appends the UTF-8 form of one code point (up to U+10FFFF).
+void appendUtf8(std::string& out, char32_t codePoint);
+
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string utf16ToUtf8(std::u16string_view units);
+
+// The 26 ASCII letters in upper case; every other byte as it is.
+constexpr char foldAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Equal when they differ only in the case of ASCII letters.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+} // namespace base
