@@ -55,7 +55,16 @@ const char* characterName(int slot)
 
 std::string nameOfSource(std::string_view fileName)
 {
-    return fileName.empty() ? std::string("the savegame") : "'" + std::string(fileName) + "'";
+    if (fileName.empty())
+        return "the savegame";
+    // Appended rather than added up: GCC 12 at -O3 sees a false overlap in
+    // "'" + std::string(...).
+    std::string quoted;
+    quoted.reserve(fileName.size() + 2);
+    quoted += '\'';
+    quoted += fileName;
+    quoted += '\'';
+    return quoted;
 }
 
 // ------------------------------------------------------------------ values
