@@ -16,7 +16,6 @@ public:
     NumericEdit* edit(int index) const;
     // The window puts each field in its place, in any order.
     void place(NumericEdit* edit);
-    bool complete() const;
 
 private:
     std::array<NumericEdit*, sheet::kFieldCount> m_edits{};

@@ -1,5 +1,7 @@
 #include "app/errorbox.h"
 
+#include "savegame/format.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -30,11 +32,13 @@ QString applicationTitle()
     return titleFromExecutable(QCoreApplication::applicationFilePath());
 }
 
-void showErrorBox(const QString& message)
+void showErrorBox(const QString& message, const QString& detail)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle(), withFullStop(message), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ErrorBox"));
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
     box.exec();
 }
 
@@ -43,6 +47,8 @@ void reportCurrentException() noexcept
     try {
         try {
             throw;
+        } catch (const savegame::FormatError& e) {
+            showErrorBox(QString::fromUtf8(e.what()), QString::fromStdString(e.detail()));
         } catch (const std::exception& e) {
             showErrorBox(QString::fromUtf8(e.what()));
         } catch (...) {

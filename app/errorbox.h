@@ -23,10 +23,13 @@ QString titleFromExecutable(const QString& executablePath);
 // The title of this run, which the error box bears as its caption.
 QString applicationTitle();
 
-// The modal error box: message, caption, error icon, one OK button.
-void showErrorBox(const QString& message);
+// The modal error box: message, caption, error icon, one OK button. A detail
+// (what failed and where) goes in the box's details area, behind its own
+// button, and leaves the message as it is.
+void showErrorBox(const QString& message, const QString& detail = {});
 
-// Shows the exception being handled in the error box; only inside a catch.
+// Shows the exception being handled in the error box, with the detail of a
+// savegame format error; only inside a catch.
 void reportCurrentException() noexcept;
 
 template <typename Handler>

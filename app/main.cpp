@@ -40,9 +40,7 @@ int main(int argc, char** argv)
     }
 
     app::useFrameStyle();
-    // They live for the whole run, longer than the window.
-    savegame::ModuleGlobals globals;
-    app::TEditor Editor(globals);
+    app::TEditor Editor;
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(app::readPng(QStringLiteral(":/icon.png")))));
     app::quitAfterFirstFrameIfAsked(Editor);
     Editor.show();

@@ -160,10 +160,9 @@ void BarProgress::step()
     m_bar.repaint();
 }
 
-TEditor::TEditor(savegame::ModuleGlobals& globals, QWidget* parent)
+TEditor::TEditor(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_globals(globals)
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     initAssets();
     setObjectName(QStringLiteral("Editor"));
@@ -422,19 +421,19 @@ std::optional<QString> TEditor::chooseSavegame()
 void TEditor::readChosenFile(const std::string& path)
 {
     try {
-        m_data->ReadSavegame(path);
+        m_session->data.ReadSavegame(path);
     } catch (...) {
         // A load that got as far as reading the file has replaced what Save
         // would write, so Save waits for a load that runs to its end; a load
         // that could not open the file changed nothing. The error goes on to
         // the error box.
-        Speichern->setEnabled(m_data->canSave());
+        Speichern->setEnabled(m_session->data.canSave());
         throw;
     }
-    if (QWidget* page = pageForSlot(m_data->FPlayerSlot))
+    if (QWidget* page = pageForSlot(m_session->data.FPlayerSlot))
         Seiten->setCurrentWidget(page);
     // "[*]" in a window title marks unsaved changes unless it is doubled.
-    QString title = QString::fromStdString(savegame::windows1252ToUtf8(m_data->title()));
+    QString title = QString::fromStdString(savegame::windows1252ToUtf8(m_session->data.title()));
     title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
     setWindowTitle(QString::fromLatin1(kCaptionPrefix) + title);
     Speichern->setEnabled(true);
@@ -469,7 +468,7 @@ void TEditor::throwWithRemedy(const savegame::SaveRefusedError& refusal)
     // can never be typed back: only a new Load restores it.
     for (int slot = 1; slot <= 4; ++slot) {
         const std::int64_t shown = sheet::truncateValue(m_sheet.field(sheet::StatCode::ST, slot).value());
-        const std::int32_t held = m_data->strengthBaseline(slot);
+        const std::int32_t held = m_session->data.strengthBaseline(slot);
         if (shown >= held)
             continue;
         QString message = QString::fromUtf8(refusal.what());
@@ -485,7 +484,7 @@ void TEditor::throwWithRemedy(const savegame::SaveRefusedError& refusal)
 
 void TEditor::FormCreate()
 {
-    m_data = std::make_unique<savegame::TData>(m_globals, m_sheet, *m_progress);
+    m_session.emplace(m_sheet, *m_progress);
     Seiten->setCurrentWidget(Hilfe);
 }
 
@@ -500,13 +499,13 @@ void TEditor::SpeichernClick()
     leaveTypedFields();
     Fortschritt->setValue(Fortschritt->minimum());
     try {
-        m_data->WriteSavegame();
+        m_session->data.WriteSavegame();
     } catch (const savegame::SaveRefusedError& e) {
-        Speichern->setEnabled(m_data->canSave());
+        Speichern->setEnabled(m_session->data.canSave());
         throwWithRemedy(e);
     } catch (...) {
         // Save stays for a retry unless the file was written to.
-        Speichern->setEnabled(m_data->canSave());
+        Speichern->setEnabled(m_session->data.canSave());
         throw;
     }
     finishProgress();
@@ -516,9 +515,9 @@ void TEditor::SpeichernClick()
 
 void TEditor::FormDestroy()
 {
-    m_globals.FileImage.clear();
-    m_globals.GrownImage.clear();
-    m_data.reset();
+    m_session->globals.FileImage.clear();
+    m_session->globals.GrownImage.clear();
+    m_session.reset();
 }
 
 void TEditor::RastenClick(QObject* Sender)
@@ -527,7 +526,7 @@ void TEditor::RastenClick(QObject* Sender)
     const std::array buttons{Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6};
     for (int slot = 1; slot <= 6; ++slot) {
         if (Sender == buttons[static_cast<std::size_t>(slot - 1)])
-            m_data->Rest(slot);
+            m_session->data.Rest(slot);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "app/editorsheet.h"
 #include "app/pagelayout.h"
 #include "savegame/progress.h"
-#include "savegame/tdata.h"
+#include "savegame/session.h"
 
 #include <QWidget>
 
@@ -41,8 +41,7 @@ class TEditor final : public QWidget {
     Q_OBJECT
 
 public:
-    // `globals` are the savegame module's state; they outlive the window.
-    explicit TEditor(savegame::ModuleGlobals& globals, QWidget* parent = nullptr);
+    explicit TEditor(QWidget* parent = nullptr);
     ~TEditor() override;
 
     // Loads a savegame named at start (on the command line, or a file dropped
@@ -53,6 +52,8 @@ public:
     void openAtStartNative(const std::string& path);
 
     EditorSheet& sheet() { return m_sheet; }
+    // The savegame module's state and TData, from FormCreate to FormDestroy.
+    savegame::Session& session() { return *m_session; }
 
 protected:
     // One savegame dropped on the window is loaded as Load would load it.
@@ -92,7 +93,6 @@ private:
     void finishProgress();
     QWidget* pageForSlot(int playerSlot) const;
 
-    savegame::ModuleGlobals& m_globals;
     EditorSheet m_sheet;
 
     QTabWidget* Seiten = nullptr;
@@ -117,7 +117,8 @@ private:
     // The open dialog's initial folder, kept from one Load to the next.
     QString m_initialFolder;
     std::unique_ptr<BarProgress> m_progress;
-    std::unique_ptr<savegame::TData> m_data;
+    // The window's sheet and bar are its own, so it is made once they are.
+    std::optional<savegame::Session> m_session;
 };
 
 } // namespace app

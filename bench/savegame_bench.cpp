@@ -4,10 +4,8 @@
 
 #include "base/buffersearch.h"
 #include "base/text.h"
-#include "savegame/tdata.h"
-#include "sheet/memorysheet.h"
+#include "savegame/session.h"
 #include "tests/fixtures/savegamebuilder.h"
-#include "tests/fixtures/session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +28,7 @@ constexpr std::int64_t kKiB = 1024;
 constexpr std::int64_t kMiB = 1024 * kKiB;
 constexpr std::int64_t kGiB = 1024 * kMiB;
 
-using fixtures::Session;
+using Session = savegame::MemorySession<>;
 
 std::string benchDir()
 {

@@ -4,9 +4,8 @@
 #include "platform/paths.h"
 #include "savegame/backup.h"
 #include "savegame/replace.h"
-#include "savegame/tdata.h"
+#include "savegame/session.h"
 #include "savegame/text.h"
-#include "sheet/memorysheet.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -37,13 +36,7 @@ struct Edit {
     std::string value;
 };
 
-// A savegame loaded into a sheet that starts as the window's does.
-struct Session {
-    savegame::ModuleGlobals globals;
-    sheet::MemorySheet sheet;
-    savegame::NoProgress progress;
-    savegame::TData data{globals, sheet, progress};
-};
+using Session = savegame::MemorySession<>;
 
 std::string withFile(const std::string& message, const std::string& file)
 {
@@ -80,6 +73,14 @@ std::string printable(const std::string& text)
         i += length;
     }
     return out;
+}
+
+// The run-time text, and for a savegame format error what failed and where.
+std::string messageOf(const base::Error& e)
+{
+    if (const auto* format = dynamic_cast<const savegame::FormatError*>(&e))
+        return std::string(e.what()) + ": " + format->detail();
+    return e.what();
 }
 
 int fail(const std::string& message, const std::string& file)
@@ -218,7 +219,7 @@ int listBackups(const std::string& file, bool json)
         try {
             s.data.ReadSavegame(b.path);
         } catch (const base::Error& e) {
-            problem = e.what();
+            problem = messageOf(e);
         }
         const std::string title = problem.empty() ? savegame::windows1252ToUtf8(s.data.title()) : "";
         const std::string player = problem.empty() ? savegame::windows1252ToUtf8(s.data.playerName()) : "";
@@ -262,7 +263,7 @@ int restoreBackup(const std::string& file, std::string backup)
         // Only a savegame that loads is put back.
         s.data.ReadSavegame(backup);
     } catch (const base::Error& e) {
-        return fail(std::string(e.what()) + ". Nothing was restored", file);
+        return fail(messageOf(e) + ". Nothing was restored", file);
     }
     std::string saved;
     try {
@@ -274,7 +275,7 @@ int restoreBackup(const std::string& file, std::string backup)
         saved = savegame::replaceSavegame(file, s.globals.FileImage.bytes(), options);
         savegame::pruneBackups(file, saved);
     } catch (const base::Error& e) {
-        return fail(e.what(), file);
+        return fail(messageOf(e), file);
     }
     std::cout << "Restored '" << printable(file) << "' from '" << printable(backup) << "' ("
               << s.globals.SaveFileSize << " bytes, " << printable(savegame::windows1252ToUtf8(s.data.title()))
@@ -379,7 +380,7 @@ int main(int argc, char** argv)
     try {
         s.data.ReadSavegame(file);
     } catch (const base::Error& e) {
-        return fail(e.what(), file);
+        return fail(messageOf(e), file);
     }
 
     for (const Edit& ed : parsed) {
@@ -397,7 +398,7 @@ int main(int argc, char** argv)
         if (!show->parsed() && !dryRun)
             saved = s.data.WriteSavegame();
     } catch (const base::Error& e) {
-        return fail(e.what(), file);
+        return fail(messageOf(e), file);
     }
     print(s, file, json, saved);
     return finishOutput(kOk, saved.has_value());

@@ -23,6 +23,11 @@ constexpr std::int32_t kBlockSize = 27;
 
 constexpr int kFighter = 1, kThief = 2, kMonk = 3, kMage = 4;
 
+// A Fighter's position below this one marks a Fighter whose name is not in
+// the file: such a Fighter falls back to the player's name's length plus one,
+// which is at most 15.
+constexpr std::int32_t kLowestFighterPosition = 20;
+
 // The main characters in the order their Strength runs lie in the file.
 constexpr std::array<int, 4> kGrowthOrder{kMonk, kFighter, kMage, kThief};
 

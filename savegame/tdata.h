@@ -2,12 +2,12 @@
 // One loaded savegame: the located characters, the header texts, the records,
 // and the operations that load, write back and rest.
 
-#include "base/buffersearch.h"
-#include "platform/bytebuffer.h"
 #include "base/checked.h"
-#include "base/slotarray.h"
 #include "base/errors.h"
+#include "base/slotarray.h"
+#include "platform/bytebuffer.h"
 #include "platform/files.h"
+#include "savegame/format.h"
 #include "savegame/layout.h"
 #include "savegame/progress.h"
 #include "savegame/replace.h"
@@ -21,14 +21,12 @@
 
 namespace savegame {
 
-using Record = std::array<std::uint8_t, kRecordSize>;
-
 // The savegame module's state that outlives a call.
 struct ModuleGlobals {
     std::string SaveFileName;      // the savegame last chosen
     std::int32_t SaveFileSize = 0; // its size as loaded, or as last written
     platform::ByteBuffer FileImage;  // the file as loaded, with the records laid over it by a save
-    platform::ByteBuffer GrownImage; // what the last save wrote
+    platform::ByteBuffer GrownImage; // the grown file while a save builds and writes it; empty after
     std::string SearchPattern;     // the name searched for last
 };
 
@@ -46,14 +44,14 @@ public:
     static constexpr std::int32_t FTitleOffset = kTitleOffset;
     static constexpr std::int32_t FPlayerNameOffset = kPlayerNameOffset;
     std::int32_t FPlayerNamePos = 0;
-    base::SlotArray<std::int32_t, 6> FCharPos;
+    Positions FCharPos;
     const char* FPlayerNameText = nullptr;
     std::array<char, kPlayerNameBuffer> FPlayerName{};
     base::SlotArray<const char*, 6> FSearchNames;
     const char* FTitleText = nullptr;
     std::array<char, kTitleBuffer> FTitle{};
     std::uint8_t FPlayerSlot = 0;
-    base::SlotArray<Record, 6> FRecords;
+    Records FRecords;
 
     // Loads `fileName`, which it only reads. A file that cannot be opened or
     // read (missing, unreadable, empty, not a regular file) raises
@@ -90,27 +88,29 @@ private:
         std::uint8_t after;
     };
 
+    // The whole file read into memory, searched for the names as it came in.
+    struct FileContent {
+        platform::FileId id;
+        platform::ByteBuffer image;
+        CharacterSearch search;
+    };
+
+    static FileContent readAndSearch(const std::string& fileName, const base::SlotArray<const char*, 6>& names);
+    void fillSheet();
     void StoreSheet();
     SaveResult RewriteSavegame();
-    void setImageByte(std::int64_t index, std::uint8_t value);
+    StrengthChange strengthChange() const;
+    SaveResult writeFile();
+    void applyPatches(const std::vector<ByteChange>& changes);
     void revertPatches();
     void reapplyPatches();
-    static std::int32_t copyText(const std::uint8_t* view, std::uint64_t size, std::int32_t offset, char* buffer,
-                                 int bufferSize);
-    static std::optional<std::string> playerNameIn(const std::uint8_t* view, std::uint64_t size);
-    std::int32_t searchLast(const std::uint8_t* view, const base::LastMatchScan& scan, std::int32_t candidate);
-    void decidePlayerSlot();
-    void copyRecords();
-    void fillSheet();
-    void buildGrownImage(const std::array<std::int32_t, 5>& gain);
-    SaveResult writeFile();
     std::string fileLabel() const;
 
     ModuleGlobals& m_g;
     sheet::Sheet& m_sheet;
     Progress& m_progress;
     State m_state = State::Empty;
-    base::SlotArray<std::int32_t, 4> m_strengthBaseline;
+    MainSlotValues m_strengthBaseline;
     std::vector<Patch> m_patches;
     platform::FileId m_loadedId; // the file that was loaded, whatever its name now
     ReplaceHook m_replaceHook;

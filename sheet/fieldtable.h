@@ -17,7 +17,6 @@ struct FieldDef {
     std::string_view name;      // stat code and slot digit, "ST4"
     int slot;
     StatCode code;
-    std::string_view caption;   // the label beside the field
     int maxLength;              // characters the user can type
     long double minValue;
     long double maxValue;

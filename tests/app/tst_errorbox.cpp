@@ -3,6 +3,7 @@
 
 #include "app/errorbox.h"
 #include "base/errors.h"
+#include "savegame/format.h"
 #include "tests/app/uitest.h"
 
 #include <QTest>
@@ -73,17 +74,22 @@ void ErrorBoxTest::boxForAThrownError_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text");
-    QTest::newRow("range") << 0 << "Fehler bei Bereichsprüfung.";
-    QTest::newRow("overflow") << 1 << "Integerüberlauf.";
-    QTest::newRow("registry type") << 2 << "Ungültiger Datentyp für 'INSTALL_PATH'";
-    QTest::newRow("file access") << 3 << "Cannot open 'SAVE3.sav' for writing: permission denied.";
-    QTest::newRow("not an std::exception") << 4 << "Unknown error.";
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("range") << 0 << "Fehler bei Bereichsprüfung." << "";
+    QTest::newRow("overflow") << 1 << "Integerüberlauf." << "";
+    QTest::newRow("registry type") << 2 << "Ungültiger Datentyp für 'INSTALL_PATH'" << "";
+    QTest::newRow("file access") << 3 << "Cannot open 'SAVE3.sav' for writing: permission denied." << "";
+    QTest::newRow("not an std::exception") << 4 << "Unknown error." << "";
+    // The text stays the run-time text; what failed and where is in the details.
+    QTest::newRow("savegame format") << 5 << "Fehler bei Bereichsprüfung."
+                                     << "the Fighter's record at offset 1234 runs past the end of 'SAVE3.sav' (size 1300)";
 }
 
 void ErrorBoxTest::boxForAThrownError()
 {
     QFETCH(int, kind);
     QFETCH(QString, text);
+    QFETCH(QString, detail);
     uitest::Window w;
     bool after = false;
     const auto box = uitest::expectErrorBox();
@@ -93,6 +99,7 @@ void ErrorBoxTest::boxForAThrownError()
         case 1: throw base::OverflowError();
         case 2: throw base::RegistryTypeError("INSTALL_PATH");
         case 3: throw base::FileAccessError("Cannot open 'SAVE3.sav' for writing: permission denied");
+        case 5: throw savegame::FormatError(detail.toStdString(), 1234);
         default: throw 42;
         }
         after = true;
@@ -100,6 +107,7 @@ void ErrorBoxTest::boxForAThrownError()
     QVERIFY(box->shown);
     QVERIFY(!after);
     QCOMPARE(box->text, text);
+    QCOMPARE(box->detail, detail);
     // This program is tst_errorbox.
     QCOMPARE(box->caption, QString("tst_errorbox"));
     QCOMPARE(box->icon, QMessageBox::Critical);

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -159,7 +160,11 @@ std::shared_ptr<BoxSeen> expectErrorBox()
         seen->caption = box->windowTitle();
         seen->text = box->text();
         seen->icon = box->icon();
-        seen->buttons = static_cast<int>(box->buttons().size());
+        seen->detail = box->detailedText();
+        const QList<QAbstractButton*> buttons = box->buttons();
+        seen->buttons = static_cast<int>(std::count_if(buttons.begin(), buttons.end(), [box](QAbstractButton* b) {
+            return box->buttonRole(b) != QMessageBox::ActionRole;
+        }));
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
             ok->click();
         else
@@ -188,7 +193,7 @@ std::shared_ptr<DialogSeen> answerOpenDialog(const QString& path)
     return seen;
 }
 
-Window::Window() : m_editor(std::make_unique<app::TEditor>(m_globals))
+Window::Window() : m_editor(std::make_unique<app::TEditor>())
 {
     m_editor->show();
     if (!activate())

@@ -22,8 +22,9 @@ struct BoxSeen {
     bool shown = false;
     QString caption;
     QString text;
+    QString detail; // the details area's text
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttons = 0;
+    int buttons = 0; // those that answer the box, not the details toggle
 };
 
 // Runs `action` on the next modal widget that inherits `className`, from
@@ -64,7 +65,7 @@ public:
     }
     app::NumericEdit* field(const QString& name) const { return find<app::NumericEdit>(name); }
     QString text(const QString& fieldName) const { return field(fieldName)->QLineEdit::text(); }
-    savegame::ModuleGlobals& globals() { return m_globals; }
+    savegame::ModuleGlobals& globals() { return m_editor->session().globals; }
 
     // Waits until the window is the active one, asking for it if need be.
     bool activate();
@@ -81,7 +82,6 @@ public:
     QString focusName() const;
 
 private:
-    savegame::ModuleGlobals m_globals;
     std::unique_ptr<app::TEditor> m_editor;
 };
 

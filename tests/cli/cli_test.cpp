@@ -206,16 +206,27 @@ TEST_F(CliTest, SavegamesThatCannotBeLoadedOrSavedExitWithOne)
     SavegameBuilder cutBuilder;
     cutBuilder.position(5, 1000).position(6, 1200).size(cutBuilder.insertionPoint(2) - 10);
     cutBuilder.write(cut);
-    const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"show", dir.file("missing.sav")}, dir.file("missing.sav")},
-        {{"show", empty}, empty},
-        {{"edit", cut, "EP1=5"}, cut},
+    // A savegame the format does not allow: the run-time text, then what
+    // failed and where.
+    const std::string runPastTheEnd = "Fehler bei Bereichsprüfung: the Thief's Strength run of "
+                                      + std::to_string(cutBuilder.strengthOf(2)) + " blocks from offset "
+                                      + std::to_string(cutBuilder.positionOf(2) + 1095);
+    struct Case {
+        std::vector<std::string> args;
+        std::string file;
+        std::string says;
     };
-    for (const auto& [args, file] : cases) {
-        SCOPED_TRACE(file);
-        const Outcome r = run(args);
+    const Case cases[] = {
+        {{"show", dir.file("missing.sav")}, dir.file("missing.sav"), "there is no such file"},
+        {{"show", empty}, empty, "the file is empty"},
+        {{"edit", cut, "EP1=5"}, cut, runPastTheEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome r = run(c.args);
         EXPECT_EQ(r.code, 1);
-        EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.file), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
     EXPECT_EQ(fixtures::readFile(cut), cutBuilder.build());
 }

@@ -64,19 +64,16 @@ SaveInChild startSave(const std::string& path, int monkStrength, volatile int* s
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        savegame::ModuleGlobals globals;
-        sheet::MemorySheet sheet;
-        SharedProgress progress(steps);
-        savegame::TData data(globals, sheet, progress);
-        data.ReadSavegame(path);
-        sheet::typeAndLeave(*sheet.find("ST3"), std::to_string(monkStrength + 2));
-        sheet::typeAndLeave(*sheet.find("EP1"), "999");
+        savegame::MemorySession<SharedProgress> s(steps);
+        s.data.ReadSavegame(path);
+        sheet::typeAndLeave(*s.sheet.find("ST3"), std::to_string(monkStrength + 2));
+        sheet::typeAndLeave(*s.sheet.find("EP1"), "999");
         *steps = 0;
         const char ready = 'r';
         if (::write(fds[1], &ready, 1) != 1)
             ::_exit(3);
         try {
-            data.WriteSavegame();
+            s.data.WriteSavegame();
         } catch (...) {
             ::_exit(4);
         }

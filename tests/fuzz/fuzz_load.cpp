@@ -6,6 +6,7 @@
 #include "tests/fuzz/loadmodel.h"
 
 #include "base/errors.h"
+#include "savegame/format.h"
 #include "savegame/layout.h"
 
 #include <cstring>
@@ -73,8 +74,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(dynamic_cast<const base::FileAccessError*>(&e) != nullptr, "an empty file is a file error");
             require(s.globals.SaveFileName.empty() && s.globals.FileImage.empty(), "an empty file changes nothing");
         } else {
-            require(dynamic_cast<const base::RangeError*>(&e) != nullptr,
-                    std::string("a readable file fails only a range check, not: ") + e.what());
+            const auto* format = dynamic_cast<const savegame::FormatError*>(&e);
+            require(format != nullptr, std::string("a readable file fails only the format, not: ") + e.what());
+            require(std::strcmp(e.what(), "Fehler bei Bereichsprüfung") == 0, "the run-time text");
+            require(format->detail().find("'" + path + "'") != std::string::npos,
+                    "the detail names the file: " + format->detail());
+            // A text too long stops at its offset, a record at its position.
+            bool where = false;
+            if (want.textTooLong) {
+                where = format->offset() == 81 || format->offset() == 373;
+            } else {
+                for (int k = 1; k <= 6; ++k)
+                    where = where || format->offset() == want.pos[k];
+            }
+            require(where, "the offset of the failure: " + format->detail());
         }
         return 0;
     }

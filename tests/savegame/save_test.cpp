@@ -56,6 +56,18 @@ protected:
     Session s;
 };
 
+// The grown savegame is as large as the file; once it is on disk it is not
+// kept.
+TEST_F(SaveTest, ASaveKeepsNoGrownImage)
+{
+    load(fixtures::demoSavegame());
+    s.type("ST3", std::to_string(builder.strengthOf(3) + 1).c_str());
+    const savegame::SaveResult saved = s.data.WriteSavegame();
+    EXPECT_EQ(saved.newSize, static_cast<std::int32_t>(original.size()) + 27);
+    EXPECT_EQ(onDisk().size(), original.size() + 27);
+    EXPECT_TRUE(s.globals.GrownImage.empty());
+}
+
 TEST_F(SaveTest, WithoutEditsTheFileComesBackByteForByteAndABackupIsKept)
 {
     load(fixtures::demoSavegame());
