@@ -240,14 +240,20 @@ std::error_code checkWritable(const std::string& path)
 
 namespace {
 
-std::error_code moveFile(const std::string& from, const std::string& to, DWORD flags)
+// The two paths of a call that takes two, in the W functions' form.
+std::error_code widenBoth(const std::string& a, const std::string& b, std::wstring& wideA, std::wstring& wideB)
 {
     std::error_code ec;
-    const std::wstring wideFrom = widen(from, ec);
-    if (ec)
-        return ec;
-    const std::wstring wideTo = widen(to, ec);
-    if (ec)
+    wideA = widen(a, ec);
+    if (!ec)
+        wideB = widen(b, ec);
+    return ec;
+}
+
+std::error_code moveFile(const std::string& from, const std::string& to, DWORD flags)
+{
+    std::wstring wideFrom, wideTo;
+    if (const std::error_code ec = widenBoth(from, to, wideFrom, wideTo))
         return ec;
     if (!::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags | MOVEFILE_WRITE_THROUGH))
         return lastError();
@@ -269,12 +275,8 @@ std::error_code renameNew(const std::string& from, const std::string& to)
 
 std::error_code hardLink(const std::string& existing, const std::string& link)
 {
-    std::error_code ec;
-    const std::wstring wideExisting = widen(existing, ec);
-    if (ec)
-        return ec;
-    const std::wstring wideLink = widen(link, ec);
-    if (ec)
+    std::wstring wideExisting, wideLink;
+    if (const std::error_code ec = widenBoth(existing, link, wideExisting, wideLink))
         return ec;
     if (!::CreateHardLinkW(wideLink.c_str(), wideExisting.c_str(), nullptr))
         return lastError();

@@ -25,14 +25,6 @@ using fixtures::Bytes;
 using platform::File;
 using platform::FileErrc;
 
-Bytes counting(std::size_t n)
-{
-    Bytes b(n);
-    for (std::size_t i = 0; i < n; ++i)
-        b[i] = static_cast<std::uint8_t>(i * 7 + 1);
-    return b;
-}
-
 class FilesTest : public testing::Test {
 protected:
     std::string make(const std::string& name, const Bytes& bytes)
@@ -81,7 +73,7 @@ TEST_F(FilesTest, OpenReadGivesTheRealReason)
 
 TEST_F(FilesTest, ReadsWritesAndKnowsTheFileByItsIdentity)
 {
-    const Bytes content = counting(70000);
+    const Bytes content = fixtures::countingBytes(70000);
     const std::string path = make("SAVE1.sav", content);
     const File f = openRead(path);
     std::error_code ec;
@@ -100,31 +92,31 @@ TEST_F(FilesTest, ReadsWritesAndKnowsTheFileByItsIdentity)
 
 TEST_F(FilesTest, CreateNewNeverOverwritesAndWritesWhatItIsGiven)
 {
-    const std::string taken = make("SAVE1.sav", counting(10));
+    const std::string taken = make("SAVE1.sav", fixtures::countingBytes(10));
     std::error_code ec;
     File refused = File::createNew(taken, nullptr, ec);
     EXPECT_EQ(ec, std::errc::file_exists);
-    EXPECT_EQ(fixtures::readFile(taken), counting(10));
+    EXPECT_EQ(fixtures::readFile(taken), fixtures::countingBytes(10));
 
     const std::string path = m_dir.file("new.tmp");
     File f = File::createNew(path, nullptr, ec);
     ASSERT_FALSE(ec) << ec.message();
-    ASSERT_FALSE(f.writeAt(0, counting(5000)));
+    ASSERT_FALSE(f.writeAt(0, fixtures::countingBytes(5000)));
     ASSERT_FALSE(f.sync());
     f.close();
-    EXPECT_EQ(fixtures::readFile(path), counting(5000));
+    EXPECT_EQ(fixtures::readFile(path), fixtures::countingBytes(5000));
 }
 
 TEST_F(FilesTest, ReplaceFilePutsTheNewFileInPlace)
 {
-    const std::string path = make("SAVE1.sav", counting(100));
-    const std::string fresh = make("new.tmp", counting(300));
+    const std::string path = make("SAVE1.sav", fixtures::countingBytes(100));
+    const std::string fresh = make("new.tmp", fixtures::countingBytes(300));
     {
         const File old = openRead(path);
 #ifdef _WIN32
         // Windows replaces no open file; the save closes its own handle first.
         EXPECT_TRUE(platform::replaceFile(fresh, path));
-        EXPECT_EQ(fixtures::readFile(path), counting(100));
+        EXPECT_EQ(fixtures::readFile(path), fixtures::countingBytes(100));
     }
     {
 #endif
@@ -133,34 +125,34 @@ TEST_F(FilesTest, ReplaceFilePutsTheNewFileInPlace)
 #ifndef _WIN32
         Bytes stillOld(100);
         EXPECT_FALSE(old.readAt(0, stillOld));
-        EXPECT_EQ(stillOld, counting(100)) << "an open handle keeps the old file";
+        EXPECT_EQ(stillOld, fixtures::countingBytes(100)) << "an open handle keeps the old file";
 #endif
     }
-    EXPECT_EQ(fixtures::readFile(path), counting(300));
+    EXPECT_EQ(fixtures::readFile(path), fixtures::countingBytes(300));
     EXPECT_FALSE(exists(fresh));
 }
 
 TEST_F(FilesTest, RenameNewAndHardLinkNeverReplace)
 {
-    const std::string a = make("a", counting(10));
-    const std::string b = make("b", counting(20));
+    const std::string a = make("a", fixtures::countingBytes(10));
+    const std::string b = make("b", fixtures::countingBytes(20));
     EXPECT_EQ(platform::renameNew(a, b), std::errc::file_exists);
     EXPECT_EQ(platform::hardLink(a, b), std::errc::file_exists);
-    EXPECT_EQ(fixtures::readFile(b), counting(20));
+    EXPECT_EQ(fixtures::readFile(b), fixtures::countingBytes(20));
 
     ASSERT_FALSE(platform::hardLink(a, m_dir.file("c")));
     std::error_code ec;
     EXPECT_EQ(platform::idOf(m_dir.file("c"), ec), platform::idOf(a, ec)) << "a second name of the same file";
     ASSERT_FALSE(platform::renameNew(a, m_dir.file("d")));
     EXPECT_FALSE(exists(a));
-    EXPECT_EQ(fixtures::readFile(m_dir.file("d")), counting(10));
+    EXPECT_EQ(fixtures::readFile(m_dir.file("d")), fixtures::countingBytes(10));
     EXPECT_FALSE(platform::removeFile(m_dir.file("d")));
     EXPECT_EQ(platform::removeFile(m_dir.file("d")), std::errc::no_such_file_or_directory);
 }
 
 TEST_F(FilesTest, ALockIsHeldUntilClosed)
 {
-    const std::string path = make("SAVE1.sav", counting(10));
+    const std::string path = make("SAVE1.sav", fixtures::countingBytes(10));
     File first = openRead(path);
     File second = openRead(path);
     ASSERT_FALSE(first.lockExclusive(0));
@@ -172,7 +164,7 @@ TEST_F(FilesTest, ALockIsHeldUntilClosed)
 #ifndef _WIN32
 TEST_F(FilesTest, ANewFileTakesTheModeOfItsModel)
 {
-    const std::string path = make("SAVE1.sav", counting(10));
+    const std::string path = make("SAVE1.sav", fixtures::countingBytes(10));
     for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}, mode_t{0444}}) {
         SCOPED_TRACE(mode);
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
@@ -211,7 +203,7 @@ TEST_F(FilesTest, ASizeLimitFailsTheWriteWithAnError)
     rlimit lower = saved;
     lower.rlim_cur = 8192;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lower), 0);
-    ec = f.writeAt(0, counting(1 << 20));
+    ec = f.writeAt(0, fixtures::countingBytes(1 << 20));
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(ec, std::errc::file_too_large);
 }

@@ -28,14 +28,6 @@ namespace {
 using fixtures::Bytes;
 using platform::File;
 
-Bytes counting(std::size_t n)
-{
-    Bytes b(n);
-    for (std::size_t i = 0; i < n; ++i)
-        b[i] = static_cast<std::uint8_t>(i * 13 + 5);
-    return b;
-}
-
 // ------------------------------------------------------------ non-ASCII paths
 
 struct FolderName {
@@ -62,7 +54,7 @@ TEST_P(NonAsciiFolder, LoadGrowFlushRewriteAndBackUp)
     const std::string folder = m_dir.path() + "\\" + name;
     ASSERT_TRUE(std::filesystem::create_directory(platform::toPath(folder)));
     const std::string save = folder + "\\SAVE3.sav";
-    const Bytes content = counting(5000);
+    const Bytes content = fixtures::countingBytes(5000);
     fixtures::writeFile(save, content);
 
     // The folder the system lists under the temporary folder is the one named.
@@ -80,7 +72,7 @@ TEST_P(NonAsciiFolder, LoadGrowFlushRewriteAndBackUp)
     const std::string fresh = savegame::temporaryName(save);
     File f = File::createNew(fresh, &current, ec);
     ASSERT_FALSE(ec) << ec.message();
-    ASSERT_FALSE(f.writeAt(0, counting(7000)));
+    ASSERT_FALSE(f.writeAt(0, fixtures::countingBytes(7000)));
     ASSERT_FALSE(f.sync());
     f.close();
     const std::string backup = savegame::backupName(save, 1800000000, 1);
@@ -88,7 +80,7 @@ TEST_P(NonAsciiFolder, LoadGrowFlushRewriteAndBackUp)
     current.close();
     ec = platform::replaceFile(fresh, save);
     ASSERT_FALSE(ec) << ec.message();
-    EXPECT_EQ(fixtures::readFile(save), counting(7000));
+    EXPECT_EQ(fixtures::readFile(save), fixtures::countingBytes(7000));
     EXPECT_EQ(fixtures::readFile(backup), content);
     EXPECT_EQ(savegame::listBackups(save), std::vector<std::string>{backup});
 }
