@@ -12,8 +12,9 @@ set(DUSKMOOR_HEADER_ONLY_ROOT /usr/include CACHE PATH "Where CLI/ and nlohmann/ 
 
 set(_stubs ${CMAKE_BINARY_DIR}/cross-packages)
 
-# BUILD_TESTING is not defined yet: include(CTest) comes after project().
-if(NOT DEFINED BUILD_TESTING OR BUILD_TESTING)
+# BUILD_TESTING comes from the cache here (the presets set it): option()
+# and include(CTest) come after project().
+if(BUILD_TESTING)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(${DUSKMOOR_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   file(WRITE ${_stubs}/GTest/GTestConfig.cmake "# GTest::* are built from source in this tree.\n")
