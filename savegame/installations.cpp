@@ -1,5 +1,6 @@
 #include "savegame/installations.h"
 
+#include "base/buffersearch.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "platform/files.h"
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <map>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace savegame {
 namespace {
@@ -65,6 +68,30 @@ std::optional<std::string> readSmallFile(const fs::path& path, std::uint64_t lim
         return std::nullopt;
     }
     return bytes;
+}
+
+// Whether the registry file's text holds the key's last name anywhere, in
+// any case; nothing when it cannot be read. Read a stretch at a time.
+std::optional<bool> mentionsGame(const platform::File& file, std::uint64_t size)
+{
+    constexpr std::string_view kName = "DUSKMOOR";
+    constexpr std::size_t kStretch = 1u << 20;
+    std::vector<std::uint8_t> buffer(kStretch + kName.size());
+    base::BufferSearch search;
+    std::size_t carried = 0; // the end of the last stretch, where a name may begin
+    for (std::uint64_t offset = 0; offset < size;) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kStretch, size - offset));
+        if (file.readAt(offset, std::span<std::uint8_t>(buffer.data() + carried, count)))
+            return std::nullopt;
+        const std::size_t filled = carried + count;
+        if (search.first(buffer.data(), filled, kName) != nullptr)
+            return true;
+        carried = std::min(filled, kName.size() - 1);
+        std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(filled - carried),
+                  buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.begin());
+        offset += count;
+    }
+    return false;
 }
 
 // "duskmoor-1699999999" -> "Duskmoor": Lutris names a game's file by its
@@ -286,7 +313,6 @@ private:
             return;
         }
         m_prefixes.emplace(key, label);
-        std::string problem;
         std::error_code fileEc;
         const platform::File registry = platform::File::openRead(fromPath(prefix / "system.reg"), fileEc);
         const std::uint64_t size = fileEc ? 0 : registry.size(fileEc);
@@ -296,6 +322,17 @@ private:
         }
         if (size > kMaxRegistryFile) {
             note(place, "system.reg is too large (" + std::to_string(size) + " bytes)");
+            return;
+        }
+        // Most prefixes (every other Steam game) do not hold the game; a
+        // plain search of the file passes them over without parsing it.
+        const std::optional<bool> mentioned = mentionsGame(registry, size);
+        if (!mentioned) {
+            note(place, "system.reg cannot be read");
+            return;
+        }
+        if (!*mentioned) {
+            note(place, "the game's key is not in its system.reg");
             return;
         }
         std::optional<std::string> install;

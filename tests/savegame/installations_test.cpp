@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -185,6 +186,27 @@ std::vector<HomeCase> homeCases()
          {{"CrossOver: Duskmoor", Source::crossOver, ".cxoffice/Duskmoor"}},
          {"(Steam 1111): too many levels of symbolic links", "(PlayOnLinux: Loop): too many levels of symbolic links",
           "(PlayOnLinux: Gone): does not exist", "(CrossOver: Odd): system.reg: is a directory"}},
+        {"the key's name across two stretches of the search, a huge registry",
+         [](const fs::path& h) {
+             makePrefix(h / ".wine");
+             const std::string head = "WINE REGISTRY Version 2\n";
+             // The value as UTF-16 bytes, so that the name is in the file only once.
+             std::string value = "hex(2):";
+             for (const char c : std::string("C:\\Games\\Duskmoor")) {
+                 char byte[8];
+                 std::snprintf(byte, sizeof byte, "%02x,00,", static_cast<unsigned char>(c));
+                 value += byte;
+             }
+             const std::string key = "[Software\\\\Wow6432Node\\\\Corvant\\\\DUSKMOOR] 1700000000\n"
+                                     "\"INSTALL_PATH\"=" + value + "00,00\n";
+             // "DUSKMOOR" starts 3 bytes before the first 1 MiB ends.
+             const std::size_t padding = (1u << 20) - 3 - head.size() - key.find("DUSKMOOR") - 2;
+             write(h / ".wine/system.reg", head + ";" + std::string(padding, 'x') + "\n" + key);
+             makePrefix(h / ".cxoffice/Huge");
+             fs::resize_file(h / ".cxoffice/Huge/system.reg", (256u << 20) + 1);
+         },
+         {{"Wine (~/.wine)", Source::registry, ".wine"}},
+         {"(CrossOver: Huge): system.reg is too large (268435457 bytes)"}},
         {"a prefix whose SAVE folder is missing",
          [](const fs::path& h) {
              makePrefix(h / ".wine");
