@@ -1,6 +1,5 @@
 #include "where.h"
 
-#include "savegame/format.h"
 #include "savegame/installations.h"
 #include "savegame/session.h"
 #include "savegame/text.h"
@@ -35,7 +34,7 @@ SavegameText describeSavegame(const std::string& path, const TextHelpers& text)
 const char* placesSearched()
 {
 #ifdef _WIN32
-    return "the registry (HKEY_LOCAL_MACHINE and its VirtualStore copy) and VirtualStore";
+    return "the registry: HKEY_LOCAL_MACHINE and the copy Windows keeps of it in VirtualStore";
 #else
     return "the Wine prefix ($WINEPREFIX, else ~/.wine) and the prefixes of Steam, Lutris, Heroic, Bottles, "
            "PlayOnLinux and CrossOver";

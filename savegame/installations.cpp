@@ -387,8 +387,10 @@ private:
             }
             const std::size_t before = libraries.size();
             addLibrary(root);
-            if (libraries.size() == before)
-                continue; // the same Steam through another link
+            if (libraries.size() == before) {
+                note(tilde(fromPath(root)), "the same Steam as one looked at before");
+                continue;
+            }
             fs::path vdf = root / "steamapps/libraryfolders.vdf";
             if (!fs::exists(vdf, ec) && fs::exists(root / "config/libraryfolders.vdf", ec))
                 vdf = root / "config/libraryfolders.vdf";

@@ -89,7 +89,8 @@ std::vector<HomeCase> homeCases()
          },
          {{"Steam 1234", Source::steam, ".local/share/Steam/steamapps/compatdata/1234/pfx"},
           {"Steam 5678", Source::steam, "Spiele Ü/Steam Library/steamapps/compatdata/5678/pfx"}},
-         {"compatdata/999/pfx (Steam 999): the game's key is not in its system.reg"}},
+         {"compatdata/999/pfx (Steam 999): the game's key is not in its system.reg",
+          "~/.steam/steam: the same Steam as one looked at before"}},
         {"Steam as a Flatpak, old library list",
          [](const fs::path& h) {
              const fs::path steam = h / ".var/app/com.valvesoftware.Steam/.local/share/Steam";
