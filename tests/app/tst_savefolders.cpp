@@ -6,6 +6,7 @@
 #include "tests/app/uitest.h"
 #include "tests/fixtures/demo.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QListView>
 #include <QSettings>
@@ -41,9 +42,10 @@ fs::path makePrefix(const fs::path& prefix, bool withKey, int hoursAgo)
     return fs::canonical(save);
 }
 
+// A path as the dialog names it, with Qt's separators.
 QString qpath(const fs::path& p)
 {
-    return QString::fromStdString(platform::fromPath(p));
+    return QDir::fromNativeSeparators(QString::fromStdString(platform::fromPath(p)));
 }
 
 // What the dialog showed: its folder and the sidebar's places as "label=folder".
@@ -134,6 +136,9 @@ void SaveFoldersTest::startsWhereTheSavegamesAre_data()
 
 void SaveFoldersTest::startsWhereTheSavegamesAre()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Wine prefixes and launchers are looked for on Linux; the core's tests try Windows' own places");
+#endif
     QFETCH(int, wine);
     QFETCH(int, steam);
     QFETCH(int, lutris);
