@@ -152,8 +152,10 @@ TEST_F(VirtualStoreTest, TheVirtualizedKeyIsFound)
 {
     // The game wrote its key itself, without the right to: Windows put it
     // under HKEY_CURRENT_USER, and HKEY_LOCAL_MACHINE has none.
+    // No savegame in it: the window's tests, which may run meanwhile and
+    // see this key, still start where their own registry says.
     const fs::path other = m_root / "Spiele" / "Duskmoor";
-    writeSavegame(other / "SAVE", "SAVE2.sav", 2);
+    fs::create_directories(other / "SAVE");
     ASSERT_TRUE(setInstallPath(HKEY_CURRENT_USER, kStoreKey, 0, other.wstring()));
 
     const savegame::Discovery found = discover();
