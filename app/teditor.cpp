@@ -386,8 +386,12 @@ void TEditor::LadenClick()
 {
     leaveTypedFields();
     Fortschritt->setValue(Fortschritt->minimum());
-    if (const std::optional<std::string> folder = savegame::savegameFolder())
-        m_initialFolder = QString::fromStdString(*folder);
+    // A registry value that is not text is an error of its own, as ever.
+    (void)savegame::savegameFolder();
+    SaveFolders folders = findSaveFolders();
+    if (!folders.start.isEmpty())
+        m_initialFolder = folders.start;
+    m_savePlaces = std::move(folders.places);
     const std::optional<QString> chosen = chooseSavegame();
     if (!chosen) {
         finishProgress();
@@ -405,6 +409,7 @@ std::optional<QString> TEditor::chooseSavegame()
     Datei = &dialog;
     if (!m_initialFolder.isEmpty())
         dialog.setDirectory(m_initialFolder);
+    addSidebarPlaces(dialog, m_savePlaces);
     const bool confirmed = dialog.exec() == QDialog::Accepted;
     Datei = nullptr;
     const QString chosen = dialog.selectedFiles().value(0);
@@ -437,6 +442,7 @@ void TEditor::readChosenFile(const std::string& path)
     title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
     setWindowTitle(QString::fromLatin1(kCaptionPrefix) + title);
     Speichern->setEnabled(true);
+    rememberLoadedSavegame(QString::fromStdString(path));
     finishProgress();
 }
 

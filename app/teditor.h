@@ -4,6 +4,7 @@
 
 #include "app/editorsheet.h"
 #include "app/pagelayout.h"
+#include "app/savefolders.h"
 #include "savegame/progress.h"
 #include "savegame/session.h"
 
@@ -116,6 +117,7 @@ private:
 
     // The open dialog's initial folder, kept from one Load to the next.
     QString m_initialFolder;
+    QList<SavePlace> m_savePlaces;
     std::unique_ptr<BarProgress> m_progress;
     // The window's sheet and bar are its own, so it is made once they are.
     std::optional<savegame::Session> m_session;

@@ -6,6 +6,7 @@
 #include "savegame/replace.h"
 #include "savegame/session.h"
 #include "savegame/text.h"
+#include "where.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -348,6 +349,11 @@ int main(int argc, char** argv)
     restore->add_option("FILE", file, "the savegame")->required();
     restore->add_option("BACKUP", backup, "the backup to restore (default: the newest)");
 
+    bool verbose = false;
+    auto* where = app.add_subcommand("where", "List every installation of the game found, with its savegames");
+    where->add_flag("--json", json, "print one JSON object");
+    where->add_flag("-v,--verbose", verbose, "list each place looked at and why nothing was found there");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -358,6 +364,8 @@ int main(int argc, char** argv)
         return finishOutput(listBackups(file, json), false);
     if (restore->parsed())
         return finishOutput(restoreBackup(file, backup), true);
+    if (where->parsed())
+        return finishOutput(cli::where(json, verbose, {printable, messageOf, localTime, jsonText}), false);
 
     Session s;
     std::vector<Edit> parsed;

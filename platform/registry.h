@@ -20,4 +20,25 @@ std::optional<std::string> readMachineRegistryText(std::string_view keyPath, std
 // Linux the Wine prefix's own path through its dosdevices links.
 std::string hostPathOf(std::string_view windowsPath);
 
+#ifdef _WIN32
+// The same value in the copy Windows keeps of HKEY_LOCAL_MACHINE\`keyPath` for
+// a program that wrote there without the right to:
+// HKEY_CURRENT_USER\Software\Classes\VirtualStore\MACHINE\<keyPath>, the 32-bit
+// view (with "Wow6432Node" after "Software") first. The same rules otherwise.
+std::optional<std::string> readVirtualStoreMachineText(std::string_view keyPath, std::string_view valueName);
+
+// %LOCALAPPDATA%, where VirtualStore lies; empty when it is not known.
+std::string localAppDataFolder();
+#else
+// readMachineRegistryText and hostPathOf for the Wine prefix `prefix`.
+std::optional<std::string> readPrefixMachineText(const std::string& prefix, std::string_view keyPath,
+                                                 std::string_view valueName);
+std::string prefixHostPath(const std::string& prefix, std::string_view windowsPath);
+
+// The prefix the two calls above use: $WINEPREFIX, else ~/.wine.
+std::string currentWinePrefix();
+// $HOME, else the user's home folder from the password database.
+std::string homeFolder();
+#endif
+
 } // namespace platform

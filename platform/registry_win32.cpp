@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "platform/win32.h"
 #include "platform/win32support.h"
 
@@ -24,10 +25,10 @@ public:
             ::RegCloseKey(m_key);
     }
 
-    bool open(const std::wstring& keyPath, REGSAM view)
+    bool open(const std::wstring& keyPath, REGSAM view, HKEY root = HKEY_LOCAL_MACHINE)
     {
         HKEY key = nullptr;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS)
+        if (::RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS)
             return false;
         m_key = key;
         return true;
@@ -64,6 +65,23 @@ RawValue queryValue(HKEY key, const std::wstring& valueName)
     return value;
 }
 
+// The value as text under the rules of readMachineRegistryText.
+std::optional<std::string> textOf(const RegistryKey& key, const std::wstring& name16, std::string_view valueName)
+{
+    const RawValue value = queryValue(key.get(), name16);
+    if (value.data.empty())
+        return std::string();
+    if (value.type != REG_SZ && value.type != REG_EXPAND_SZ)
+        throw base::RegistryTypeError(std::string(valueName));
+
+    // Taken literally: no expansion of %VARIABLES%, and the data need not end
+    // in a NUL nor have an even length.
+    std::wstring text(value.data.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(text.data(), value.data.data(), text.size() * sizeof(wchar_t));
+    text.resize(std::wcslen(text.c_str()));
+    return narrow(text);
+}
+
 } // namespace
 
 std::optional<std::string> readMachineRegistryText(std::string_view keyPath, std::string_view valueName)
@@ -77,19 +95,42 @@ std::optional<std::string> readMachineRegistryText(std::string_view keyPath, std
     RegistryKey key;
     if (!key.open(key16, KEY_WOW64_32KEY) && !key.open(key16, KEY_WOW64_64KEY))
         return std::nullopt;
+    return textOf(key, name16, valueName);
+}
 
-    const RawValue value = queryValue(key.get(), name16);
-    if (value.data.empty())
-        return std::string();
-    if (value.type != REG_SZ && value.type != REG_EXPAND_SZ)
-        throw base::RegistryTypeError(std::string(valueName));
+std::optional<std::string> readVirtualStoreMachineText(std::string_view keyPath, std::string_view valueName)
+{
+    constexpr std::string_view kSoftware = "Software\\";
+    const std::string store = "Software\\Classes\\VirtualStore\\MACHINE\\";
+    std::vector<std::string> views;
+    if (keyPath.size() > kSoftware.size() && base::equalsIgnoringAsciiCase(keyPath.substr(0, kSoftware.size()), kSoftware))
+        views.push_back(store + std::string(kSoftware) + "WOW6432Node\\" + std::string(keyPath.substr(kSoftware.size())));
+    views.push_back(store + std::string(keyPath));
+    std::error_code ec;
+    const std::wstring name16 = widen(std::string(valueName), ec);
+    if (ec)
+        return std::nullopt;
+    for (const std::string& view : views) {
+        const std::wstring key16 = widen(view, ec);
+        RegistryKey key;
+        if (ec || !key.open(key16, 0, HKEY_CURRENT_USER))
+            continue;
+        return textOf(key, name16, valueName);
+    }
+    return std::nullopt;
+}
 
-    // Taken literally: no expansion of %VARIABLES%, and the data need not end
-    // in a NUL nor have an even length.
-    std::wstring text(value.data.size() / sizeof(wchar_t), L'\0');
-    std::memcpy(text.data(), value.data.data(), text.size() * sizeof(wchar_t));
-    text.resize(std::wcslen(text.c_str()));
-    return narrow(text);
+std::string localAppDataFolder()
+{
+    const DWORD size = ::GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+    if (size == 0)
+        return {};
+    std::wstring value(size, L'\0');
+    const DWORD written = ::GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), size);
+    if (written == 0 || written >= size)
+        return {};
+    value.resize(written);
+    return narrow(value);
 }
 
 std::string hostPathOf(std::string_view windowsPath)

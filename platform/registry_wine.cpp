@@ -267,12 +267,7 @@ fs::path winePrefix()
 {
     if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0')
         return toPath(prefix);
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
-        if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr)
-            home = pw->pw_dir;
-    }
-    return toPath(home != nullptr ? home : "") / ".wine";
+    return toPath(homeFolder()) / ".wine";
 }
 
 // The key as a 32-bit program sees it on a 64-bit prefix: "Software\X" lives
@@ -362,9 +357,10 @@ fs::path toPrefixPath(const fs::path& prefix, std::string_view windowsPath)
 
 } // namespace
 
-std::optional<std::string> readMachineRegistryText(std::string_view keyPath, std::string_view valueName)
+std::optional<std::string> readPrefixMachineText(const std::string& prefix, std::string_view keyPath,
+                                                 std::string_view valueName)
 {
-    const fs::path registry = winePrefix() / "system.reg";
+    const fs::path registry = toPath(prefix) / "system.reg";
     std::error_code ec;
     if (!fs::is_regular_file(registry, ec))
         return std::nullopt;
@@ -383,12 +379,37 @@ std::optional<std::string> readMachineRegistryText(std::string_view keyPath, std
     return std::nullopt;
 }
 
-std::string hostPathOf(std::string_view windowsPath)
+std::string prefixHostPath(const std::string& prefix, std::string_view windowsPath)
 {
-    const fs::path path = toPrefixPath(winePrefix(), windowsPath);
+    const fs::path path = toPrefixPath(toPath(prefix), windowsPath);
     std::error_code ec;
     const fs::path resolved = fs::weakly_canonical(path, ec);
     return fromPath(ec ? path : resolved);
+}
+
+std::string currentWinePrefix()
+{
+    return fromPath(winePrefix());
+}
+
+std::string homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr)
+            home = pw->pw_dir;
+    }
+    return home != nullptr ? home : "";
+}
+
+std::optional<std::string> readMachineRegistryText(std::string_view keyPath, std::string_view valueName)
+{
+    return readPrefixMachineText(currentWinePrefix(), keyPath, valueName);
+}
+
+std::string hostPathOf(std::string_view windowsPath)
+{
+    return prefixHostPath(currentWinePrefix(), windowsPath);
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <algorithm>
@@ -195,6 +196,9 @@ std::shared_ptr<DialogSeen> answerOpenDialog(const QString& path)
 
 Window::Window() : m_editor(std::make_unique<app::TEditor>())
 {
+    // What the editor keeps between runs (the folder of the savegame loaded
+    // last) goes to Qt's place for tests, not the user's settings.
+    QStandardPaths::setTestModeEnabled(true);
     m_editor->show();
     if (!activate())
         qWarning("the editor window did not become active");

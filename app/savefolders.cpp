@@ -1,0 +1,85 @@
+#include "app/savefolders.h"
+
+#include "savegame/installations.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListView>
+#include <QSettings>
+#include <QUrl>
+
+namespace app {
+namespace {
+
+constexpr const char* kLastFolderKey = "load/lastFolder";
+
+QSettings settings()
+{
+    // A file of its own on every system, not the Windows registry.
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("duskmoor"),
+                     QStringLiteral("duskmoor-editor"));
+}
+
+// Qt's sidebar model keeps each place's URL in this role.
+constexpr int kSidebarUrlRole = Qt::UserRole + 1;
+
+// Gives each place of ours its label. The sidebar names a place after its
+// folder and does so again whenever the folder's entry changes, so this runs
+// after each change; it sets only what differs, which ends the round.
+void relabel(QAbstractItemModel* model, const QList<SavePlace>& places)
+{
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const QString folder = index.data(kSidebarUrlRole).toUrl().toLocalFile();
+        for (const SavePlace& place : places) {
+            if (QDir::cleanPath(place.folder) != QDir::cleanPath(folder))
+                continue;
+            if (index.data(Qt::DisplayRole).toString() != place.label)
+                model->setData(index, place.label, Qt::DisplayRole);
+            const QString tip = place.label + QStringLiteral(": ") + QDir::toNativeSeparators(place.folder);
+            if (index.data(Qt::ToolTipRole).toString() != tip)
+                model->setData(index, tip, Qt::ToolTipRole);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+SaveFolders findSaveFolders()
+{
+    const savegame::Discovery found = savegame::discoverInstallations();
+    SaveFolders folders;
+    for (const savegame::Installation& inst : found.installations)
+        folders.places.push_back({QString::fromStdString(inst.saveFolder), QString::fromStdString(inst.label)});
+    const QString last = settings().value(QLatin1String(kLastFolderKey)).toString();
+    if (const std::optional<std::string> start = savegame::startFolder(found.installations, last.toStdString()))
+        folders.start = QString::fromStdString(*start);
+    return folders;
+}
+
+void rememberLoadedSavegame(const QString& path)
+{
+    QSettings s = settings();
+    s.setValue(QLatin1String(kLastFolderKey), QFileInfo(path).absolutePath());
+}
+
+void addSidebarPlaces(QFileDialog& dialog, const QList<SavePlace>& places)
+{
+    if (places.isEmpty())
+        return;
+    QList<QUrl> urls = dialog.sidebarUrls();
+    for (const SavePlace& place : places)
+        urls.push_back(QUrl::fromLocalFile(place.folder));
+    dialog.setSidebarUrls(urls);
+    auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    if (sidebar == nullptr || sidebar->model() == nullptr)
+        return; // the system's own dialog, which has no such list
+    QAbstractItemModel* model = sidebar->model();
+    relabel(model, places);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &dialog, [model, places] { relabel(model, places); });
+}
+
+} // namespace app

@@ -1,0 +1,115 @@
+#include "where.h"
+
+#include "savegame/installations.h"
+#include "savegame/session.h"
+#include "savegame/text.h"
+
+#include <iomanip>
+#include <iostream>
+
+namespace cli {
+namespace {
+
+struct SavegameText {
+    std::string title;
+    std::string player;
+    std::string problem;
+};
+
+SavegameText describeSavegame(const std::string& path, const TextHelpers& text)
+{
+    savegame::MemorySession<> s;
+    SavegameText out;
+    try {
+        s.data.ReadSavegame(path);
+        out.title = savegame::windows1252ToUtf8(s.data.title());
+        out.player = savegame::windows1252ToUtf8(s.data.playerName());
+    } catch (const base::Error& e) {
+        out.problem = text.messageOf(e);
+    }
+    return out;
+}
+
+// Where the search went, for the line that says nothing was found.
+const char* placesSearched()
+{
+#ifdef _WIN32
+    return "the registry: HKEY_LOCAL_MACHINE and the copy Windows keeps of it in VirtualStore";
+#else
+    return "the Wine prefix ($WINEPREFIX, else ~/.wine) and the prefixes of Steam, Lutris, Heroic, Bottles, "
+           "PlayOnLinux and CrossOver";
+#endif
+}
+
+} // namespace
+
+int where(bool json, bool verbose, const TextHelpers& text)
+{
+    const savegame::Discovery found = savegame::discoverInstallations();
+    if (json) {
+        nlohmann::ordered_json j;
+        j["installations"] = nlohmann::ordered_json::array();
+        for (const savegame::Installation& inst : found.installations) {
+            nlohmann::ordered_json i;
+            i["source"] = savegame::sourceName(inst.source);
+            i["label"] = inst.label;
+            i["prefix"] = inst.prefix.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(inst.prefix);
+            i["installPath"] = inst.installPath;
+            i["saveFolder"] = inst.saveFolder;
+            i["savegames"] = nlohmann::ordered_json::array();
+            for (const savegame::SavegameFile& f : inst.savegames) {
+                const SavegameText about = describeSavegame(f.path, text);
+                nlohmann::ordered_json s;
+                s["path"] = f.path;
+                s["name"] = f.name;
+                s["size"] = f.size;
+                s["modified"] = text.localTime(f.modified);
+                s["title"] = about.title;
+                s["playerName"] = about.player;
+                if (!about.problem.empty())
+                    s["error"] = about.problem;
+                i["savegames"].push_back(std::move(s));
+            }
+            j["installations"].push_back(std::move(i));
+        }
+        j["looked"] = nlohmann::ordered_json::array();
+        for (const savegame::PlaceLooked& p : found.looked)
+            j["looked"].push_back({{"place", p.place}, {"outcome", p.outcome}, {"found", p.found}});
+        std::cout << text.jsonText(j) << '\n';
+        return 0;
+    }
+
+    if (found.installations.empty())
+        std::cout << "No installation of Duskmoor found. Looked in " << placesSearched()
+                  << (verbose ? "." : "; -v lists each place and why nothing was found there.") << '\n';
+    bool first = true;
+    for (const savegame::Installation& inst : found.installations) {
+        if (!first)
+            std::cout << '\n';
+        first = false;
+        std::cout << text.printable(inst.label) << '\n';
+        if (!inst.prefix.empty())
+            std::cout << "  prefix   " << text.printable(inst.prefix) << '\n';
+        std::cout << "  install  " << text.printable(inst.installPath) << '\n';
+        std::cout << "  SAVE     " << text.printable(inst.saveFolder) << '\n';
+        if (inst.savegames.empty())
+            std::cout << "  (no savegames)\n";
+        for (const savegame::SavegameFile& f : inst.savegames) {
+            const SavegameText about = describeSavegame(f.path, text);
+            std::cout << "  " << text.localTime(f.modified) << "  " << std::setw(10) << f.size << " bytes  "
+                      << text.printable(f.name) << "  ";
+            if (about.problem.empty())
+                std::cout << text.printable(about.title) << " - " << text.printable(about.player) << '\n';
+            else
+                std::cout << "cannot be read: " << text.printable(about.problem) << '\n';
+        }
+    }
+    if (verbose) {
+        std::cout << (found.installations.empty() ? "" : "\n") << "Places looked at:\n";
+        for (const savegame::PlaceLooked& p : found.looked)
+            std::cout << "  " << text.printable(p.place) << ": " << text.printable(p.outcome) << '\n';
+    }
+    return 0;
+}
+
+} // namespace cli

@@ -1,0 +1,627 @@
+#include "savegame/installations.h"
+
+#include "base/buffersearch.h"
+#include "base/errors.h"
+#include "base/text.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "savegame/installfolder.h"
+#include "savegame/launcherfiles.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace savegame {
+namespace {
+
+namespace fs = std::filesystem;
+
+using platform::fromPath;
+using platform::toPath;
+
+constexpr std::string_view kGameKey = "Software\\Corvant\\DUSKMOOR";
+constexpr std::string_view kInstallValue = "INSTALL_PATH";
+// A launcher's settings file is a few kilobytes; a registry file a few
+// megabytes. Anything far larger is not read.
+constexpr std::uint64_t kMaxSettingsFile = 4u << 20;
+constexpr std::uint64_t kMaxRegistryFile = 256u << 20;
+// Entries read from one folder: enough for any launcher, bounded for a
+// folder that is not what it should be.
+constexpr std::size_t kMaxEntries = 4096;
+
+std::time_t timeOf(fs::file_time_type t)
+{
+    return std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(t)));
+}
+
+bool endsWithIgnoringCase(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && base::equalsIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
+}
+
+#ifndef _WIN32
+// A whole small file, or the reason it cannot be read.
+std::optional<std::string> readSmallFile(const fs::path& path, std::uint64_t limit, std::string& problem)
+{
+    std::error_code ec;
+    const platform::File file = platform::File::openRead(fromPath(path), ec);
+    std::uint64_t size = ec ? 0 : file.size(ec);
+    if (!ec && size > limit) {
+        problem = "too large (" + std::to_string(size) + " bytes)";
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!ec && size > 0)
+        ec = file.readAt(0, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+    if (ec) {
+        problem = platform::describe(ec);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// Whether the registry file's text holds the key's last name anywhere, in
+// any case; nothing when it cannot be read. Read a stretch at a time.
+std::optional<bool> mentionsGame(const platform::File& file, std::uint64_t size)
+{
+    constexpr std::string_view kName = "DUSKMOOR";
+    constexpr std::size_t kStretch = 1u << 20;
+    std::vector<std::uint8_t> buffer(kStretch + kName.size());
+    base::BufferSearch search;
+    std::size_t carried = 0; // the end of the last stretch, where a name may begin
+    for (std::uint64_t offset = 0; offset < size;) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kStretch, size - offset));
+        if (file.readAt(offset, std::span<std::uint8_t>(buffer.data() + carried, count)))
+            return std::nullopt;
+        const std::size_t filled = carried + count;
+        if (search.first(buffer.data(), filled, kName) != nullptr)
+            return true;
+        carried = std::min(filled, kName.size() - 1);
+        std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(filled - carried),
+                  buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.begin());
+        offset += count;
+    }
+    return false;
+}
+
+// "duskmoor-1699999999" -> "Duskmoor": Lutris names a game's file by its
+// slug and the time it was made.
+std::string nameFromSlug(std::string stem)
+{
+    const std::size_t dash = stem.rfind('-');
+    if (dash != std::string::npos && dash + 1 < stem.size()
+        && std::all_of(stem.begin() + static_cast<std::ptrdiff_t>(dash) + 1, stem.end(),
+                       [](char c) { return c >= '0' && c <= '9'; }))
+        stem.resize(dash);
+    bool start = true;
+    for (char& c : stem) {
+        if (c == '-' || c == '_') {
+            c = ' ';
+            start = true;
+        } else {
+            if (start && c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+            start = false;
+        }
+    }
+    return stem;
+}
+#endif
+
+class Finder {
+public:
+    explicit Finder(const DiscoveryOptions& options) : m_options(options) {}
+
+    Discovery run()
+    {
+#ifdef _WIN32
+        findWindows();
+#else
+        findLinux();
+#endif
+        return std::move(m_found);
+    }
+
+private:
+    void note(const std::string& place, const std::string& outcome, bool found = false)
+    {
+        m_found.looked.push_back({place, outcome, found});
+    }
+
+    // Lists the folder's savegames and keeps the installation unless its
+    // SAVE folder is missing or was found already.
+    void addInstallation(Installation inst, const std::string& place)
+    {
+        std::error_code ec;
+        const fs::path folder = toPath(inst.saveFolder);
+        const fs::file_status status = fs::status(folder, ec);
+        if (ec || !fs::is_directory(status)) {
+            const std::string why = ec && ec != std::errc::no_such_file_or_directory ? platform::describe(ec)
+                                    : fs::exists(status)                                ? "not a folder"
+                                                                                        : "does not exist";
+            note(place, "its SAVE folder '" + inst.saveFolder + "': " + why);
+            return;
+        }
+        const fs::path canonical = fs::weakly_canonical(folder, ec);
+        const std::string key = fromPath(ec ? folder : canonical);
+        if (const auto seen = m_folders.find(key); seen != m_folders.end()) {
+            note(place, "its SAVE folder '" + inst.saveFolder + "' is the one of " + seen->second);
+            return;
+        }
+        m_folders.emplace(key, inst.label);
+        std::string problem;
+        inst.savegames = savegamesIn(inst.saveFolder, &problem);
+        note(place, "found " + inst.saveFolder + (problem.empty() ? "" : " (" + problem + ")"), true);
+        m_found.installations.push_back(std::move(inst));
+    }
+
+#ifdef _WIN32
+    void findWindows()
+    {
+        const std::string localAppData =
+            m_options.localAppData.empty() ? platform::localAppDataFolder() : m_options.localAppData;
+        const std::string machineKey = "HKEY_LOCAL_MACHINE\\" + std::string(kGameKey);
+        fromKey(machineKey, "Registry", [] { return readInstallPath(); }, localAppData);
+        const std::string storeKey = "HKEY_CURRENT_USER\\Software\\Classes\\VirtualStore\\MACHINE\\" + std::string(kGameKey);
+        fromKey(storeKey, "Registry (VirtualStore)",
+                [] { return platform::readVirtualStoreMachineText(kGameKey, kInstallValue); }, localAppData);
+    }
+
+    template <typename Read>
+    void fromKey(const std::string& place, const std::string& label, Read read, const std::string& localAppData)
+    {
+        std::optional<std::string> install;
+        try {
+            install = read();
+        } catch (const base::Error& e) {
+            note(place, e.what());
+            return;
+        }
+        if (!install) {
+            note(place, "the key does not exist");
+            return;
+        }
+        Installation inst;
+        inst.source = label == "Registry" ? Source::registry : Source::virtualStore;
+        inst.label = label;
+        inst.installPath = *install;
+        inst.saveFolder = platform::hostPathOf(*install + "\\SAVE");
+        const std::string saveFolder = inst.saveFolder;
+        addInstallation(std::move(inst), place);
+        const std::optional<std::string> twin = virtualStoreTwin(localAppData, saveFolder);
+        if (!twin) {
+            note("VirtualStore", localAppData.empty() ? "LOCALAPPDATA is not set" : "'" + saveFolder + "' has no drive letter");
+            return;
+        }
+        Installation store;
+        store.source = Source::virtualStore;
+        store.label = "VirtualStore";
+        store.installPath = *install;
+        store.saveFolder = *twin;
+        addInstallation(std::move(store), *twin);
+    }
+#else
+    std::string home() const { return m_options.home.empty() ? platform::homeFolder() : m_options.home; }
+
+    // The path with the home folder written as "~".
+    std::string tilde(const std::string& path) const
+    {
+        const std::string h = home();
+        if (!h.empty() && path.size() > h.size() && path.starts_with(h) && path[h.size()] == '/')
+            return "~" + path.substr(h.size());
+        return path;
+    }
+
+    void findLinux()
+    {
+        std::string current = m_options.currentPrefix;
+        if (current.empty()) {
+            const char* env = std::getenv("WINEPREFIX");
+            current = env != nullptr && *env != '\0' ? std::string(env) : home() + "/.wine";
+        }
+        tryPrefix(Source::registry, "Wine (" + tilde(current) + ")", toPath(current));
+        findSteam();
+        findLutris();
+        findHeroic();
+        const fs::path h = toPath(home());
+        for (const fs::path& root : {h / ".local/share/bottles/bottles", h / ".var/app/com.usebottles.bottles/data/bottles/bottles"})
+            for (const fs::path& bottle : childFolders(root))
+                tryPrefix(Source::bottles, "Bottles: " + bottleName(bottle), bottle);
+        for (const fs::path& prefix : childFolders(h / ".PlayOnLinux/wineprefix"))
+            tryPrefix(Source::playOnLinux, "PlayOnLinux: " + fromPath(prefix.filename()), prefix);
+        for (const fs::path& bottle : childFolders(h / ".cxoffice"))
+            tryPrefix(Source::crossOver, "CrossOver: " + fromPath(bottle.filename()), bottle);
+    }
+
+    // The folders in `dir`, sorted, at most kMaxEntries; a folder that is
+    // missing or cannot be read is noted.
+    std::vector<fs::path> childFolders(const fs::path& dir, bool (*keep)(const fs::path&) = nullptr)
+    {
+        std::vector<fs::path> children;
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) {
+            note(tilde(fromPath(dir)), ec && ec != std::errc::no_such_file_or_directory ? platform::describe(ec)
+                                       : fs::exists(dir, ec)                            ? "not a folder"
+                                                                                        : "does not exist");
+            return children;
+        }
+        fs::directory_iterator it(dir, ec);
+        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+            if (children.size() >= kMaxEntries) {
+                note(tilde(fromPath(dir)), "more than " + std::to_string(kMaxEntries) + " entries; the rest not looked at");
+                break;
+            }
+            std::error_code typeEc;
+            // A link that loops or leads nowhere is kept, so that it is
+            // noted with its reason.
+            if ((it->is_directory(typeEc) || it->is_symlink(typeEc)) && (keep == nullptr || keep(it->path())))
+                children.push_back(it->path());
+        }
+        if (ec)
+            note(tilde(fromPath(dir)), platform::describe(ec));
+        std::sort(children.begin(), children.end());
+        return children;
+    }
+
+    // The files in `dir` whose names end in `suffix`, sorted.
+    std::vector<fs::path> filesEndingIn(const fs::path& dir, std::string_view suffix)
+    {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) {
+            note(tilde(fromPath(dir)), fs::exists(dir, ec) ? "not a folder" : "does not exist");
+            return files;
+        }
+        fs::directory_iterator it(dir, ec);
+        for (const fs::directory_iterator end; !ec && it != end && files.size() < kMaxEntries; it.increment(ec))
+            if (endsWithIgnoringCase(fromPath(it->path().filename()), suffix))
+                files.push_back(it->path());
+        if (ec)
+            note(tilde(fromPath(dir)), platform::describe(ec));
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    void tryPrefix(Source source, const std::string& label, fs::path prefix)
+    {
+        const std::string place = tilde(fromPath(prefix)) + " (" + label + ")";
+        std::error_code ec;
+        const fs::file_status status = fs::status(prefix, ec);
+        if (ec || !fs::is_directory(status)) {
+            note(place, ec && ec != std::errc::no_such_file_or_directory ? platform::describe(ec)
+                        : fs::exists(status)                             ? "not a folder"
+                                                                         : "does not exist");
+            return;
+        }
+        // Proton's prefix lies in "pfx" beside the launcher's own files.
+        if (!fs::exists(prefix / "system.reg", ec) && fs::exists(prefix / "pfx" / "system.reg", ec))
+            prefix /= "pfx";
+        const fs::path canonical = fs::weakly_canonical(prefix, ec);
+        const std::string key = fromPath(ec ? prefix : canonical);
+        if (const auto seen = m_prefixes.find(key); seen != m_prefixes.end()) {
+            note(place, "the same prefix as " + seen->second);
+            return;
+        }
+        m_prefixes.emplace(key, label);
+        std::error_code fileEc;
+        const platform::File registry = platform::File::openRead(fromPath(prefix / "system.reg"), fileEc);
+        const std::uint64_t size = fileEc ? 0 : registry.size(fileEc);
+        if (fileEc) {
+            note(place, "system.reg: " + platform::describe(fileEc));
+            return;
+        }
+        if (size > kMaxRegistryFile) {
+            note(place, "system.reg is too large (" + std::to_string(size) + " bytes)");
+            return;
+        }
+        // Most prefixes (every other Steam game) do not hold the game; a
+        // plain search of the file passes them over without parsing it.
+        const std::optional<bool> mentioned = mentionsGame(registry, size);
+        if (!mentioned) {
+            note(place, "system.reg cannot be read");
+            return;
+        }
+        if (!*mentioned) {
+            note(place, "the game's key is not in its system.reg");
+            return;
+        }
+        std::optional<std::string> install;
+        try {
+            install = platform::readPrefixMachineText(fromPath(prefix), kGameKey, kInstallValue);
+        } catch (const base::Error& e) {
+            note(place, e.what());
+            return;
+        }
+        if (!install) {
+            note(place, "the game's key is not in its system.reg");
+            return;
+        }
+        Installation inst;
+        inst.source = source;
+        inst.label = label;
+        inst.prefix = fromPath(prefix);
+        inst.installPath = *install;
+        inst.saveFolder = platform::prefixHostPath(inst.prefix, *install + "\\SAVE");
+        addInstallation(std::move(inst), place);
+    }
+
+    // A settings file read whole, or nothing with the reason noted.
+    std::optional<std::string> settingsFile(const fs::path& file)
+    {
+        std::string problem;
+        std::optional<std::string> text = readSmallFile(file, kMaxSettingsFile, problem);
+        if (!text)
+            note(tilde(fromPath(file)), problem);
+        return text;
+    }
+
+    void findSteam()
+    {
+        const fs::path h = toPath(home());
+        std::vector<fs::path> libraries;
+        std::map<std::string, bool> seenRoots;
+        const auto addLibrary = [&](const fs::path& library) {
+            std::error_code ec;
+            const fs::path canonical = fs::weakly_canonical(library, ec);
+            const std::string key = fromPath(ec ? library : canonical);
+            if (seenRoots.emplace(key, true).second)
+                libraries.push_back(library);
+        };
+        for (const fs::path& root : {h / ".local/share/Steam", h / ".steam/steam", h / ".steam/root",
+                                     h / ".var/app/com.valvesoftware.Steam/.local/share/Steam"}) {
+            std::error_code ec;
+            if (!fs::is_directory(root, ec)) {
+                note(tilde(fromPath(root)), ec && ec != std::errc::no_such_file_or_directory ? platform::describe(ec)
+                                                                                               : "does not exist");
+                continue;
+            }
+            const std::size_t before = libraries.size();
+            addLibrary(root);
+            if (libraries.size() == before) {
+                note(tilde(fromPath(root)), "the same Steam as one looked at before");
+                continue;
+            }
+            fs::path vdf = root / "steamapps/libraryfolders.vdf";
+            if (!fs::exists(vdf, ec) && fs::exists(root / "config/libraryfolders.vdf", ec))
+                vdf = root / "config/libraryfolders.vdf";
+            const std::optional<std::string> text = settingsFile(vdf);
+            if (!text)
+                continue;
+            try {
+                for (const KeyedValue& v : readVdf(*text)) {
+                    if (v.keys.empty() || !base::equalsIgnoringAsciiCase(v.keys[0], "libraryfolders"))
+                        continue;
+                    // Older files list "1" "/path"; newer ones "1" { "path" "/path" ... }.
+                    const bool old = v.keys.size() == 2 && !v.keys[1].empty()
+                                     && std::all_of(v.keys[1].begin(), v.keys[1].end(), [](char c) { return c >= '0' && c <= '9'; });
+                    const bool current = v.keys.size() == 3 && base::equalsIgnoringAsciiCase(v.keys[2], "path");
+                    if ((old || current) && !v.value.empty())
+                        addLibrary(toPath(v.value));
+                }
+            } catch (const LauncherFileError& e) {
+                note(tilde(fromPath(vdf)), std::string("cannot be read: ") + e.what());
+            }
+        }
+        for (const fs::path& library : libraries) {
+            const auto numbered = [](const fs::path& p) {
+                const std::string name = fromPath(p.filename());
+                return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+            };
+            for (const fs::path& game : childFolders(library / "steamapps/compatdata", numbered))
+                tryPrefix(Source::steam, "Steam " + fromPath(game.filename()), game / "pfx");
+        }
+    }
+
+    void findLutris()
+    {
+        const fs::path h = toPath(home());
+        for (const fs::path& dir : {h / ".config/lutris/games", h / ".local/share/lutris/games",
+                                    h / ".var/app/net.lutris.Lutris/config/lutris/games"}) {
+            for (const fs::path& file : filesEndingIn(dir, ".yml")) {
+                const std::optional<std::string> text = settingsFile(file);
+                if (!text)
+                    continue;
+                std::vector<KeyedValue> values;
+                try {
+                    values = readYamlMappings(*text);
+                } catch (const LauncherFileError& e) {
+                    note(tilde(fromPath(file)), std::string("cannot be read: ") + e.what());
+                    continue;
+                }
+                const std::string* prefix = findValue(values, {"game", "prefix"});
+                if (prefix == nullptr || prefix->empty()) {
+                    note(tilde(fromPath(file)), "names no game: prefix:");
+                    continue;
+                }
+                tryPrefix(Source::lutris, "Lutris: " + nameFromSlug(fromPath(file.stem())), expandHome(*prefix));
+            }
+        }
+        // Where Lutris puts new prefixes unless told otherwise.
+        const auto notHeroic = [](const fs::path& p) { return p.filename() != "Heroic"; };
+        for (const fs::path& prefix : childFolders(h / "Games", notHeroic))
+            tryPrefix(Source::lutris, "Lutris: " + fromPath(prefix.filename()), prefix);
+    }
+
+    void findHeroic()
+    {
+        const fs::path h = toPath(home());
+        for (const fs::path& dir : {h / ".config/heroic/GamesConfig",
+                                    h / ".var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig"}) {
+            for (const fs::path& file : filesEndingIn(dir, ".json")) {
+                const std::optional<std::string> text = settingsFile(file);
+                if (!text)
+                    continue;
+                const nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
+                if (json.is_discarded() || !json.is_object()) {
+                    note(tilde(fromPath(file)), "cannot be read: not a JSON object");
+                    continue;
+                }
+                bool named = false;
+                for (const auto& [game, settings] : json.items()) {
+                    if (!settings.is_object() || !settings.contains("winePrefix") || !settings["winePrefix"].is_string())
+                        continue;
+                    const std::string prefix = settings["winePrefix"].get<std::string>();
+                    if (prefix.empty())
+                        continue;
+                    named = true;
+                    std::string name = fromPath(toPath(prefix).filename());
+                    tryPrefix(Source::heroic, "Heroic: " + (name.empty() ? game : name), expandHome(prefix));
+                }
+                if (!named)
+                    note(tilde(fromPath(file)), "names no winePrefix");
+            }
+        }
+        // Where Heroic puts new prefixes unless told otherwise.
+        const auto notDefault = [](const fs::path& p) { return p.filename() != "default"; };
+        for (const fs::path& prefix : childFolders(h / "Games/Heroic/Prefixes", notDefault))
+            tryPrefix(Source::heroic, "Heroic: " + fromPath(prefix.filename()), prefix);
+        std::error_code ec;
+        if (fs::is_directory(h / "Games/Heroic/Prefixes/default", ec))
+            for (const fs::path& prefix : childFolders(h / "Games/Heroic/Prefixes/default"))
+                tryPrefix(Source::heroic, "Heroic: " + fromPath(prefix.filename()), prefix);
+    }
+
+    // A bottle's name from its bottle.yml, else its folder's.
+    std::string bottleName(const fs::path& bottle)
+    {
+        std::string problem;
+        if (const std::optional<std::string> text = readSmallFile(bottle / "bottle.yml", kMaxSettingsFile, problem)) {
+            try {
+                const std::vector<KeyedValue> values = readYamlMappings(*text);
+                if (const std::string* name = findValue(values, {"Name"}); name != nullptr && !name->empty())
+                    return *name;
+            } catch (const LauncherFileError&) {
+                // The folder's name serves as well.
+            }
+        }
+        return fromPath(bottle.filename());
+    }
+
+    // "~/Games/x" and "$HOME/Games/x" as launchers may write them.
+    fs::path expandHome(const std::string& path) const
+    {
+        if (path == "~" || path.starts_with("~/"))
+            return toPath(home() + path.substr(1));
+        if (path.starts_with("$HOME/"))
+            return toPath(home() + path.substr(5));
+        return toPath(path);
+    }
+
+    std::map<std::string, std::string> m_prefixes;
+#endif
+
+    const DiscoveryOptions& m_options;
+    Discovery m_found;
+    std::map<std::string, std::string> m_folders;
+};
+
+} // namespace
+
+const char* sourceName(Source source)
+{
+    switch (source) {
+    case Source::registry: return "registry";
+    case Source::virtualStore: return "virtualstore";
+    case Source::steam: return "steam";
+    case Source::lutris: return "lutris";
+    case Source::heroic: return "heroic";
+    case Source::bottles: return "bottles";
+    case Source::playOnLinux: return "playonlinux";
+    case Source::crossOver: return "crossover";
+    }
+    return "unknown";
+}
+
+Discovery discoverInstallations(const DiscoveryOptions& options)
+{
+    return Finder(options).run();
+}
+
+std::vector<SavegameFile> savegamesIn(const std::string& folder, std::string* problem)
+{
+    std::vector<SavegameFile> files;
+    std::error_code ec;
+    fs::directory_iterator it(toPath(folder), ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        if (files.size() >= kMaxEntries) {
+            if (problem != nullptr)
+                *problem = "more than " + std::to_string(kMaxEntries) + " savegames; the rest not listed";
+            break;
+        }
+        const std::string name = fromPath(it->path().filename());
+        std::error_code fileEc;
+        if (!endsWithIgnoringCase(name, ".sav") || !it->is_regular_file(fileEc))
+            continue;
+        SavegameFile file;
+        file.path = fromPath(it->path());
+        file.name = name;
+        file.size = it->file_size(fileEc);
+        const fs::file_time_type time = it->last_write_time(fileEc);
+        file.modified = fileEc ? 0 : timeOf(time);
+        files.push_back(std::move(file));
+    }
+    if (ec && problem != nullptr)
+        *problem = platform::describe(ec);
+    std::sort(files.begin(), files.end(), [](const SavegameFile& a, const SavegameFile& b) {
+        return a.modified != b.modified ? a.modified > b.modified : a.name < b.name;
+    });
+    return files;
+}
+
+std::optional<std::string> virtualStoreTwin(const std::string& localAppData, const std::string& windowsPath)
+{
+    if (localAppData.empty() || windowsPath.size() < 3 || windowsPath[1] != ':'
+        || !((windowsPath[0] >= 'A' && windowsPath[0] <= 'Z') || (windowsPath[0] >= 'a' && windowsPath[0] <= 'z'))
+        || (windowsPath[2] != '\\' && windowsPath[2] != '/'))
+        return std::nullopt;
+    std::string rest = windowsPath.substr(3);
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    std::string base = localAppData;
+    while (!base.empty() && (base.back() == '\\' || base.back() == '/'))
+        base.pop_back();
+    return base + "\\VirtualStore\\" + rest;
+}
+
+std::optional<std::string> startFolder(const std::vector<Installation>& installations, const std::string& lastLoadedFolder)
+{
+    const Installation* registry = nullptr;
+    for (const Installation& inst : installations)
+        if (inst.source == Source::registry) {
+            registry = &inst;
+            break;
+        }
+    if (registry != nullptr) {
+        // The game reads the copies Windows made for it, not the install folder's.
+        for (const Installation& inst : installations)
+            if (inst.source == Source::virtualStore && inst.installPath == registry->installPath && !inst.savegames.empty())
+                return inst.saveFolder;
+        if (!registry->savegames.empty())
+            return registry->saveFolder;
+    }
+    const Installation* newest = nullptr;
+    for (const Installation& inst : installations)
+        if (!inst.savegames.empty() && (newest == nullptr || inst.newest() > newest->newest()))
+            newest = &inst;
+    if (newest != nullptr)
+        return newest->saveFolder;
+    if (registry != nullptr)
+        return registry->saveFolder;
+    if (!installations.empty())
+        return installations.front().saveFolder;
+    std::error_code ec;
+    if (!lastLoadedFolder.empty() && fs::is_directory(toPath(lastLoadedFolder), ec))
+        return lastLoadedFolder;
+    return std::nullopt;
+}
+
+} // namespace savegame

@@ -1,0 +1,188 @@
+// The open dialog on a home folder laid out as Wine and the launchers lay
+// theirs out: it starts in the folder the player's savegames are in, and
+// every SAVE folder found stands in its sidebar under a name a player knows.
+
+#include "platform/paths.h"
+#include "tests/app/uitest.h"
+#include "tests/fixtures/demo.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QListView>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUrl>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A prefix whose registry names C:\Games\Duskmoor (when `withKey`), with one
+// savegame written `hoursAgo` in its SAVE folder (none for a negative age).
+fs::path makePrefix(const fs::path& prefix, bool withKey, int hoursAgo)
+{
+    const fs::path save = prefix / "drive_c/Games/Duskmoor/SAVE";
+    fs::create_directories(save);
+    fs::create_directories(prefix / "dosdevices");
+    fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
+    std::ofstream reg(prefix / "system.reg", std::ios::binary);
+    reg << "WINE REGISTRY Version 2\n\n";
+    if (withKey)
+        reg << "[Software\\\\Wow6432Node\\\\Corvant\\\\DUSKMOOR] 1700000000\n\"INSTALL_PATH\"=\"C:\\\\Games\\\\Duskmoor\"\n";
+    if (hoursAgo >= 0) {
+        fixtures::demoSavegame().write(platform::fromPath(save / "SAVE1.sav"));
+        fs::last_write_time(save / "SAVE1.sav", fs::file_time_type::clock::now() - std::chrono::hours(hoursAgo));
+    }
+    return fs::canonical(save);
+}
+
+// A path as the dialog names it, with Qt's separators.
+QString qpath(const fs::path& p)
+{
+    return QDir::fromNativeSeparators(QString::fromStdString(platform::fromPath(p)));
+}
+
+// What the dialog showed: its folder and the sidebar's places as "label=folder".
+struct Seen {
+    bool shown = false;
+    QString directory;
+    QStringList places;
+};
+
+} // namespace
+
+class SaveFoldersTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void startsWhereTheSavegamesAre_data();
+    void startsWhereTheSavegamesAre();
+    void startsInTheLastSavegamesFolderWhenNothingIsFound();
+
+private:
+    std::shared_ptr<Seen> pressLoad(uitest::Window& w);
+
+    std::unique_ptr<fixtures::TempDir> m_dir;
+    fs::path m_home;
+};
+
+void SaveFoldersTest::initTestCase()
+{
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    m_dir = std::make_unique<fixtures::TempDir>();
+    m_home = platform::toPath(m_dir->path()) / "home Ü";
+    // The home folder the launchers are looked for in, and where the
+    // settings go: nothing of the machine's own.
+    qputenv("HOME", QByteArray::fromStdString(platform::fromPath(m_home)));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(platform::fromPath(m_home / ".config")));
+    qunsetenv("WINEPREFIX");
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void SaveFoldersTest::init()
+{
+    fs::remove_all(m_home);
+    fs::create_directories(m_home);
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "duskmoor", "duskmoor-editor").clear();
+}
+
+void SaveFoldersTest::cleanup()
+{
+    uitest::resetBetweenTests();
+}
+
+std::shared_ptr<Seen> SaveFoldersTest::pressLoad(uitest::Window& w)
+{
+    auto seen = std::make_shared<Seen>();
+    uitest::whenModal("QFileDialog", [seen](QWidget* widget) {
+        auto* dialog = static_cast<QFileDialog*>(widget);
+        seen->shown = true;
+        seen->directory = dialog->directory().absolutePath();
+        if (auto* sidebar = dialog->findChild<QListView*>("sidebar")) {
+            const QAbstractItemModel* model = sidebar->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex index = model->index(row, 0);
+                seen->places << index.data(Qt::DisplayRole).toString() + "="
+                                    + index.data(Qt::UserRole + 1).toUrl().toLocalFile();
+            }
+        }
+        dialog->reject();
+    });
+    w.click(w.find<QPushButton>("Laden"));
+    w.activate();
+    return seen;
+}
+
+void SaveFoldersTest::startsWhereTheSavegamesAre_data()
+{
+    QTest::addColumn<int>("wine");   // savegame age in hours; -1 none; -2 no key
+    QTest::addColumn<int>("steam");
+    QTest::addColumn<int>("lutris");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("the registry's folder holds savegames") << 30 << 2 << 5 << "wine";
+    QTest::newRow("no key: the newest savegame") << -2 << 9 << 3 << "lutris";
+    QTest::newRow("key without savegames: the newest savegame") << -1 << 1 << 3 << "steam";
+    QTest::newRow("no savegames anywhere: the registry's folder") << -1 << -1 << -1 << "wine";
+}
+
+void SaveFoldersTest::startsWhereTheSavegamesAre()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Wine prefixes and launchers are looked for on Linux; the core's tests try Windows' own places");
+#endif
+    QFETCH(int, wine);
+    QFETCH(int, steam);
+    QFETCH(int, lutris);
+    QFETCH(QString, start);
+    const fs::path wineSave = makePrefix(m_home / ".wine", wine != -2, wine);
+    const fs::path steamSave = makePrefix(m_home / ".local/share/Steam/steamapps/compatdata/1234/pfx", true, steam);
+    fs::create_directories(m_home / ".config/lutris/games");
+    const fs::path lutrisPrefix = m_home / "Spiele/düster moor";
+    std::ofstream(m_home / ".config/lutris/games/duskmoor-1700000000.yml")
+        << "game:\n  prefix: " << platform::fromPath(lutrisPrefix) << "\nrunner: wine\n";
+    const fs::path lutrisSave = makePrefix(lutrisPrefix, true, lutris);
+
+    uitest::Window w;
+    const auto seen = pressLoad(w);
+    QVERIFY(seen->shown);
+    const fs::path expected = start == "wine" ? wineSave : start == "steam" ? steamSave : lutrisSave;
+    QCOMPARE(seen->directory, qpath(expected));
+    QStringList places;
+    if (wine != -2)
+        places << "Wine (~/.wine)=" + qpath(wineSave);
+    places << "Steam 1234=" + qpath(steamSave) << "Lutris: Duskmoor=" + qpath(lutrisSave);
+    // After the dialog's own places.
+    QVERIFY2(seen->places.size() > places.size(), qPrintable(seen->places.join('\n')));
+    QCOMPARE(seen->places.mid(seen->places.size() - places.size()), places);
+}
+
+void SaveFoldersTest::startsInTheLastSavegamesFolderWhenNothingIsFound()
+{
+    const fs::path folder = m_home / "Sicherungen";
+    fs::create_directories(folder);
+    fixtures::demoSavegame().write(platform::fromPath(folder / "SAVE2.sav"));
+    {
+        uitest::Window w;
+        QVERIFY(w.load(qpath(folder / "SAVE2.sav"))->shown);
+        QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Im Moor bei Graufurt, Tag 31"));
+    }
+    // A new run of the editor.
+    uitest::Window w;
+    const auto seen = pressLoad(w);
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->directory, qpath(fs::canonical(folder)));
+    for (const QString& place : seen->places)
+        QVERIFY2(!place.startsWith("Wine") && !place.startsWith("Steam"), qPrintable(place));
+}
+
+QTEST_MAIN(SaveFoldersTest)
+#include "tst_savefolders.moc"
