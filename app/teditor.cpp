@@ -54,9 +54,18 @@ QRect rectOf(const Box& box)
     return {box.x, box.y, box.width, box.height};
 }
 
-QLabel* newLabel(const char* caption, int number, const Box& box, QWidget* parent)
+// A label's caption: its own, or its statistic's from the statistics' table.
+QString captionOf(const char* caption, std::optional<sheet::StatCode> code)
 {
-    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    if (caption != nullptr)
+        return QString::fromLatin1(caption);
+    const std::string_view text = sheet::statDef(code.value()).caption;
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QLabel* newLabel(const QString& caption, int number, const Box& box, QWidget* parent)
+{
+    auto* label = new QLabel(caption, parent);
     label->setObjectName(QStringLiteral("Label%1").arg(number));
     label->setFont(windowFont(kLabelFontPixels));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -278,7 +287,7 @@ void TEditor::buildCharacterPage(const CharacterPage& page)
         std::vector<Focusable> focusables;
         for (const LayoutItem& item : group.items) {
             if (item.kind == ItemKind::Label)
-                newLabel(item.caption, page.labels[label++], item.box, box);
+                newLabel(captionOf(item.caption, item.code), page.labels[label++], item.box, box);
             else
                 focusables.push_back({page.slot == 4 ? item.mageFocus : item.focus, item.kind,
                                       item.code.value_or(sheet::StatCode::EP), item.box});
@@ -304,7 +313,7 @@ void TEditor::buildCompanionPage()
         std::vector<Focusable> focusables;
         for (const CompanionItem& item : companionItems()) {
             if (item.kind == ItemKind::Label)
-                newLabel(item.caption, item.labels[b], item.box, box);
+                newLabel(captionOf(item.caption, item.code), item.labels[b], item.box, box);
             else
                 focusables.push_back({item.focus[b], item.kind, item.code.value_or(sheet::StatCode::EP), item.box});
         }
