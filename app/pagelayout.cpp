@@ -100,17 +100,15 @@ const std::array<CharacterPage, 4> kPages{{
      {21, 22, 71, 72, 76, 33, 34, 35, 36, 37, 48, 49, 50, 51, 52, 61, 63, 62, 64}},
 }};
 
-// The focus goes from the days to the Rest button in both boxes; then the
-// first box takes the maximum before the current value, the second the other
-// way round.
+// The focus goes in reading order: constitution, its maximum, the days, Rest.
 constexpr std::array kCompanionItems{
     CompanionItem{ItemKind::Label, {8, 18, 27, 20}, nullptr, StatCode::KA, {kNone, kNone}, {79, 80}},
-    CompanionItem{ItemKind::Field, {8, 40, 33, 21}, nullptr, StatCode::KA, {3, 2}, {}},
+    CompanionItem{ItemKind::Field, {8, 40, 33, 21}, nullptr, StatCode::KA, {0, 0}, {}},
     CompanionItem{ItemKind::Label, {48, 40, 4, 20}, "/", StatCode::KG, {kNone, kNone}, {81, 82}},
-    CompanionItem{ItemKind::Field, {56, 40, 33, 21}, nullptr, StatCode::KG, {2, 3}, {}},
+    CompanionItem{ItemKind::Field, {56, 40, 33, 21}, nullptr, StatCode::KG, {1, 1}, {}},
     CompanionItem{ItemKind::Label, {8, 68, 44, 20}, nullptr, StatCode::TA, {kNone, kNone}, {77, 78}},
-    CompanionItem{ItemKind::Field, {56, 68, 33, 21}, nullptr, StatCode::TA, {0, 0}, {}},
-    CompanionItem{ItemKind::RestButton, {8, 92, 81, 21}, "Rest", std::nullopt, {1, 1}, {}},
+    CompanionItem{ItemKind::Field, {56, 68, 33, 21}, nullptr, StatCode::TA, {2, 2}, {}},
+    CompanionItem{ItemKind::RestButton, {8, 92, 81, 21}, "Rest", std::nullopt, {3, 3}, {}},
 };
 
 const std::array<CompanionBox, 2> kCompanionBoxes{{

@@ -1,5 +1,6 @@
 #include "app/teditor.h"
 
+#include "app/accessiblenames.h"
 #include "app/errorbox.h"
 #include "app/helptext.h"
 #include "app/pagelayout.h"
@@ -197,9 +198,11 @@ TEditor::TEditor(QWidget* parent)
     Laden = new QPushButton(QStringLiteral("Load"), this);
     Laden->setObjectName(QStringLiteral("Laden"));
     Laden->setGeometry(20, 304, 110, 33);
+    Laden->setToolTip(QStringLiteral("Open a savegame"));
     Speichern = new QPushButton(QStringLiteral("Save"), this);
     Speichern->setObjectName(QStringLiteral("Speichern"));
     Speichern->setGeometry(144, 304, 110, 33);
+    Speichern->setToolTip(QStringLiteral("Write the characters into the savegame, keeping a backup of it"));
     Speichern->setEnabled(false);
 
     Fortschritt = new QProgressBar(this);
@@ -209,6 +212,7 @@ TEditor::TEditor(QWidget* parent)
     Fortschritt->setValue(0);
     Fortschritt->setTextVisible(false);
     Fortschritt->setFocusPolicy(Qt::NoFocus);
+    Fortschritt->setAccessibleName(QStringLiteral("Progress of Load and Save"));
     m_progress = std::make_unique<BarProgress>(*Fortschritt);
 
     connect(Laden, &QPushButton::clicked, this, [this] { guarded([this] { LadenClick(); }); });
@@ -237,8 +241,10 @@ TEditor::~TEditor()
 NumericEdit* TEditor::newField(sheet::StatCode code, int slot, const Box& box, QWidget* parent)
 {
     const int index = sheet::fieldIndex(code, slot).value();
-    auto* edit = new NumericEdit(sheet::fieldTable()[static_cast<std::size_t>(index)], parent);
+    const sheet::FieldDef& def = sheet::fieldTable()[static_cast<std::size_t>(index)];
+    auto* edit = new NumericEdit(def, parent);
     edit->setGeometry(rectOf(box));
+    nameField(*edit, def);
     m_sheet.place(edit);
     return edit;
 }
@@ -259,6 +265,7 @@ QPushButton* TEditor::newRestButton(int slot, const Box& box, QWidget* parent)
     auto* button = new QPushButton(QStringLiteral("Rest"), parent);
     button->setObjectName(QStringLiteral("Rasten%1").arg(slot));
     button->setGeometry(rectOf(box));
+    nameRestButton(*button, slot);
     QPushButton** const buttons[] = {&Rasten1, &Rasten2, &Rasten3, &Rasten4, &Rasten5, &Rasten6};
     *buttons[slot - 1] = button;
     return button;
@@ -271,8 +278,10 @@ void TEditor::buildCharacterPage(const CharacterPage& page)
     Seiten->addTab(tab, QString::fromLatin1(page.caption));
     QWidget** const pages[] = {&Abenteurer, &Dieb, &Moench, &Zauberkundige};
     *pages[page.slot - 1] = tab;
+    tab->setAccessibleName(characterName(page.slot));
 
-    newPicture(page.portrait, page.picture, PictureLabel::Ground::Kept, {8, 16, 159, 239}, tab);
+    newPicture(page.portrait, page.picture, PictureLabel::Ground::Kept, {8, 16, 159, 239}, tab)
+        ->setAccessibleName(QStringLiteral("Portrait of the ") + characterName(page.slot));
 
     std::size_t label = 0;
     const auto groups = characterGroups();
@@ -282,17 +291,22 @@ void TEditor::buildCharacterPage(const CharacterPage& page)
         box->setObjectName(QString::fromLatin1(page.groups[g]));
         if (group.caption != nullptr)
             box->setTitle(QString::fromLatin1(group.caption));
+        else
+            box->setAccessibleName(characterName(page.slot) + QStringLiteral(", purse and provisions"));
         box->setGeometry(rectOf(group.box));
 
         std::vector<Focusable> focusables;
+        std::vector<std::pair<QLabel*, sheet::StatCode>> labels;
         for (const LayoutItem& item : group.items) {
             if (item.kind == ItemKind::Label)
-                newLabel(captionOf(item.caption, item.code), page.labels[label++], item.box, box);
+                labels.emplace_back(newLabel(captionOf(item.caption, item.code), page.labels[label++], item.box, box),
+                                    item.code.value());
             else
                 focusables.push_back({page.slot == 4 ? item.mageFocus : item.focus, item.kind,
                                       item.code.value_or(sheet::StatCode::EP), item.box});
         }
         newFocusables(std::move(focusables), page.slot, box);
+        tieLabels(labels, page.slot);
     }
 }
 
@@ -301,7 +315,9 @@ void TEditor::buildCompanionPage()
     Andere = new QWidget;
     Andere->setObjectName(QStringLiteral("Andere"));
     Seiten->addTab(Andere, QStringLiteral("Others"));
-    newPicture("Image1", ":/group.png", PictureLabel::Ground::Transparent, {152, 8, 241, 249}, Andere);
+    Andere->setAccessibleName(QStringLiteral("Others"));
+    newPicture("Image1", ":/group.png", PictureLabel::Ground::Transparent, {152, 8, 241, 249}, Andere)
+        ->setAccessibleName(QStringLiteral("Picture of Hadro and Venka"));
 
     const auto& boxes = companionBoxes();
     for (std::size_t b = 0; b < boxes.size(); ++b) {
@@ -311,14 +327,23 @@ void TEditor::buildCompanionPage()
         box->setGeometry(rectOf(companion.box));
 
         std::vector<Focusable> focusables;
+        std::vector<std::pair<QLabel*, sheet::StatCode>> labels;
         for (const CompanionItem& item : companionItems()) {
             if (item.kind == ItemKind::Label)
-                newLabel(captionOf(item.caption, item.code), item.labels[b], item.box, box);
+                labels.emplace_back(newLabel(captionOf(item.caption, item.code), item.labels[b], item.box, box),
+                                    item.code.value());
             else
                 focusables.push_back({item.focus[b], item.kind, item.code.value_or(sheet::StatCode::EP), item.box});
         }
         newFocusables(std::move(focusables), companion.slot, box);
+        tieLabels(labels, companion.slot);
     }
+}
+
+void TEditor::tieLabels(const std::vector<std::pair<QLabel*, sheet::StatCode>>& labels, int slot)
+{
+    for (const auto& [label, code] : labels)
+        tieLabel(*label, *m_sheet.edit(sheet::fieldIndex(code, slot).value()));
 }
 
 void TEditor::buildHelpPage()
@@ -326,8 +351,10 @@ void TEditor::buildHelpPage()
     Hilfe = new QWidget;
     Hilfe->setObjectName(QStringLiteral("Hilfe"));
     Seiten->addTab(Hilfe, QStringLiteral("Help"));
+    Hilfe->setAccessibleName(QStringLiteral("Help"));
     HilfeText = new QPlainTextEdit(Hilfe);
     HilfeText->setObjectName(QStringLiteral("HilfeText"));
+    HilfeText->setAccessibleName(QStringLiteral("Help and limits"));
     HilfeText->setGeometry(8, 8, 425, 249);
     HilfeText->setReadOnly(true);
     HilfeText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -13,12 +13,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QFileDialog;
+class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -81,6 +83,8 @@ private:
     void buildCharacterPage(const CharacterPage& page);
     void buildCompanionPage();
     void newFocusables(std::vector<Focusable> items, int slot, QWidget* parent);
+    // Each label the buddy of its statistic's field in `slot`.
+    void tieLabels(const std::vector<std::pair<QLabel*, sheet::StatCode>>& labels, int slot);
     void buildHelpPage();
     NumericEdit* newField(sheet::StatCode code, int slot, const Box& box, QWidget* parent);
     QPushButton* newRestButton(int slot, const Box& box, QWidget* parent);

@@ -405,8 +405,8 @@ void EditorWindowTest::tabOrder_data()
                           << QStringList{"EP4", "GM4", "Rasten4", "ES4", "TR4", "TA4", "GE4", "ST4", "WI4", "KA4",
                                          "KG4", "IN4", "AU4", "WE4", "WA4", "WG4", "AT4", "PA4", "Laden"};
     QTest::newRow("Others") << "Others"
-                            << QStringList{"TA5", "Rasten5", "KG5", "KA5", "TA6", "Rasten6", "KA6", "KG6", "Laden",
-                                           "Speichern", "Seiten", "TA5"};
+                            << QStringList{"KA5", "KG5", "TA5", "Rasten5", "KA6", "KG6", "TA6", "Rasten6", "Laden",
+                                           "Speichern", "Seiten", "KA5"};
     QTest::newRow("Help") << "Help" << QStringList{"HilfeText", "Laden", "Speichern", "Seiten", "HilfeText"};
 }
 
