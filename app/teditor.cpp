@@ -11,6 +11,7 @@
 #include "savegame/text.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -176,7 +178,7 @@ TEditor::TEditor(QWidget* parent)
 {
     initAssets();
     setObjectName(QStringLiteral("Editor"));
-    setWindowTitle(QString::fromLatin1(kStartCaption));
+    setCaption(QString::fromLatin1(kStartCaption));
     setFont(windowFont(kWindowFontPixels));
     setFixedSize(464, 344);
 
@@ -225,6 +227,7 @@ TEditor::TEditor(QWidget* parent)
         NumericEdit* edit = m_sheet.edit(i);
         connect(edit, &NumericEdit::invalidEntry, this,
                 [this](QObject* sender) { guarded([this, sender] { InvalidEntry(sender); }); });
+        connect(edit, &QLineEdit::textEdited, this, [this] { edited(); });
     }
 
     if (const QScreen* screen = this->screen())
@@ -456,6 +459,8 @@ std::optional<QString> TEditor::chooseSavegame()
 
 void TEditor::readChosenFile(const std::string& path)
 {
+    // A save's confirmation goes with the next Load.
+    setWindowTitle(m_caption);
     try {
         m_session->data.ReadSavegame(path);
     } catch (...) {
@@ -471,7 +476,8 @@ void TEditor::readChosenFile(const std::string& path)
     // "[*]" in a window title marks unsaved changes unless it is doubled.
     QString title = QString::fromStdString(savegame::windows1252ToUtf8(m_session->data.title()));
     title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
-    setWindowTitle(QString::fromLatin1(kCaptionPrefix) + title);
+    setCaption(QString::fromLatin1(kCaptionPrefix) + title);
+    m_unsavedEdits = false;
     Speichern->setEnabled(true);
     finishProgress();
 }
@@ -534,8 +540,9 @@ void TEditor::SpeichernClick()
 {
     leaveTypedFields();
     Fortschritt->setValue(Fortschritt->minimum());
+    savegame::SaveResult saved;
     try {
-        m_session->data.WriteSavegame();
+        saved = m_session->data.WriteSavegame();
     } catch (const savegame::SaveRefusedError& e) {
         Speichern->setEnabled(m_session->data.canSave());
         throwWithRemedy(e);
@@ -547,6 +554,57 @@ void TEditor::SpeichernClick()
     finishProgress();
     // The file has grown; what is held in memory no longer describes it.
     Speichern->setEnabled(false);
+    m_unsavedEdits = false;
+    // Said where the player looks, with where the file as it was went.
+    QString backup = QFileInfo(QString::fromStdString(saved.backupPath)).fileName();
+    backup.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(m_caption + QStringLiteral(" - saved; the file as it was is kept as ") + backup);
+}
+
+void TEditor::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    setWindowTitle(caption);
+}
+
+void TEditor::edited()
+{
+    m_unsavedEdits = true;
+    if (windowTitle() != m_caption)
+        setWindowTitle(m_caption);
+}
+
+bool TEditor::mayDropEdits()
+{
+    // Edits that no save can write (no savegame, or one Save refuses until
+    // it is loaded again) are not worth a question.
+    if (!m_unsavedEdits || !Speichern->isEnabled())
+        return true;
+    leaveTypedFields();
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kStartCaption),
+                    QStringLiteral("Save the changes to '%1' before closing?")
+                        .arg(QFileInfo(QString::fromStdString(m_session->globals.SaveFileName)).fileName()),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setInformativeText(QStringLiteral("Without saving, the edits made since the last Load are lost."));
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        guarded([this] { SpeichernClick(); });
+        // A save that failed has said why; the window stays with the edits.
+        return !m_unsavedEdits;
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TEditor::closeEvent(QCloseEvent* event)
+{
+    if (mayDropEdits())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TEditor::FormDestroy()
@@ -561,8 +619,10 @@ void TEditor::RastenClick(QObject* Sender)
     leaveTypedFields();
     const std::array buttons{Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6};
     for (int slot = 1; slot <= 6; ++slot) {
-        if (Sender == buttons[static_cast<std::size_t>(slot - 1)])
+        if (Sender == buttons[static_cast<std::size_t>(slot - 1)]) {
             m_session->data.Rest(slot);
+            edited();
+        }
     }
 }
 

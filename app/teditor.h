@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class QCloseEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
@@ -62,6 +63,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Edits that Save could still write are not dropped unasked.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void LadenClick();
@@ -71,6 +74,13 @@ private:
     void SpeichernClick();
     void FormDestroy();
     void RastenClick(QObject* Sender);
+
+    // A field typed into or a Rest pressed: the sheet holds what the file
+    // does not, and a save's confirmation no longer holds.
+    void edited();
+    void setCaption(const QString& caption);
+    // Save, Discard or Cancel for edits not saved; true if the window may close.
+    bool mayDropEdits();
 
     // A field or a Rest button with its place in its group's focus order.
     struct Focusable {
@@ -118,6 +128,9 @@ private:
     QPushButton* Rasten5 = nullptr;
     QPushButton* Rasten6 = nullptr;
 
+    // The caption without a save's confirmation ("Duskmoor - " and the title).
+    QString m_caption;
+    bool m_unsavedEdits = false;
     // The open dialog's initial folder, kept from one Load to the next.
     QString m_initialFolder;
     std::unique_ptr<BarProgress> m_progress;
