@@ -727,7 +727,8 @@ void EditorWindowTest::saveGrowsTheFile()
     QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
     QCOMPARE(values(bar), kSaveSteps);
     QCOMPARE(w.currentPage(), QString("Moench"));
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Wachsen"));
+    // The caption keeps the title and says the save went through.
+    QVERIFY2(w.editor().windowTitle().startsWith("Duskmoor - Wachsen - saved; "), qPrintable(w.editor().windowTitle()));
 
     // A click on the disabled button saves nothing more.
     w.clickSave();
