@@ -401,6 +401,18 @@ TEST_F(CliTest, JsonShowsAFileNameThatIsNotUtf8)
     EXPECT_EQ(savegame::listBackups(odd).size(), 1u);
 }
 
+// A savegame without a write bit is kept as it is, whoever runs the save.
+TEST_F(CliTest, ASavegameWithoutAWriteBitIsNotSaved)
+{
+    ASSERT_EQ(::chmod(copy.c_str(), 0444), 0);
+    const Outcome r = run({"edit", copy, "EP1=5"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(copy), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+    EXPECT_EQ(fixtures::readFile(copy), demo.build());
+    EXPECT_TRUE(savegame::listBackups(copy).empty());
+}
+
 // Standard output closed, or a pipe whose reader has gone: the save stands,
 // and the run says that its output was lost and exits with 1, not by SIGPIPE.
 TEST_F(CliTest, AnOutputThatCannotBeWrittenIsAnErrorAfterTheSave)
