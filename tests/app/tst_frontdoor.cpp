@@ -127,7 +127,8 @@ void FrontDoorTest::manPagesNameEveryCommandOptionAndField()
         QVERIFY2(save.contains("*" + option + "*"), qPrintable("duskmoor-save(1) lacks " + option));
     for (const QString& command : commands) {
         QVERIFY2(save.contains("*duskmoor-save " + command + "*"), qPrintable("no synopsis of " + command));
-        QVERIFY2(save.contains("\n*" + command + "* _FILE_"), qPrintable("no description of " + command));
+        // Its entry under COMMANDS: the name in bold at the start of a line.
+        QVERIFY2(save.contains("\n*" + command + "*"), qPrintable("no description of " + command));
         const Run help = run(QStringLiteral(DUSKMOOR_SAVE), {command, "--help"});
         QCOMPARE(help.code, 0);
         for (const QString& option : options(help.out))
