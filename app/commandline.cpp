@@ -1,9 +1,35 @@
 #include "app/commandline.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cstring>
+
 namespace app {
+
+void describeCommandLine(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(QStringLiteral("Edits the party characters of a Duskmoor savegame."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("savegame"), QStringLiteral("The savegame (*.sav) to load at start."),
+                                 QStringLiteral("[savegame]"));
+}
+
+bool asksOnlyForText(int argc, char** argv)
+{
+    if (argc < 2)
+        return false;
+    for (int i = 1; i < argc; ++i) {
+        bool known = false;
+        for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"})
+            known = known || std::strcmp(argv[i], option) == 0;
+        if (!known)
+            return false;
+    }
+    return true;
+}
 
 CommandLine commandLineOf(int argc, char** argv)
 {

@@ -3,6 +3,8 @@
 
 #include <QStringList>
 
+class QCommandLineParser;
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,13 @@ struct CommandLine {
     QStringList arguments;
     std::vector<std::string> native;
 };
+
+// The options and the argument the editor takes, for --help.
+void describeCommandLine(QCommandLineParser& parser);
+
+// Whether the arguments ask only for --help or --version, which are answered
+// before the window system is reached, so that they work without a display.
+bool asksOnlyForText(int argc, char** argv);
 
 // From main's arguments, once QApplication has taken its own options out.
 CommandLine commandLineOf(int argc, char** argv);

@@ -15,21 +15,35 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv)
+namespace {
+
+void nameTheProgram()
 {
-    QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("duskmoor-editor"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DUSKMOOR_VERSION));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (app::asksOnlyForText(argc, argv)) {
+        // No window: --help and --version work without a display.
+        QCoreApplication core(argc, argv);
+        nameTheProgram();
+        QCommandLineParser parser;
+        app::describeCommandLine(parser);
+        parser.process(core); // prints and exits
+        return 0;
+    }
+    QApplication application(argc, argv);
+    nameTheProgram();
     // Wayland ties the window to its menu entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("local.duskmoor.editor"));
 
     const app::CommandLine line = app::commandLineOf(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Edits the party characters of a Duskmoor savegame."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("savegame"), QStringLiteral("The savegame (*.sav) to load at start."),
-                                 QStringLiteral("[savegame]"));
+    app::describeCommandLine(parser);
     // Ends the program for --help, --version and an unknown option.
     parser.process(line.arguments);
     const QStringList savegames = parser.positionalArguments();

@@ -11,6 +11,18 @@ constexpr LayoutItem label(Box box, const char* caption)
     return {ItemKind::Label, box, caption, std::nullopt, kNone, kNone};
 }
 
+// A label of its own beside a statistic's field ("/", "X 5").
+constexpr LayoutItem label(Box box, const char* caption, StatCode code)
+{
+    return {ItemKind::Label, box, caption, code, kNone, kNone};
+}
+
+// The label of a statistic: its caption is the one in the statistics' table.
+constexpr LayoutItem label(Box box, StatCode code)
+{
+    return {ItemKind::Label, box, nullptr, code, kNone, kNone};
+}
+
 constexpr LayoutItem field(Box box, StatCode code, int focus, int mageFocus)
 {
     return {ItemKind::Field, box, nullptr, code, focus, mageFocus};
@@ -22,52 +34,52 @@ constexpr LayoutItem field(Box box, StatCode code, int focus)
 }
 
 constexpr std::array kTopGroup{
-    label({8, 16, 25, 20}, "EP:"),
+    label({8, 16, 25, 20}, StatCode::EP),
     field({40, 16, 33, 21}, StatCode::EP, 0),
-    label({8, 40, 28, 20}, "GC:"),
+    label({8, 40, 28, 20}, StatCode::GM),
     field({40, 40, 33, 21}, StatCode::GM, 1),
-    label({88, 16, 26, 20}, "FO:"),
+    label({88, 16, 26, 20}, StatCode::ES),
     field({120, 16, 33, 21}, StatCode::ES, 2, 3),
-    label({88, 40, 28, 20}, "DR:"),
+    label({88, 40, 28, 20}, StatCode::TR),
     field({120, 40, 33, 21}, StatCode::TR, 3, 4),
-    label({168, 16, 44, 20}, "Days: "),
+    label({168, 16, 44, 20}, StatCode::TA),
     field({216, 16, 33, 21}, StatCode::TA, 5),
     LayoutItem{ItemKind::RestButton, {168, 40, 81, 21}, "Rest", std::nullopt, 4, 2},
 };
 
 constexpr std::array kPhysicalGroup{
-    label({8, 24, 27, 20}, "DE:"),
+    label({8, 24, 27, 20}, StatCode::GE),
     field({40, 24, 33, 21}, StatCode::GE, 0),
-    label({8, 48, 24, 20}, "ST:"),
+    label({8, 48, 24, 20}, StatCode::ST),
     field({40, 48, 33, 21}, StatCode::ST, 1),
-    label({8, 72, 26, 20}, "PR:"),
+    label({8, 72, 26, 20}, StatCode::WI),
     field({40, 72, 33, 21}, StatCode::WI, 2),
-    label({8, 96, 27, 20}, "CO:"),
+    label({8, 96, 27, 20}, StatCode::KA),
     field({40, 96, 33, 21}, StatCode::KA, 3),
-    label({73, 96, 4, 20}, "/"),
+    label({73, 96, 4, 20}, "/", StatCode::KG),
     field({80, 96, 33, 21}, StatCode::KG, 4),
 };
 
 constexpr std::array kMentalGroup{
-    label({8, 24, 20, 20}, "IN:"),
+    label({8, 24, 20, 20}, StatCode::IN),
     field({40, 24, 33, 21}, StatCode::IN, 0),
-    label({8, 48, 27, 20}, "CH:"),
+    label({8, 48, 27, 20}, StatCode::AU),
     field({40, 48, 33, 21}, StatCode::AU, 1),
-    label({8, 72, 24, 20}, "WI:"),
+    label({8, 72, 24, 20}, StatCode::WE),
     field({40, 72, 33, 21}, StatCode::WE, 2),
-    label({8, 96, 27, 20}, "MP:"),
+    label({8, 96, 27, 20}, StatCode::WA),
     field({40, 96, 33, 21}, StatCode::WA, 3),
-    label({76, 96, 4, 20}, "/"),
+    label({76, 96, 4, 20}, "/", StatCode::WG),
     field({80, 96, 33, 21}, StatCode::WG, 4),
 };
 
 constexpr std::array kFightingGroup{
-    label({8, 16, 24, 20}, "AT:"),
+    label({8, 16, 24, 20}, StatCode::AT),
     field({40, 16, 33, 21}, StatCode::AT, 0),
-    label({80, 16, 24, 20}, "X 5"),
-    label({144, 16, 25, 20}, "PA:"),
+    label({80, 16, 24, 20}, "X 5", StatCode::AT),
+    label({144, 16, 25, 20}, StatCode::PA),
     field({176, 16, 33, 21}, StatCode::PA, 1),
-    label({216, 16, 24, 20}, "X 5"),
+    label({216, 16, 24, 20}, "X 5", StatCode::PA),
 };
 
 const std::array<LayoutGroup, 4> kGroups{{
@@ -88,17 +100,15 @@ const std::array<CharacterPage, 4> kPages{{
      {21, 22, 71, 72, 76, 33, 34, 35, 36, 37, 48, 49, 50, 51, 52, 61, 63, 62, 64}},
 }};
 
-// The focus goes from the days to the Rest button in both boxes; then the
-// first box takes the maximum before the current value, the second the other
-// way round.
+// The focus goes in reading order: constitution, its maximum, the days, Rest.
 constexpr std::array kCompanionItems{
-    CompanionItem{ItemKind::Label, {8, 18, 27, 20}, "CO:", std::nullopt, {kNone, kNone}, {79, 80}},
-    CompanionItem{ItemKind::Field, {8, 40, 33, 21}, nullptr, StatCode::KA, {3, 2}, {}},
-    CompanionItem{ItemKind::Label, {48, 40, 4, 20}, "/", std::nullopt, {kNone, kNone}, {81, 82}},
-    CompanionItem{ItemKind::Field, {56, 40, 33, 21}, nullptr, StatCode::KG, {2, 3}, {}},
-    CompanionItem{ItemKind::Label, {8, 68, 44, 20}, "Days: ", std::nullopt, {kNone, kNone}, {77, 78}},
-    CompanionItem{ItemKind::Field, {56, 68, 33, 21}, nullptr, StatCode::TA, {0, 0}, {}},
-    CompanionItem{ItemKind::RestButton, {8, 92, 81, 21}, "Rest", std::nullopt, {1, 1}, {}},
+    CompanionItem{ItemKind::Label, {8, 18, 27, 20}, nullptr, StatCode::KA, {kNone, kNone}, {79, 80}},
+    CompanionItem{ItemKind::Field, {8, 40, 33, 21}, nullptr, StatCode::KA, {0, 0}, {}},
+    CompanionItem{ItemKind::Label, {48, 40, 4, 20}, "/", StatCode::KG, {kNone, kNone}, {81, 82}},
+    CompanionItem{ItemKind::Field, {56, 40, 33, 21}, nullptr, StatCode::KG, {1, 1}, {}},
+    CompanionItem{ItemKind::Label, {8, 68, 44, 20}, nullptr, StatCode::TA, {kNone, kNone}, {77, 78}},
+    CompanionItem{ItemKind::Field, {56, 68, 33, 21}, nullptr, StatCode::TA, {2, 2}, {}},
+    CompanionItem{ItemKind::RestButton, {8, 92, 81, 21}, "Rest", std::nullopt, {3, 3}, {}},
 };
 
 const std::array<CompanionBox, 2> kCompanionBoxes{{

@@ -21,8 +21,8 @@ enum class ItemKind { Label, Field, RestButton };
 struct LayoutItem {
     ItemKind kind;
     Box box;
-    const char* caption; // labels only
-    std::optional<sheet::StatCode> code; // fields only
+    const char* caption; // labels: nullptr for the caption of the statistic in the table
+    std::optional<sheet::StatCode> code; // the field's statistic, or the one a label stands beside
     int focus;
     int mageFocus;
 };
@@ -54,7 +54,7 @@ const std::array<CharacterPage, 4>& characterPages();
 struct CompanionItem {
     ItemKind kind;
     Box box;
-    const char* caption;
+    const char* caption; // as in LayoutItem
     std::optional<sheet::StatCode> code;
     std::array<int, 2> focus;  // in the first and in the second box
     std::array<int, 2> labels; // label numbers in the two boxes (labels only)

@@ -1,5 +1,6 @@
 #include "app/teditor.h"
 
+#include "app/accessiblenames.h"
 #include "app/errorbox.h"
 #include "app/helptext.h"
 #include "app/pagelayout.h"
@@ -10,6 +11,7 @@
 #include "savegame/text.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -54,9 +57,18 @@ QRect rectOf(const Box& box)
     return {box.x, box.y, box.width, box.height};
 }
 
-QLabel* newLabel(const char* caption, int number, const Box& box, QWidget* parent)
+// A label's caption: its own, or its statistic's from the statistics' table.
+QString captionOf(const char* caption, std::optional<sheet::StatCode> code)
 {
-    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    if (caption != nullptr)
+        return QString::fromLatin1(caption);
+    const std::string_view text = sheet::statDef(code.value()).caption;
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QLabel* newLabel(const QString& caption, int number, const Box& box, QWidget* parent)
+{
+    auto* label = new QLabel(caption, parent);
     label->setObjectName(QStringLiteral("Label%1").arg(number));
     label->setFont(windowFont(kLabelFontPixels));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -166,7 +178,7 @@ TEditor::TEditor(QWidget* parent)
 {
     initAssets();
     setObjectName(QStringLiteral("Editor"));
-    setWindowTitle(QString::fromLatin1(kStartCaption));
+    setCaption(QString::fromLatin1(kStartCaption));
     setFont(windowFont(kWindowFontPixels));
     setFixedSize(464, 344);
 
@@ -188,9 +200,11 @@ TEditor::TEditor(QWidget* parent)
     Laden = new QPushButton(QStringLiteral("Load"), this);
     Laden->setObjectName(QStringLiteral("Laden"));
     Laden->setGeometry(20, 304, 110, 33);
+    Laden->setToolTip(QStringLiteral("Open a savegame"));
     Speichern = new QPushButton(QStringLiteral("Save"), this);
     Speichern->setObjectName(QStringLiteral("Speichern"));
     Speichern->setGeometry(144, 304, 110, 33);
+    Speichern->setToolTip(QStringLiteral("Write the characters into the savegame, keeping a backup of it"));
     Speichern->setEnabled(false);
 
     Fortschritt = new QProgressBar(this);
@@ -200,6 +214,7 @@ TEditor::TEditor(QWidget* parent)
     Fortschritt->setValue(0);
     Fortschritt->setTextVisible(false);
     Fortschritt->setFocusPolicy(Qt::NoFocus);
+    Fortschritt->setAccessibleName(QStringLiteral("Progress of Load and Save"));
     m_progress = std::make_unique<BarProgress>(*Fortschritt);
 
     connect(Laden, &QPushButton::clicked, this, [this] { guarded([this] { LadenClick(); }); });
@@ -212,6 +227,7 @@ TEditor::TEditor(QWidget* parent)
         NumericEdit* edit = m_sheet.edit(i);
         connect(edit, &NumericEdit::invalidEntry, this,
                 [this](QObject* sender) { guarded([this, sender] { InvalidEntry(sender); }); });
+        connect(edit, &QLineEdit::textEdited, this, [this] { edited(); });
     }
 
     if (const QScreen* screen = this->screen())
@@ -228,8 +244,10 @@ TEditor::~TEditor()
 NumericEdit* TEditor::newField(sheet::StatCode code, int slot, const Box& box, QWidget* parent)
 {
     const int index = sheet::fieldIndex(code, slot).value();
-    auto* edit = new NumericEdit(sheet::fieldTable()[static_cast<std::size_t>(index)], parent);
+    const sheet::FieldDef& def = sheet::fieldTable()[static_cast<std::size_t>(index)];
+    auto* edit = new NumericEdit(def, parent);
     edit->setGeometry(rectOf(box));
+    nameField(*edit, def);
     m_sheet.place(edit);
     return edit;
 }
@@ -250,6 +268,7 @@ QPushButton* TEditor::newRestButton(int slot, const Box& box, QWidget* parent)
     auto* button = new QPushButton(QStringLiteral("Rest"), parent);
     button->setObjectName(QStringLiteral("Rasten%1").arg(slot));
     button->setGeometry(rectOf(box));
+    nameRestButton(*button, slot);
     QPushButton** const buttons[] = {&Rasten1, &Rasten2, &Rasten3, &Rasten4, &Rasten5, &Rasten6};
     *buttons[slot - 1] = button;
     return button;
@@ -262,8 +281,10 @@ void TEditor::buildCharacterPage(const CharacterPage& page)
     Seiten->addTab(tab, QString::fromLatin1(page.caption));
     QWidget** const pages[] = {&Abenteurer, &Dieb, &Moench, &Zauberkundige};
     *pages[page.slot - 1] = tab;
+    tab->setAccessibleName(characterName(page.slot));
 
-    newPicture(page.portrait, page.picture, PictureLabel::Ground::Kept, {8, 16, 159, 239}, tab);
+    newPicture(page.portrait, page.picture, PictureLabel::Ground::Kept, {8, 16, 159, 239}, tab)
+        ->setAccessibleName(QStringLiteral("Portrait of the ") + characterName(page.slot));
 
     std::size_t label = 0;
     const auto groups = characterGroups();
@@ -273,17 +294,22 @@ void TEditor::buildCharacterPage(const CharacterPage& page)
         box->setObjectName(QString::fromLatin1(page.groups[g]));
         if (group.caption != nullptr)
             box->setTitle(QString::fromLatin1(group.caption));
+        else
+            box->setAccessibleName(characterName(page.slot) + QStringLiteral(", purse and provisions"));
         box->setGeometry(rectOf(group.box));
 
         std::vector<Focusable> focusables;
+        std::vector<std::pair<QLabel*, sheet::StatCode>> labels;
         for (const LayoutItem& item : group.items) {
             if (item.kind == ItemKind::Label)
-                newLabel(item.caption, page.labels[label++], item.box, box);
+                labels.emplace_back(newLabel(captionOf(item.caption, item.code), page.labels[label++], item.box, box),
+                                    item.code.value());
             else
                 focusables.push_back({page.slot == 4 ? item.mageFocus : item.focus, item.kind,
                                       item.code.value_or(sheet::StatCode::EP), item.box});
         }
         newFocusables(std::move(focusables), page.slot, box);
+        tieLabels(labels, page.slot);
     }
 }
 
@@ -292,7 +318,9 @@ void TEditor::buildCompanionPage()
     Andere = new QWidget;
     Andere->setObjectName(QStringLiteral("Andere"));
     Seiten->addTab(Andere, QStringLiteral("Others"));
-    newPicture("Image1", ":/group.png", PictureLabel::Ground::Transparent, {152, 8, 241, 249}, Andere);
+    Andere->setAccessibleName(QStringLiteral("Others"));
+    newPicture("Image1", ":/group.png", PictureLabel::Ground::Transparent, {152, 8, 241, 249}, Andere)
+        ->setAccessibleName(QStringLiteral("Picture of Hadro and Venka"));
 
     const auto& boxes = companionBoxes();
     for (std::size_t b = 0; b < boxes.size(); ++b) {
@@ -302,14 +330,23 @@ void TEditor::buildCompanionPage()
         box->setGeometry(rectOf(companion.box));
 
         std::vector<Focusable> focusables;
+        std::vector<std::pair<QLabel*, sheet::StatCode>> labels;
         for (const CompanionItem& item : companionItems()) {
             if (item.kind == ItemKind::Label)
-                newLabel(item.caption, item.labels[b], item.box, box);
+                labels.emplace_back(newLabel(captionOf(item.caption, item.code), item.labels[b], item.box, box),
+                                    item.code.value());
             else
                 focusables.push_back({item.focus[b], item.kind, item.code.value_or(sheet::StatCode::EP), item.box});
         }
         newFocusables(std::move(focusables), companion.slot, box);
+        tieLabels(labels, companion.slot);
     }
+}
+
+void TEditor::tieLabels(const std::vector<std::pair<QLabel*, sheet::StatCode>>& labels, int slot)
+{
+    for (const auto& [label, code] : labels)
+        tieLabel(*label, *m_sheet.edit(sheet::fieldIndex(code, slot).value()));
 }
 
 void TEditor::buildHelpPage()
@@ -317,8 +354,10 @@ void TEditor::buildHelpPage()
     Hilfe = new QWidget;
     Hilfe->setObjectName(QStringLiteral("Hilfe"));
     Seiten->addTab(Hilfe, QStringLiteral("Help"));
+    Hilfe->setAccessibleName(QStringLiteral("Help"));
     HilfeText = new QPlainTextEdit(Hilfe);
     HilfeText->setObjectName(QStringLiteral("HilfeText"));
+    HilfeText->setAccessibleName(QStringLiteral("Help and limits"));
     HilfeText->setGeometry(8, 8, 425, 249);
     HilfeText->setReadOnly(true);
     HilfeText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -425,6 +464,8 @@ std::optional<QString> TEditor::chooseSavegame()
 
 void TEditor::readChosenFile(const std::string& path)
 {
+    // A save's confirmation goes with the next Load.
+    setWindowTitle(m_caption);
     try {
         m_session->data.ReadSavegame(path);
     } catch (...) {
@@ -440,7 +481,8 @@ void TEditor::readChosenFile(const std::string& path)
     // "[*]" in a window title marks unsaved changes unless it is doubled.
     QString title = QString::fromStdString(savegame::windows1252ToUtf8(m_session->data.title()));
     title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
-    setWindowTitle(QString::fromLatin1(kCaptionPrefix) + title);
+    setCaption(QString::fromLatin1(kCaptionPrefix) + title);
+    m_unsavedEdits = false;
     Speichern->setEnabled(true);
     rememberLoadedSavegame(QString::fromStdString(path));
     finishProgress();
@@ -504,8 +546,9 @@ void TEditor::SpeichernClick()
 {
     leaveTypedFields();
     Fortschritt->setValue(Fortschritt->minimum());
+    savegame::SaveResult saved;
     try {
-        m_session->data.WriteSavegame();
+        saved = m_session->data.WriteSavegame();
     } catch (const savegame::SaveRefusedError& e) {
         Speichern->setEnabled(m_session->data.canSave());
         throwWithRemedy(e);
@@ -517,6 +560,57 @@ void TEditor::SpeichernClick()
     finishProgress();
     // The file has grown; what is held in memory no longer describes it.
     Speichern->setEnabled(false);
+    m_unsavedEdits = false;
+    // Said where the player looks, with where the file as it was went.
+    QString backup = QFileInfo(QString::fromStdString(saved.backupPath)).fileName();
+    backup.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(m_caption + QStringLiteral(" - saved; the file as it was is kept as ") + backup);
+}
+
+void TEditor::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    setWindowTitle(caption);
+}
+
+void TEditor::edited()
+{
+    m_unsavedEdits = true;
+    if (windowTitle() != m_caption)
+        setWindowTitle(m_caption);
+}
+
+bool TEditor::mayDropEdits()
+{
+    // Edits that no save can write (no savegame, or one Save refuses until
+    // it is loaded again) are not worth a question.
+    if (!m_unsavedEdits || !Speichern->isEnabled())
+        return true;
+    leaveTypedFields();
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kStartCaption),
+                    QStringLiteral("Save the changes to '%1' before closing?")
+                        .arg(QFileInfo(QString::fromStdString(m_session->globals.SaveFileName)).fileName()),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setInformativeText(QStringLiteral("Without saving, the edits made since the last Load are lost."));
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        guarded([this] { SpeichernClick(); });
+        // A save that failed has said why; the window stays with the edits.
+        return !m_unsavedEdits;
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TEditor::closeEvent(QCloseEvent* event)
+{
+    if (mayDropEdits())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TEditor::FormDestroy()
@@ -531,8 +625,10 @@ void TEditor::RastenClick(QObject* Sender)
     leaveTypedFields();
     const std::array buttons{Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6};
     for (int slot = 1; slot <= 6; ++slot) {
-        if (Sender == buttons[static_cast<std::size_t>(slot - 1)])
+        if (Sender == buttons[static_cast<std::size_t>(slot - 1)]) {
             m_session->data.Rest(slot);
+            edited();
+        }
     }
 }
 

@@ -14,12 +14,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+class QCloseEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QFileDialog;
+class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -61,6 +64,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Edits that Save could still write are not dropped unasked.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void LadenClick();
@@ -70,6 +75,13 @@ private:
     void SpeichernClick();
     void FormDestroy();
     void RastenClick(QObject* Sender);
+
+    // A field typed into or a Rest pressed: the sheet holds what the file
+    // does not, and a save's confirmation no longer holds.
+    void edited();
+    void setCaption(const QString& caption);
+    // Save, Discard or Cancel for edits not saved; true if the window may close.
+    bool mayDropEdits();
 
     // A field or a Rest button with its place in its group's focus order.
     struct Focusable {
@@ -82,6 +94,8 @@ private:
     void buildCharacterPage(const CharacterPage& page);
     void buildCompanionPage();
     void newFocusables(std::vector<Focusable> items, int slot, QWidget* parent);
+    // Each label the buddy of its statistic's field in `slot`.
+    void tieLabels(const std::vector<std::pair<QLabel*, sheet::StatCode>>& labels, int slot);
     void buildHelpPage();
     NumericEdit* newField(sheet::StatCode code, int slot, const Box& box, QWidget* parent);
     QPushButton* newRestButton(int slot, const Box& box, QWidget* parent);
@@ -115,6 +129,9 @@ private:
     QPushButton* Rasten5 = nullptr;
     QPushButton* Rasten6 = nullptr;
 
+    // The caption without a save's confirmation ("Duskmoor - " and the title).
+    QString m_caption;
+    bool m_unsavedEdits = false;
     // The open dialog's initial folder, kept from one Load to the next.
     QString m_initialFolder;
     QList<SavePlace> m_savePlaces;

@@ -6,6 +6,7 @@
 #include "savegame/replace.h"
 #include "savegame/session.h"
 #include "savegame/text.h"
+#include "vocabulary.h"
 #include "where.h"
 
 #include <CLI/CLI.hpp>
@@ -21,6 +22,7 @@
 #include <iomanip>
 #include <iostream>
 #include <optional>
+#include <variant>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,11 +120,13 @@ nlohmann::ordered_json toJson(Session& s, const std::string& file)
     j["fields"] = nlohmann::ordered_json::object();
     for (int i = 0; i < sheet::kFieldCount; ++i) {
         auto& f = s.sheet.field(i);
-        j["fields"][std::string(f.def().name)] = number(f.value());
+        j["fields"][cli::fieldName(f.def())] = number(f.value());
     }
     j["minimums"] = nlohmann::ordered_json::object();
-    for (int k = 1; k <= 4; ++k)
-        j["minimums"]["ST" + std::to_string(k)] = number(s.sheet.field(StatCode::ST, k).minValue());
+    for (int k = 1; k <= 4; ++k) {
+        auto& strength = s.sheet.field(StatCode::ST, k);
+        j["minimums"][cli::fieldName(strength.def())] = number(strength.minValue());
+    }
     return j;
 }
 
@@ -138,52 +142,42 @@ void printTable(Session& s, const std::string& file, std::ostream& out)
         out << ", playing none of the four";
     out << "\n\n";
 
-    struct Row {
-        const char* label;
-        StatCode code;
-        std::optional<StatCode> second; // shown as "current/maximum"
-        bool companions;
-    };
-    const Row rows[] = {
-        {"EP  experience   EPn", StatCode::EP, {}, false},
-        {"GC  gold         GMn", StatCode::GM, {}, false},
-        {"FO  food         ESn", StatCode::ES, {}, false},
-        {"DR  drinks       TRn", StatCode::TR, {}, false},
-        {"DE  dexterity    GEn", StatCode::GE, {}, false},
-        {"ST  strength     STn", StatCode::ST, {}, false},
-        {"PR  resistance   WIn", StatCode::WI, {}, false},
-        {"CO  constitution KAn/KGn", StatCode::KA, StatCode::KG, true},
-        {"IN  intelligence INn", StatCode::IN, {}, false},
-        {"CH  charisma     AUn", StatCode::AU, {}, false},
-        {"WI  wisdom       WEn", StatCode::WE, {}, false},
-        {"MP  mental power WAn/WGn", StatCode::WA, StatCode::WG, false},
-        {"AT  attack (x5)  ATn", StatCode::AT, {}, false},
-        {"PA  parry (x5)   PAn", StatCode::PA, {}, false},
-        {"Days for Rest    TAn", StatCode::TA, {}, true},
-    };
-    out << std::left << std::setw(26) << "" << std::right;
+    // A maximum is shown after its current value, as in the window.
+    const auto isMaximum = [](StatCode c) { return c == StatCode::KG || c == StatCode::WG; };
+    out << std::left << std::setw(34) << "" << std::right;
     for (int k = 1; k <= 6; ++k)
         out << std::setw(10) << savegame::characterName(k);
     out << '\n';
-    for (const Row& r : rows) {
-        out << std::left << std::setw(26) << r.label << std::right;
-        for (int k = 1; k <= (r.companions ? 6 : 4); ++k) {
-            std::ostringstream cell;
-            cell << s.sheet.field(r.code, k).text();
-            if (r.second)
-                cell << '/' << s.sheet.field(*r.second, k).text();
-            out << std::setw(10) << cell.str();
+    for (const sheet::StatDef& stat : sheet::statTable()) {
+        if (isMaximum(stat.code))
+            continue;
+        const auto next = static_cast<std::size_t>(stat.code) + 1;
+        const sheet::StatDef* maximum = next < sheet::statTable().size() && isMaximum(sheet::statTable()[next].code)
+                                            ? &sheet::statTable()[next]
+                                            : nullptr;
+        std::string names(stat.name);
+        if (maximum != nullptr)
+            names += "/" + std::string(maximum->name);
+        out << std::left << std::setw(12) << names << std::setw(22) << stat.meaning << std::right;
+        for (int k = 1; k <= stat.lastSlot; ++k) {
+            std::string cell = s.sheet.field(stat.code, k).text();
+            if (maximum != nullptr)
+                cell += '/' + s.sheet.field(maximum->code, k).text();
+            out << std::setw(10) << cell;
         }
         out << '\n';
     }
 }
 
-void print(Session& s, const std::string& file, bool json, const std::optional<savegame::SaveResult>& saved)
+void print(Session& s, const std::string& file, bool json, const std::optional<savegame::SaveResult>& saved,
+           bool dryRun)
 {
     if (json) {
         nlohmann::ordered_json j = toJson(s, file);
         if (saved)
             j["backup"] = saved->backupPath;
+        if (dryRun)
+            j["written"] = false;
         std::cout << jsonText(j) << '\n';
         return;
     }
@@ -191,6 +185,8 @@ void print(Session& s, const std::string& file, bool json, const std::optional<s
     if (saved)
         std::cout << "\nSaved, " << saved->newSize << " bytes. The savegame as it was is in '"
                   << printable(saved->backupPath) << "'.\n";
+    if (dryRun)
+        std::cout << "\nDry run: nothing was written to '" << printable(file) << "'.\n";
 }
 
 std::string localTime(std::time_t t)
@@ -330,14 +326,15 @@ int main(int argc, char** argv)
     show->add_flag("--json", json, "print one JSON object");
 
     auto* edit = app.add_subcommand("edit", "Type values into fields, rest characters, and save");
-    edit->footer("All NAME=VALUE edits are typed first, in the order given; the --rest presses come after them, "
-                 "then the save. The savegame as it was is kept as a backup beside it.");
+    edit->footer(cli::vocabularyHelp()
+                 + "\nAll NAME=VALUE edits are typed first, in the order given; the --rest presses come after them, "
+                   "then the save. The savegame as it was is kept as a backup beside it.");
     edit->add_option("FILE", file, "the savegame")->required();
-    edit->add_option("EDITS", edits, "NAME=VALUE: type VALUE into field NAME (e.g. ST3=12) and leave it");
-    edit->add_option("--rest", rests, "rest character SLOT (1-6) for the days of its TA field")
+    edit->add_option("EDITS", edits, "NAME=VALUE: type VALUE into field NAME (e.g. ST3=12 or Monk.ST=12) and leave it");
+    edit->add_option("--rest", rests, "rest character SLOT (1-6) for the days of its DAYS field")
         ->check(CLI::Range(1, 6))
         ->allow_extra_args(false);
-    edit->add_flag("--dry-run", dryRun, "change nothing on disk");
+    edit->add_flag("--dry-run", dryRun, "show what the edits give, and write nothing");
     edit->add_flag("--json", json, "print one JSON object");
 
     auto* backups = app.add_subcommand("backups", "List the backups of a savegame, newest first");
@@ -373,15 +370,18 @@ int main(int argc, char** argv)
         const auto eq = e.find('=');
         if (eq == std::string::npos)
             return usage("'" + e + "' is not NAME=VALUE");
-        Edit ed{e, s.sheet.find(e.substr(0, eq)), e.substr(eq + 1)};
-        if (ed.field == nullptr)
-            return usage("there is no field '" + e.substr(0, eq) + "'");
+        const std::string name = e.substr(0, eq);
+        const auto resolved = cli::resolveFieldName(name);
+        if (const auto* refusal = std::get_if<cli::Refusal>(&resolved))
+            return usage(refusal->message + "; nothing was written");
+        Edit ed{e, &s.sheet.field(std::get<int>(resolved)), e.substr(eq + 1)};
         const sheet::FieldDef& def = ed.field->def();
         if (def.readOnly)
-            return usage("field " + std::string(def.name) + " is read-only");
+            return usage(name + " is read-only: " + cli::describeField(def) + " only shows 0; nothing was written");
         if (!sheet::isTypable(ed.value, def.maxLength, false))
-            return usage("'" + ed.value + "' cannot be typed into " + std::string(def.name)
-                         + ": it takes digits, '-', '.' and 'E', at most " + std::to_string(def.maxLength));
+            return usage("'" + ed.value + "' cannot be typed into " + name + " (" + cli::describeField(def)
+                         + "): it takes digits, '-', '.' and 'E', at most " + std::to_string(def.maxLength)
+                         + "; nothing was written");
         parsed.push_back(ed);
     }
 
@@ -408,6 +408,6 @@ int main(int argc, char** argv)
     } catch (const base::Error& e) {
         return fail(messageOf(e), file);
     }
-    print(s, file, json, saved);
+    print(s, file, json, saved, dryRun && !show->parsed());
     return finishOutput(kOk, saved.has_value());
 }

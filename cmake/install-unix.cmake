@@ -73,9 +73,8 @@ endforeach()
 if(TARGET duskmoor-editor)
   install(FILES ${desktop_dir}/${DUSKMOOR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
   install(FILES ${desktop_dir}/duskmoor-editor.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages)
-  install(FILES ${PROJECT_SOURCE_DIR}/assets/icon.png
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/32x32/apps RENAME duskmoor-editor.png)
-  foreach(size 48 64 128 256)
+  # Every size the same artwork; the sixteen-colour icon.png is the window's own.
+  foreach(size 32 48 64 128 256)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/icon-${size}.png
       DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps RENAME duskmoor-editor.png)
   endforeach()

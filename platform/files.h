@@ -82,7 +82,8 @@ std::string linkTarget(const std::string& path);
 FileId idOf(const std::string& path, std::error_code& ec);
 
 // Whether this process may write the file at `path` (it exists): readOnly
-// when its own permissions or attributes forbid it, read_only_file_system
+// when its own permissions or attributes forbid it (on POSIX also for root
+// when the file has no write bit at all), read_only_file_system
 // when the volume does; on Windows inUse when another program holds it open
 // so that it cannot be replaced.
 std::error_code checkWritable(const std::string& path);

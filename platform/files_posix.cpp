@@ -292,6 +292,11 @@ FileId idOf(const std::string& path, std::error_code& ec)
 
 std::error_code checkWritable(const std::string& path)
 {
+    // Root may write anything; a file without a single write bit was made
+    // so to be kept, and stays as it is for root too.
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return FileErrc::readOnly;
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0)
         return {};
     if (errno == EACCES || errno == EPERM)

@@ -1,107 +1,112 @@
 #include "sheet/fieldtable.h"
 
 #include <algorithm>
+#include <string>
 
 namespace sheet {
+namespace {
+
+constexpr Limits kPoints{3, 0, 999, 0, false};
+constexpr Limits kProvisions{2, 0, 20, 0, false};
+constexpr Limits kAttribute{2, 1, 23, 0, false};
+constexpr Limits kPool{4, 0, 9999, 0, false};
+constexpr Limits kSkill{2, 1, 20, 0, false};
+constexpr Limits kShownOnly{1, 0, 0, 0, true};
+
+// code, stem, meaning, window label, command-line name, note, last slot, limits, casters only
+constexpr std::array<StatDef, kStatCount> kStats{{
+    {StatCode::EP, "EP", "Experience points", "EP:", "EP", "", 4, kPoints, false},
+    {StatCode::GM, "GM", "Gold coins", "GC:", "GC", "", 4, kPoints, false},
+    {StatCode::ES, "ES", "Food", "FO:", "FO", "", 4, kProvisions, false},
+    {StatCode::TR, "TR", "Drinks", "DR:", "DR", "", 4, kProvisions, false},
+    {StatCode::TA, "TA", "Days to rest", "Days: ", "DAYS", "used by Rest, not kept in the savegame", 6,
+     {2, 1, 21, 3, false}, false},
+    {StatCode::GE, "GE", "Dexterity", "DE:", "DE", "", 4, kAttribute, false},
+    {StatCode::ST, "ST", "Strength", "ST:", "ST", "never below the Strength in the savegame", 4, kAttribute,
+     false},
+    {StatCode::WI, "WI", "Physical resistance", "PR:", "PR", "", 4, kAttribute, false},
+    {StatCode::KA, "KA", "Constitution", "CO:", "CO", "", 6, kPool, false},
+    {StatCode::KG, "KG", "Maximum constitution", "CO:", "COMAX", "", 6, kPool, false},
+    {StatCode::IN, "IN", "Intelligence", "IN:", "IN", "", 4, kAttribute, false},
+    {StatCode::AU, "AU", "Charisma", "CH:", "CH", "", 4, kAttribute, false},
+    {StatCode::WE, "WE", "Wisdom", "WI:", "WI", "", 4, kAttribute, false},
+    {StatCode::WA, "WA", "Mental power", "MP:", "MP", "", 4, kPool, true},
+    {StatCode::WG, "WG", "Maximum mental power", "MP:", "MPMAX", "", 4, kPool, true},
+    {StatCode::AT, "AT", "Attack", "AT:", "AT", "times 5 in the game", 4, kSkill, false},
+    {StatCode::PA, "PA", "Parry", "PA:", "PA", "times 5 in the game", 4, kSkill, false},
+}};
+
+constexpr bool inCodeOrder()
+{
+    for (std::size_t i = 0; i < kStats.size(); ++i) {
+        if (static_cast<std::size_t>(kStats[i].code) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(inCodeOrder(), "statTable() is indexed by StatCode");
+
+// The names are made once and stay where they are: the table's views point
+// into them, so the object is built in place and never copied or moved.
+struct Fields {
+    Fields();
+    Fields(const Fields&) = delete;
+    Fields& operator=(const Fields&) = delete;
+    std::array<std::string, kFieldCount> names;
+    std::array<FieldDef, kFieldCount> defs{};
+};
+
+Fields::Fields()
+{
+    Fields& fields = *this;
+    std::size_t i = 0;
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        for (const StatDef& stat : kStats) {
+            if (slot > stat.lastSlot)
+                continue;
+            fields.names[i] = std::string(stat.codeName) + std::to_string(slot);
+            const Limits l = limitsFor(stat, slot);
+            fields.defs[i] = {fields.names[i], slot, stat.code, l.maxLength, l.minValue, l.maxValue, l.initialValue,
+                              l.readOnly};
+            ++i;
+        }
+    }
+}
+
+} // namespace
+
+const std::array<StatDef, kStatCount>& statTable()
+{
+    return kStats;
+}
+
+const StatDef& statDef(StatCode code)
+{
+    return kStats.at(static_cast<std::size_t>(code));
+}
+
+Limits limitsFor(const StatDef& stat, int slot)
+{
+    return stat.casterOnly && (slot == 1 || slot == 2) ? kShownOnly : stat.limits;
+}
 
 const std::array<FieldDef, kFieldCount>& fieldTable()
 {
-    // name, slot, code, MaxLength, MinValue, MaxValue, initial value, ReadOnly
-    static const std::array<FieldDef, kFieldCount> table{{
-        {"EP1", 1, StatCode::EP, 3, 0, 999, 0, false},
-        {"GM1", 1, StatCode::GM, 3, 0, 999, 0, false},
-        {"ES1", 1, StatCode::ES, 2, 0, 20, 0, false},
-        {"TR1", 1, StatCode::TR, 2, 0, 20, 0, false},
-        {"TA1", 1, StatCode::TA, 2, 1, 21, 3, false},
-        {"GE1", 1, StatCode::GE, 2, 1, 23, 0, false},
-        {"ST1", 1, StatCode::ST, 2, 1, 23, 0, false},
-        {"WI1", 1, StatCode::WI, 2, 1, 23, 0, false},
-        {"KA1", 1, StatCode::KA, 4, 0, 9999, 0, false},
-        {"KG1", 1, StatCode::KG, 4, 0, 9999, 0, false},
-        {"IN1", 1, StatCode::IN, 2, 1, 23, 0, false},
-        {"AU1", 1, StatCode::AU, 2, 1, 23, 0, false},
-        {"WE1", 1, StatCode::WE, 2, 1, 23, 0, false},
-        {"WA1", 1, StatCode::WA, 1, 0, 0, 0, true},
-        {"WG1", 1, StatCode::WG, 1, 0, 0, 0, true},
-        {"AT1", 1, StatCode::AT, 2, 1, 20, 0, false},
-        {"PA1", 1, StatCode::PA, 2, 1, 20, 0, false},
-        {"EP2", 2, StatCode::EP, 3, 0, 999, 0, false},
-        {"GM2", 2, StatCode::GM, 3, 0, 999, 0, false},
-        {"ES2", 2, StatCode::ES, 2, 0, 20, 0, false},
-        {"TR2", 2, StatCode::TR, 2, 0, 20, 0, false},
-        {"TA2", 2, StatCode::TA, 2, 1, 21, 3, false},
-        {"GE2", 2, StatCode::GE, 2, 1, 23, 0, false},
-        {"ST2", 2, StatCode::ST, 2, 1, 23, 0, false},
-        {"WI2", 2, StatCode::WI, 2, 1, 23, 0, false},
-        {"KA2", 2, StatCode::KA, 4, 0, 9999, 0, false},
-        {"KG2", 2, StatCode::KG, 4, 0, 9999, 0, false},
-        {"IN2", 2, StatCode::IN, 2, 1, 23, 0, false},
-        {"AU2", 2, StatCode::AU, 2, 1, 23, 0, false},
-        {"WE2", 2, StatCode::WE, 2, 1, 23, 0, false},
-        {"WA2", 2, StatCode::WA, 1, 0, 0, 0, true},
-        {"WG2", 2, StatCode::WG, 1, 0, 0, 0, true},
-        {"AT2", 2, StatCode::AT, 2, 1, 20, 0, false},
-        {"PA2", 2, StatCode::PA, 2, 1, 20, 0, false},
-        {"EP3", 3, StatCode::EP, 3, 0, 999, 0, false},
-        {"GM3", 3, StatCode::GM, 3, 0, 999, 0, false},
-        {"ES3", 3, StatCode::ES, 2, 0, 20, 0, false},
-        {"TR3", 3, StatCode::TR, 2, 0, 20, 0, false},
-        {"TA3", 3, StatCode::TA, 2, 1, 21, 3, false},
-        {"GE3", 3, StatCode::GE, 2, 1, 23, 0, false},
-        {"ST3", 3, StatCode::ST, 2, 1, 23, 0, false},
-        {"WI3", 3, StatCode::WI, 2, 1, 23, 0, false},
-        {"KA3", 3, StatCode::KA, 4, 0, 9999, 0, false},
-        {"KG3", 3, StatCode::KG, 4, 0, 9999, 0, false},
-        {"IN3", 3, StatCode::IN, 2, 1, 23, 0, false},
-        {"AU3", 3, StatCode::AU, 2, 1, 23, 0, false},
-        {"WE3", 3, StatCode::WE, 2, 1, 23, 0, false},
-        {"WA3", 3, StatCode::WA, 4, 0, 9999, 0, false},
-        {"WG3", 3, StatCode::WG, 4, 0, 9999, 0, false},
-        {"AT3", 3, StatCode::AT, 2, 1, 20, 0, false},
-        {"PA3", 3, StatCode::PA, 2, 1, 20, 0, false},
-        {"EP4", 4, StatCode::EP, 3, 0, 999, 0, false},
-        {"GM4", 4, StatCode::GM, 3, 0, 999, 0, false},
-        {"ES4", 4, StatCode::ES, 2, 0, 20, 0, false},
-        {"TR4", 4, StatCode::TR, 2, 0, 20, 0, false},
-        {"TA4", 4, StatCode::TA, 2, 1, 21, 3, false},
-        {"GE4", 4, StatCode::GE, 2, 1, 23, 0, false},
-        {"ST4", 4, StatCode::ST, 2, 1, 23, 0, false},
-        {"WI4", 4, StatCode::WI, 2, 1, 23, 0, false},
-        {"KA4", 4, StatCode::KA, 4, 0, 9999, 0, false},
-        {"KG4", 4, StatCode::KG, 4, 0, 9999, 0, false},
-        {"IN4", 4, StatCode::IN, 2, 1, 23, 0, false},
-        {"AU4", 4, StatCode::AU, 2, 1, 23, 0, false},
-        {"WE4", 4, StatCode::WE, 2, 1, 23, 0, false},
-        {"WA4", 4, StatCode::WA, 4, 0, 9999, 0, false},
-        {"WG4", 4, StatCode::WG, 4, 0, 9999, 0, false},
-        {"AT4", 4, StatCode::AT, 2, 1, 20, 0, false},
-        {"PA4", 4, StatCode::PA, 2, 1, 20, 0, false},
-        {"TA5", 5, StatCode::TA, 2, 1, 21, 3, false},
-        {"KA5", 5, StatCode::KA, 4, 0, 9999, 0, false},
-        {"KG5", 5, StatCode::KG, 4, 0, 9999, 0, false},
-        {"TA6", 6, StatCode::TA, 2, 1, 21, 3, false},
-        {"KA6", 6, StatCode::KA, 4, 0, 9999, 0, false},
-        {"KG6", 6, StatCode::KG, 4, 0, 9999, 0, false},
-    }};
-    return table;
-}
-
-namespace {
-constexpr std::array<std::string_view, 17> kCodeNames{"EP", "GM", "ES", "TR", "TA", "GE", "ST", "WI", "KA",
-                                                      "KG", "IN", "AU", "WE", "WA", "WG", "AT", "PA"};
+    static const Fields fields;
+    return fields.defs;
 }
 
 std::string_view statCodeName(StatCode code)
 {
-    return kCodeNames.at(static_cast<std::size_t>(code));
+    return statDef(code).codeName;
 }
 
 std::optional<StatCode> statCodeFromName(std::string_view code)
 {
-    const auto it = std::find(kCodeNames.begin(), kCodeNames.end(), code);
-    if (it == kCodeNames.end())
+    const auto it = std::ranges::find(kStats, code, &StatDef::codeName);
+    if (it == kStats.end())
         return std::nullopt;
-    return static_cast<StatCode>(it - kCodeNames.begin());
+    return it->code;
 }
 
 std::optional<int> fieldIndex(StatCode code, int slot)

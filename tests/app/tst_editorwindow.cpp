@@ -405,8 +405,8 @@ void EditorWindowTest::tabOrder_data()
                           << QStringList{"EP4", "GM4", "Rasten4", "ES4", "TR4", "TA4", "GE4", "ST4", "WI4", "KA4",
                                          "KG4", "IN4", "AU4", "WE4", "WA4", "WG4", "AT4", "PA4", "Laden"};
     QTest::newRow("Others") << "Others"
-                            << QStringList{"TA5", "Rasten5", "KG5", "KA5", "TA6", "Rasten6", "KA6", "KG6", "Laden",
-                                           "Speichern", "Seiten", "TA5"};
+                            << QStringList{"KA5", "KG5", "TA5", "Rasten5", "KA6", "KG6", "TA6", "Rasten6", "Laden",
+                                           "Speichern", "Seiten", "KA5"};
     QTest::newRow("Help") << "Help" << QStringList{"HilfeText", "Laden", "Speichern", "Seiten", "HilfeText"};
 }
 
@@ -727,7 +727,8 @@ void EditorWindowTest::saveGrowsTheFile()
     QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
     QCOMPARE(values(bar), kSaveSteps);
     QCOMPARE(w.currentPage(), QString("Moench"));
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Wachsen"));
+    // The caption keeps the title and says the save went through.
+    QVERIFY2(w.editor().windowTitle().startsWith("Duskmoor - Wachsen - saved; "), qPrintable(w.editor().windowTitle()));
 
     // A click on the disabled button saves nothing more.
     w.clickSave();

@@ -110,10 +110,10 @@ TEST_F(CliTest, ShowJsonDescribesTheLoadedSavegame)
     for (int k = 1; k <= 6; ++k)
         EXPECT_EQ(j["positions"][static_cast<std::size_t>(k - 1)], demo.positionOf(k));
     EXPECT_EQ(j["fields"].size(), 74u);
-    EXPECT_EQ(j["fields"]["EP1"], 412);
-    EXPECT_EQ(j["fields"]["KG6"], 47);
-    EXPECT_EQ(j["fields"]["TA3"], 3);
-    EXPECT_EQ(j["minimums"]["ST3"], demo.strengthOf(3));
+    EXPECT_EQ(j["fields"]["Fighter.EP"], 412);
+    EXPECT_EQ(j["fields"]["Venka.COMAX"], 47);
+    EXPECT_EQ(j["fields"]["Monk.DAYS"], 3);
+    EXPECT_EQ(j["minimums"]["Monk.ST"], demo.strengthOf(3));
     EXPECT_EQ(j["minimums"].size(), 4u);
 }
 
@@ -143,19 +143,19 @@ TEST_F(CliTest, RaisingTheMonksStrengthGrowsTheFileWhereItsRunEnds)
 
     const Outcome shown = run({"show", copy, "--json"});
     const auto j = nlohmann::json::parse(shown.out);
-    EXPECT_EQ(j["fields"]["ST3"], monk);
-    EXPECT_EQ(j["minimums"]["ST3"], monk);
+    EXPECT_EQ(j["fields"]["Monk.ST"], monk);
+    EXPECT_EQ(j["minimums"]["Monk.ST"], monk);
     EXPECT_EQ(j["size"], original.size() + 54);
 }
 
 TEST_F(CliTest, EditsAreTypedAndLeftThenRestThenSave)
 {
-    const Outcome r = run({"edit", copy, "EP1=-5", "ST2=30", "KA5=1", "TA5=21", "--rest", "5", "--json"});
+    const Outcome r = run({"edit", copy, "EP1=-5", "ST2=30", "CO5=1", "days5=21", "--rest", "5", "--json"});
     ASSERT_EQ(r.code, 0) << r.err;
     const auto j = nlohmann::json::parse(r.out);
-    EXPECT_EQ(j["fields"]["EP1"], 0);  // below its minimum
-    EXPECT_EQ(j["fields"]["ST2"], 23); // above its maximum
-    EXPECT_EQ(j["fields"]["KA5"], 52); // rested to KG5
+    EXPECT_EQ(j["fields"]["Fighter.EP"], 0);  // below its minimum
+    EXPECT_EQ(j["fields"]["Thief.ST"], 23); // above its maximum
+    EXPECT_EQ(j["fields"]["Hadro.CO"], 52); // rested to its maximum
     const auto growth = static_cast<std::size_t>(27 * (23 - demo.strengthOf(2)));
     EXPECT_EQ(j["size"], demo.build().size() + growth);
     EXPECT_TRUE(j["backup"].is_string());
@@ -165,11 +165,71 @@ TEST_F(CliTest, EditsAreTypedAndLeftThenRestThenSave)
     EXPECT_EQ(file[hadro + 56], 0x08);
 }
 
-TEST_F(CliTest, DryRunWritesNothing)
+TEST_F(CliTest, DryRunWritesNothingAndSaysSo)
 {
-    const Outcome r = run({"edit", copy, "GM2=999", "--dry-run", "--json"});
+    Outcome r = run({"edit", copy, "Thief.GC=999", "--dry-run", "--json"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(nlohmann::json::parse(r.out)["fields"]["GM2"], 999);
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["fields"]["Thief.GC"], 999);
+    EXPECT_EQ(j["written"], false);
+    r = run({"edit", copy, "GC2=999", "--dry-run"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Dry run: nothing was written to '" + copy + "'"), std::string::npos) << r.out;
+    EXPECT_EQ(fixtures::readFile(copy), demo.build());
+    EXPECT_TRUE(savegame::listBackups(copy).empty());
+}
+
+// The names the window shows, with the character's number or name, in any
+// case, reach the field the window labels so.
+TEST_F(CliTest, EditTakesTheWindowsNames)
+{
+    struct Case {
+        std::string edit;
+        std::string field; // as show --json names it
+        int value;
+    };
+    const Case cases[] = {
+        {"GC2=123", "Thief.GC", 123},     {"fo1=7", "Fighter.FO", 7},        {"Dr3=8", "Monk.DR", 8},
+        {"DE4=9", "Mage.DE", 9},          {"pr2=10", "Thief.PR", 10},         {"CO1=11", "Fighter.CO", 11},
+        {"COMAX6=99", "Venka.COMAX", 99}, {"ch3=12", "Monk.CH", 12},          {"thief.wi=13", "Thief.WI", 13},
+        {"MAGE.MP=14", "Mage.MP", 14},    {"mpmax3=15", "Monk.MPMAX", 15},    {"hadro.days=4", "Hadro.DAYS", 4},
+        {"Monk.IN=16", "Monk.IN", 16},    {"at1=17", "Fighter.AT", 17},       {"PA4=18", "Mage.PA", 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        const Outcome r = run({"edit", copy, c.edit, "--dry-run", "--json"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["fields"][c.field], c.value);
+    }
+}
+
+// A name that meant another statistic in older versions is refused, naming
+// both; the old codes point to the new names. Nothing is written.
+TEST_F(CliTest, NamesThatChangedMeaningAreRefused)
+{
+    struct Case {
+        std::string edit;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"WI2=15", {"'WI2' is ambiguous", "Wisdom (write Thief.WI)", "Physical resistance (write PR2)"}},
+        {"wi4=15", {"ambiguous", "Wisdom (write Mage.WI)", "Physical resistance (write PR4)"}},
+        {"GM2=5", {"'GM2' is an older name", "Gold coins is now GC2"}},
+        {"WE1=5", {"Wisdom is now Fighter.WI"}},
+        {"KA5=5", {"Constitution is now CO5"}},
+        {"Hadro.ST=5", {"the Hadro has no Strength"}},
+        {"Thief.MP=5", {"read-only", "the Thief's Mental power"}},
+        {"Ogre.ST=5", {"no character 'Ogre'"}},
+        {"ST7=5", {"no field 'ST7'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        const Outcome r = run({"edit", copy, c.edit});
+        EXPECT_EQ(r.code, 2);
+        for (const std::string& text : c.says)
+            EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+    }
     EXPECT_EQ(fixtures::readFile(copy), demo.build());
     EXPECT_TRUE(savegame::listBackups(copy).empty());
 }
@@ -178,7 +238,7 @@ TEST_F(CliTest, UsageErrorsWriteNothing)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"edit", copy, "XY1=3"},          // no such field
-        {"edit", copy, "WA1=1"},          // read-only
+        {"edit", copy, "MP1=1"},          // read-only
         {"edit", copy, "ST3=1x"},         // not typable
         {"edit", copy, "ST3=123"},        // longer than the field takes
         {"edit", copy, "ST3=1.5.0"},      // the decimal point once only
@@ -246,6 +306,15 @@ TEST_F(CliTest, EditHelpSaysInWhichOrderEditsAndRestsHappen)
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("NAME=VALUE edits are typed first"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("--rest presses come after them"), std::string::npos) << r.out;
+    // Every name with its meaning, as show prints them.
+    for (const char* line : {"GC    1-4  Gold coins, 0 to 999", "PR    1-4  Physical resistance, 1 to 23",
+                             "WI    1-4  Wisdom, 1 to 23", "COMAX 1-6  Maximum constitution, 0 to 9999",
+                             "MP    3-4  Mental power, 0 to 9999", "DAYS  1-6  Days to rest, 1 to 21",
+                             "WI1 to WI4 are refused"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    const Outcome shown = run({"show", copy});
+    for (const char* row : {"GC          Gold coins", "CO/COMAX    Constitution", "WI          Wisdom"})
+        EXPECT_NE(shown.out.find(row), std::string::npos) << row << "\n" << shown.out;
 }
 
 // A player gets an earlier savegame back: the backups listed newest first,
@@ -328,8 +397,20 @@ TEST_F(CliTest, JsonShowsAFileNameThatIsNotUtf8)
     ASSERT_EQ(r.code, 0) << r.err;
     const auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["file"], dir.file("SAVE\xef\xbf\xbd.sav"));
-    EXPECT_EQ(j["fields"]["EP1"], 5);
+    EXPECT_EQ(j["fields"]["Fighter.EP"], 5);
     EXPECT_EQ(savegame::listBackups(odd).size(), 1u);
+}
+
+// A savegame without a write bit is kept as it is, whoever runs the save.
+TEST_F(CliTest, ASavegameWithoutAWriteBitIsNotSaved)
+{
+    ASSERT_EQ(::chmod(copy.c_str(), 0444), 0);
+    const Outcome r = run({"edit", copy, "EP1=5"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(copy), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+    EXPECT_EQ(fixtures::readFile(copy), demo.build());
+    EXPECT_TRUE(savegame::listBackups(copy).empty());
 }
 
 // Standard output closed, or a pipe whose reader has gone: the save stands,

@@ -181,6 +181,17 @@ TEST_F(FilesTest, ANewFileTakesTheModeOfItsModel)
     }
 }
 
+// A file nobody may write is read-only for root as well, who could write it
+// anyway: the player made it so to keep it.
+TEST_F(FilesTest, AFileWithoutAWriteBitIsReadOnlyForEveryone)
+{
+    const std::string path = make("kept.sav", {1, 2, 3});
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_EQ(platform::checkWritable(path), make_error_code(FileErrc::readOnly));
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_FALSE(platform::checkWritable(path));
+}
+
 TEST_F(FilesTest, AFifoIsNotOpenedAsASavegame)
 {
     const std::string path = m_dir.file("SAVE1.sav");

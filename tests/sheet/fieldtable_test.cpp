@@ -89,4 +89,40 @@ TEST(FieldTable, UnknownNamesAndCodes)
     EXPECT_FALSE(sheet::fieldIndex(StatCode::KA, 7));
 }
 
+// The window's labels beside the stat codes, as the player reads them; the
+// command line's names are the labels, with MAX for the right of a "/".
+TEST(StatTable, WindowLabelsAndCommandLineNamesByCode)
+{
+    struct Expected {
+        const char* code;
+        const char* caption;
+        const char* name;
+        const char* meaning;
+    };
+    const Expected expected[] = {
+        {"EP", "EP:", "EP", "Experience points"},   {"GM", "GC:", "GC", "Gold coins"},
+        {"ES", "FO:", "FO", "Food"},                {"TR", "DR:", "DR", "Drinks"},
+        {"TA", "Days: ", "DAYS", "Days to rest"},   {"GE", "DE:", "DE", "Dexterity"},
+        {"ST", "ST:", "ST", "Strength"},            {"WI", "PR:", "PR", "Physical resistance"},
+        {"KA", "CO:", "CO", "Constitution"},        {"KG", "CO:", "COMAX", "Maximum constitution"},
+        {"IN", "IN:", "IN", "Intelligence"},        {"AU", "CH:", "CH", "Charisma"},
+        {"WE", "WI:", "WI", "Wisdom"},              {"WA", "MP:", "MP", "Mental power"},
+        {"WG", "MP:", "MPMAX", "Maximum mental power"}, {"AT", "AT:", "AT", "Attack"},
+        {"PA", "PA:", "PA", "Parry"},
+    };
+    ASSERT_EQ(std::size(expected), sheet::statTable().size());
+    std::set<std::string_view> names;
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.code);
+        const auto code = sheet::statCodeFromName(e.code);
+        ASSERT_TRUE(code);
+        const sheet::StatDef& stat = sheet::statDef(*code);
+        EXPECT_EQ(stat.code, *code);
+        EXPECT_EQ(stat.caption, e.caption);
+        EXPECT_EQ(stat.name, e.name);
+        EXPECT_EQ(stat.meaning, e.meaning);
+        EXPECT_TRUE(names.insert(stat.name).second) << "two statistics named " << stat.name;
+    }
+}
+
 } // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// What a screen reader says of the window's controls and what their tooltips
+// show, from the statistics' table: whose field it is, what it holds and its
+// limits ("Thief, Strength"; "1 to 23, never below the Strength in the
+// savegame").
+
+#include "sheet/fieldtable.h"
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace app {
+
+QString characterName(int slot);
+QString fieldAccessibleName(const sheet::FieldDef& def);
+QString fieldDescription(const sheet::FieldDef& def);
+
+// The field's name, description and tooltip.
+void nameField(QWidget& field, const sheet::FieldDef& def);
+// Ties a label to its field: the label is its buddy and shows its tooltip.
+void tieLabel(QLabel& label, QWidget& field);
+// "Rest the Thief", "Rest Hadro", with what Rest does.
+void nameRestButton(QPushButton& button, int slot);
+
+} // namespace app
