@@ -498,8 +498,9 @@ void TEditor::SpeichernClick()
 {
     leaveTypedFields();
     Fortschritt->setValue(Fortschritt->minimum());
+    savegame::SaveResult saved;
     try {
-        m_session->data.WriteSavegame();
+        saved = m_session->data.WriteSavegame();
     } catch (const savegame::SaveRefusedError& e) {
         Speichern->setEnabled(m_session->data.canSave());
         throwWithRemedy(e);
@@ -511,6 +512,8 @@ void TEditor::SpeichernClick()
     finishProgress();
     // The file has grown; what is held in memory no longer describes it.
     Speichern->setEnabled(false);
+    if (!saved.warning.empty())
+        showWarningBox(QString::fromStdString(saved.warning));
 }
 
 void TEditor::FormDestroy()

@@ -89,6 +89,13 @@ int fail(const std::string& message, const std::string& file)
     return kFailed;
 }
 
+// What went wrong after a save that stands: said, and the exit stays 0.
+void warn(const std::string& warning)
+{
+    if (!warning.empty())
+        std::cerr << "duskmoor-save: warning: " << printable(warning) << '\n';
+}
+
 // JSON output must be UTF-8; a file name that is not is shown with U+FFFD.
 std::string jsonText(const nlohmann::ordered_json& j)
 {
@@ -265,7 +272,7 @@ int restoreBackup(const std::string& file, std::string backup)
     } catch (const base::Error& e) {
         return fail(messageOf(e) + ". Nothing was restored", file);
     }
-    std::string saved;
+    savegame::ReplaceResult saved;
     try {
         // A savegame that is gone comes back with its backup's mode.
         std::error_code ec;
@@ -273,16 +280,17 @@ int restoreBackup(const std::string& file, std::string backup)
         savegame::ReplaceOptions options;
         options.modeOf = ec ? nullptr : &model;
         saved = savegame::replaceSavegame(file, s.globals.FileImage.bytes(), options);
-        savegame::pruneBackups(file, saved);
+        savegame::pruneBackups(file, saved.backup);
     } catch (const base::Error& e) {
         return fail(messageOf(e), file);
     }
     std::cout << "Restored '" << printable(file) << "' from '" << printable(backup) << "' ("
               << s.globals.SaveFileSize << " bytes, " << printable(savegame::windows1252ToUtf8(s.data.title()))
               << ").";
-    if (!saved.empty())
-        std::cout << " The savegame as it was is in '" << printable(saved) << "'.";
+    if (!saved.backup.empty())
+        std::cout << " The savegame as it was is in '" << printable(saved.backup) << "'.";
     std::cout << '\n';
+    warn(saved.warning);
     return kOk;
 }
 
@@ -401,5 +409,7 @@ int main(int argc, char** argv)
         return fail(messageOf(e), file);
     }
     print(s, file, json, saved);
+    if (saved)
+        warn(saved->warning);
     return finishOutput(kOk, saved.has_value());
 }

@@ -44,8 +44,10 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+} // namespace
+
 // A rename is only durable once the folder that holds the new entry is.
-std::error_code syncFolderOf(const std::string& path)
+std::error_code syncFolder(const std::string& path)
 {
     const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -57,6 +59,8 @@ std::error_code syncFolderOf(const std::string& path)
     ::close(fd);
     return ec;
 }
+
+namespace {
 
 #if defined(__linux__)
 // Extended attributes (access lists, security labels) of one file onto
@@ -303,7 +307,23 @@ std::error_code replaceFile(const std::string& from, const std::string& to)
 {
     if (::rename(from.c_str(), to.c_str()) != 0)
         return lastError();
-    return syncFolderOf(to);
+    return {};
+}
+
+std::error_code exchangeFiles(const std::string& a, const std::string& b)
+{
+#if defined(__linux__)
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0)
+        return {};
+    // The file system (or an old kernel) has no exchange.
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
+        return std::make_error_code(std::errc::function_not_supported);
+    return lastError();
+#else
+    (void)a;
+    (void)b;
+    return std::make_error_code(std::errc::function_not_supported);
+#endif
 }
 
 std::error_code renameNew(const std::string& from, const std::string& to)
@@ -329,14 +349,14 @@ std::error_code renameNew(const std::string& from, const std::string& to)
                 return lastError();
         }
     }
-    return syncFolderOf(to);
+    return {};
 }
 
 std::error_code hardLink(const std::string& existing, const std::string& link)
 {
     if (::link(existing.c_str(), link.c_str()) != 0)
         return lastError();
-    return syncFolderOf(link);
+    return {};
 }
 
 std::error_code removeFile(const std::string& path)

@@ -179,6 +179,16 @@ std::string makeBackup(const std::string& saveFile, const platform::File& curren
         if (platform::idOf(b.path, ec) == currentId && !ec)
             (void)platform::removeFile(b.path);
     }
+    // The backup is made, but a save that goes on must find it after a
+    // power cut; else it goes again and nothing is written.
+    const auto flushed = [&](const std::string& path) {
+        if (const std::error_code ec = platform::syncFolder(path)) {
+            (void)platform::removeFile(path);
+            throw base::FileAccessError("Cannot save '" + saveFile + "': flushing its folder to the disk failed: "
+                                        + platform::describe(ec) + ". Nothing was written");
+        }
+        return path;
+    };
     std::uint64_t number = nextNumber(saveFile);
     // Another program may take a name between the look and the link; the
     // next number is then tried.
@@ -191,7 +201,7 @@ std::string makeBackup(const std::string& saveFile, const platform::File& curren
             // The name was linked by path: it must be the file that was checked.
             std::error_code idError;
             if (platform::idOf(path, idError) == currentId && !idError)
-                return path;
+                return flushed(path);
             (void)platform::removeFile(path);
             throw SaveRefusedError(changedOnDisk(saveFile));
         }
@@ -201,7 +211,7 @@ std::string makeBackup(const std::string& saveFile, const platform::File& curren
         // has a backup's name.
         ec = copyInto(path, current);
         if (!ec)
-            return path;
+            return flushed(path);
         if (ec == std::errc::file_exists)
             continue;
         throw base::FileAccessError(backupFailed(path, saveFile, ec));

@@ -66,8 +66,8 @@ std::string changedOnDisk(const std::string& path)
            "Nothing was written; load it again";
 }
 
-std::string replaceSavegame(const std::string& given, std::span<const std::uint8_t> bytes,
-                            const ReplaceOptions& options)
+ReplaceResult replaceSavegame(const std::string& given, std::span<const std::uint8_t> bytes,
+                              const ReplaceOptions& options)
 {
     // A savegame reached through a link is replaced where it is, and the
     // link stays.
@@ -205,11 +205,20 @@ std::string replaceSavegame(const std::string& given, std::span<const std::uint8
     if (ec)
         throw failed("Cannot put the new savegame in the place of " + label, ec);
     leftovers.temporary.clear();
-    std::string backup = std::move(leftovers.backup);
+    ReplaceResult result;
+    result.backup = std::move(leftovers.backup);
     leftovers.backup.clear();
+    // The save stands from here on, and so does its backup: a folder that
+    // does not reach the disk is said, not reported as a failed save.
+    std::error_code flushed = hook(ReplaceStep::Replaced);
+    if (!flushed)
+        flushed = platform::syncFolder(path);
+    if (flushed)
+        result.warning = "Saved " + label + ", but flushing its folder to the disk failed: "
+                         + platform::describe(flushed) + "; the save may not survive a power cut";
     if (options.progress != nullptr)
         options.progress->step();
-    return backup;
+    return result;
 }
 
 } // namespace savegame

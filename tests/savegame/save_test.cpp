@@ -424,6 +424,38 @@ TEST_F(SaveTest, AFailureAtAnyStepOfTheReplaceLeavesEverythingAsItWas)
     }
 }
 
+// Once the new savegame is in its place the save stands: a folder that
+// cannot be flushed after that is a warning, the backup stays, and the
+// savegame is not loaded again over it. The same for a restore that brings
+// back a savegame that was gone.
+TEST_F(SaveTest, AFailureAfterTheRenameIsAWarningAndTheBackupStays)
+{
+    const std::error_code io = std::make_error_code(std::errc::io_error);
+    const savegame::ReplaceHook hook = [&](savegame::ReplaceStep step) {
+        return step == savegame::ReplaceStep::Replaced ? io : std::error_code{};
+    };
+    Session fresh;
+    startRound(fresh);
+    fresh.data.setReplaceHook(hook);
+    const savegame::SaveResult r = fresh.data.WriteSavegame();
+    EXPECT_EQ(onDisk(), expectedFile(original, {{at(3, 79), 12}, {at(3, 1091), 36}}, {{insertion(3), 54}}));
+    EXPECT_EQ(fixtures::readFile(r.backupPath), original);
+    EXPECT_EQ(savegame::listBackups(path), std::vector<std::string>{r.backupPath});
+    EXPECT_NE(r.warning.find("Saved '" + path + "'"), std::string::npos) << r.warning;
+    EXPECT_NE(r.warning.find(platform::describe(io)), std::string::npos) << r.warning;
+    EXPECT_NE(r.warning.find("power cut"), std::string::npos) << r.warning;
+    EXPECT_FALSE(fresh.data.canSave());
+
+    std::filesystem::remove(path);
+    savegame::ReplaceOptions restore;
+    restore.hook = &hook;
+    const savegame::ReplaceResult back = savegame::replaceSavegame(path, original, restore);
+    EXPECT_EQ(onDisk(), original);
+    EXPECT_TRUE(back.backup.empty());
+    EXPECT_NE(back.warning.find("power cut"), std::string::npos) << back.warning;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "a new file was left behind";
+}
+
 // The game saves after the new file is written and the backup made, just
 // before the last look: the save is refused and the game's bytes stay.
 TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
