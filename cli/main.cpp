@@ -259,18 +259,34 @@ int listBackups(const std::string& file, bool json)
 // the same replace a save makes, after a backup of what is there now.
 int restoreBackup(const std::string& file, std::string backup)
 {
+    Session s;
     if (backup.empty()) {
+        // The newest backup that loads: a file that only bears a backup's
+        // name is passed over, and named if nothing else is left.
         const std::vector<savegame::BackupInfo> backups = savegame::backupsOf(file);
         if (backups.empty())
             return fail("Cannot restore '" + file + "': it has no backups", file);
-        backup = backups.back().path;
-    }
-    Session s;
-    try {
-        // Only a savegame that loads is put back.
-        s.data.ReadSavegame(backup);
-    } catch (const base::Error& e) {
-        return fail(messageOf(e) + ". Nothing was restored", file);
+        std::string newestProblem;
+        for (auto b = backups.rbegin(); b != backups.rend() && backup.empty(); ++b) {
+            try {
+                s.data.ReadSavegame(b->path);
+                backup = b->path;
+            } catch (const base::Error& e) {
+                if (newestProblem.empty())
+                    newestProblem = messageOf(e);
+            }
+        }
+        if (backup.empty())
+            return fail("Cannot restore '" + file + "': none of its backups loads; the newest: " + newestProblem
+                            + ". Nothing was restored",
+                        file);
+    } else {
+        try {
+            // Only a savegame that loads is put back.
+            s.data.ReadSavegame(backup);
+        } catch (const base::Error& e) {
+            return fail(messageOf(e) + ". Nothing was restored", file);
+        }
     }
     savegame::ReplaceResult saved;
     try {

@@ -275,12 +275,25 @@ std::string linkTarget(const std::string& path)
     struct stat st{};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr)
-        return path; // a dangling link: opening it says so
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        std::string target(resolved);
+        std::free(resolved);
+        return target;
+    }
+    // A dangling link, its savegame deleted: the place it names, where the
+    // backups are and where a restore puts the savegame back.
+    std::string at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::vector<char> buffer(4096);
+        const ssize_t length = ::readlink(at.c_str(), buffer.data(), buffer.size());
+        if (length < 0)
+            return at; // not a link: the end of the chain
+        if (static_cast<std::size_t>(length) == buffer.size())
+            return path;
+        const std::string target(buffer.data(), static_cast<std::size_t>(length));
+        at = target.front() == '/' ? target : folderOf(at) + "/" + target;
+    }
+    return path; // a loop: opening it says so
 }
 
 FileId idOf(const std::string& path, std::error_code& ec)

@@ -3,6 +3,7 @@
 
 #include "tests/fixtures/savegamebuilder.h"
 
+#include "base/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "savegame/backup.h"
@@ -96,6 +97,39 @@ TEST(Backups, NamesAndPruningWhateverTheClockSays)
     }
 }
 
+// A file named like a backup but numbered far above the others was not made
+// by this program: it is neither the newest nor a bar to the next number, and
+// it stays. One that takes the last number by itself is named in the message.
+TEST(Backups, AStrayNumberFarAboveTheOthersBlocksNothing)
+{
+    fixtures::TempDir dir;
+    const std::string path = dir.file("SAVE1.sav");
+    fixtures::writeFile(path, Bytes{0});
+    const std::string real = path + ".20270101T000000Z-4.bak";
+    const std::string stray = path + ".20270101T000000Z-999999999.bak";
+    const std::string alsoStray = path + ".20200101T000000Z-7000.bak";
+    for (const std::string& name : {real, stray, alsoStray})
+        fixtures::writeFile(name, Bytes{0xEE});
+
+    const std::vector<std::string> made = playSaves(path, {kNoon, kNoon});
+    EXPECT_EQ(made.front(), savegame::backupName(path, kNoon, 5));
+    EXPECT_EQ(savegame::listBackups(path), (std::vector<std::string>{real, made[0], made[1]}));
+    EXPECT_EQ(fixtures::readFile(stray), Bytes{0xEE});
+    EXPECT_EQ(fixtures::readFile(alsoStray), Bytes{0xEE});
+
+    for (const std::string& name : savegame::listBackups(path))
+        fs::remove(name);
+    fs::remove(alsoStray);
+    std::error_code ec;
+    const platform::File current = platform::File::openRead(path, ec);
+    try {
+        savegame::makeBackup(path, current, current.id(ec), kNoon);
+        ADD_FAILURE() << "a backup beyond the last number";
+    } catch (const base::FileAccessError& e) {
+        EXPECT_NE(std::string(e.what()).find("'" + stray + "'"), std::string::npos) << e.what();
+    }
+}
+
 TEST(Backups, NamesTellTheUtcTimeAndTheOrder)
 {
     EXPECT_EQ(savegame::backupName("dir/SAVE1.sav", kNoon, 17), "dir/SAVE1.sav.20270115T080000Z-17.bak");
@@ -159,9 +193,13 @@ TEST(Backups, ASaveRemovesWhatStoppedSavesOfThatSavegameLeft)
         savegame::temporaryName(path),
         savegame::temporaryName(path),
         dir.file(".SAVE3.sav.3fffff-0123456789ab.tmp"), // another process's
+        // A backup's copy, where no hard link can be made, killed before its rename.
+        savegame::temporaryName(savegame::backupName(path, kNoon, 5)),
     };
     const std::vector<std::string> lookalikes = {
         savegame::temporaryName(dir.file("SAVE4.sav")),  // another savegame's
+        savegame::temporaryName(savegame::backupName(dir.file("SAVE4.sav"), kNoon, 5)),
+        dir.file(".SAVE3.sav.notes.bak.1a2b-0123456789ab.tmp"), // not a backup's name
         dir.file(".SAVE30.sav.1a2b-0123456789ab.tmp"),
         dir.file("SAVE3.sav.1a2b-0123456789ab.tmp"),     // not hidden
         dir.file(".SAVE3.sav.notes.tmp"),
