@@ -30,7 +30,9 @@ enum class ReplaceStep {
     Written,        // the new content is in the new file
     Flushed,        // ... and on the disk
     BackedUp,       // the backup is made
-    BeforeCheck,    // the last look at the savegame comes next, then the rename
+    BeforeCheck,    // the last look at the savegame and the rename come next
+    Placing,        // the new file is put in place next; where the file system
+                    // can exchange two names, the last look comes after that
     Replaced,       // the new savegame is in its place, and the save stands; an
                     // error returned here stands for the folder's flush failing
 };

@@ -6,6 +6,7 @@
 #include "savegame/backup.h"
 
 #include <filesystem>
+#include <iostream>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -456,27 +457,47 @@ TEST_F(SaveTest, AFailureAfterTheRenameIsAWarningAndTheBackupStays)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "a new file was left behind";
 }
 
-// The game saves after the new file is written and the backup made, just
-// before the last look: the save is refused and the game's bytes stay.
+// The game saves after the new file is written and the backup made: just
+// before the last look, or (where the file system can exchange two names)
+// in the last moment before the new file is put in place. The save is
+// refused and the game's file stays in its place, whole.
 TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
 {
+    using savegame::ReplaceStep;
     struct Case {
         const char* label;
         bool inPlace; // or by a rename of its own
+        ReplaceStep step;
     };
-    std::vector<Case> cases = {{"in place", true}};
+    std::vector<Case> cases = {{"in place, before the last look", true, ReplaceStep::BeforeCheck}};
 #ifndef _WIN32
     // Windows lets no one rename over a file the editor holds open.
-    cases.push_back({"by a rename", false});
+    cases.push_back({"by a rename, before the last look", false, ReplaceStep::BeforeCheck});
+#endif
+#ifdef __linux__
+    cases.push_back({"in place, as the new file goes in", true, ReplaceStep::Placing});
+    cases.push_back({"by a rename, as the new file goes in", false, ReplaceStep::Placing});
 #endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Session fresh;
         startRound(fresh);
+        if (c.step == ReplaceStep::Placing) {
+            const std::string a = dir.file("a"), b = dir.file("b");
+            fixtures::writeFile(a, {});
+            fixtures::writeFile(b, {});
+            const bool canExchange = !platform::exchangeFiles(a, b);
+            std::filesystem::remove(a);
+            std::filesystem::remove(b);
+            if (!canExchange) {
+                std::cout << "skipped: this file system exchanges no names\n";
+                continue;
+            }
+        }
         Bytes game = original;
         game[at(1, 71)] ^= 0x11;
-        savegame::ReplaceHook hook = [&](savegame::ReplaceStep step) {
-            if (step == savegame::ReplaceStep::BeforeCheck) {
+        savegame::ReplaceHook hook = [&](ReplaceStep step) {
+            if (step == c.step) {
                 if (c.inPlace) {
                     fixtures::writeFile(path, game);
                 } else {
@@ -487,10 +508,16 @@ TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
             return std::error_code{};
         };
         fresh.data.setReplaceHook(hook);
-        EXPECT_THROW(fresh.data.WriteSavegame(), savegame::SaveRefusedError);
+        try {
+            fresh.data.WriteSavegame();
+            ADD_FAILURE() << "saved";
+        } catch (const savegame::SaveRefusedError& e) {
+            EXPECT_NE(std::string(e.what()).find("changed on disk"), std::string::npos) << e.what();
+        }
         EXPECT_EQ(onDisk(), game);
         EXPECT_TRUE(savegame::listBackups(path).empty());
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+        EXPECT_TRUE(fresh.data.canSave());
     }
 }
 
