@@ -13,7 +13,9 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
@@ -26,11 +28,27 @@ int main(int argc, char** argv)
     const app::CommandLine line = app::commandLineOf(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Edits the party characters of a Duskmoor savegame."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("savegame"), QStringLiteral("The savegame (*.sav) to load at start."),
                                  QStringLiteral("[savegame]"));
-    // Ends the program for --help, --version and an unknown option.
+    // --help and --version are printed here, so that an output that cannot
+    // be written ends the program with an error rather than with 0.
+    if (parser.parse(line.arguments) && (parser.isSet(helpOption) || parser.isSet(versionOption))) {
+        const QString text = parser.isSet(helpOption)
+                                 ? parser.helpText()
+                                 : QCoreApplication::applicationName() + QLatin1Char(' ')
+                                       + QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        const QByteArray bytes = text.toLocal8Bit();
+        if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout)
+                != static_cast<std::size_t>(bytes.size())
+            || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "duskmoor-editor: cannot write to standard output: %s\n", std::strerror(errno));
+            return 1;
+        }
+        return 0;
+    }
+    // Ends the program for an unknown option.
     parser.process(line.arguments);
     const QStringList savegames = parser.positionalArguments();
     if (savegames.size() > 1) {

@@ -397,7 +397,7 @@ int main(int argc, char** argv)
             return usage("field " + std::string(def.name) + " is read-only");
         if (!sheet::isTypable(ed.value, def.maxLength, false))
             return usage("'" + ed.value + "' cannot be typed into " + std::string(def.name)
-                         + ": it takes digits, '-', '.' and 'E', at most " + std::to_string(def.maxLength));
+                         + ": it takes digits, '-', '.' and 'E' (or 'e'), at most " + std::to_string(def.maxLength));
         parsed.push_back(ed);
     }
 

@@ -3,11 +3,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <pthread.h>
+#include <signal.h>
 #include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -28,13 +29,40 @@ std::error_code lastError()
     return {errno, std::generic_category()};
 }
 
-// A file size limit must show as EFBIG from the call that hits it, not as a
-// signal that kills the program in the middle of a save.
-void ignoreFileSizeSignal()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
-}
+// A file size limit must show as EFBIG from the write that reaches it, not as
+// a signal that kills the program in the middle of a save. The signal is held
+// back in this thread during the write and taken away if the write raised it,
+// so that what the rest of the program does with it is left alone.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld()
+    {
+        sigemptyset(&m_signal);
+        sigaddset(&m_signal, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &m_signal, &m_before);
+        m_pendingBefore = isPending();
+    }
+    ~FileSizeSignalHeld()
+    {
+        int taken = 0;
+        if (!m_pendingBefore && isPending())
+            (void)sigwait(&m_signal, &taken);
+        pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+    }
+    FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+    FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+private:
+    static bool isPending()
+    {
+        sigset_t pending;
+        sigemptyset(&pending);
+        return sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1;
+    }
+    sigset_t m_signal{};
+    sigset_t m_before{};
+    bool m_pendingBefore = false;
+};
 
 std::string folderOf(const std::string& path)
 {
@@ -163,8 +191,9 @@ File File::createNew(const std::string& path, const File* like, std::error_code&
     const mode_t mode = haveModel ? (model.st_mode & 07777) : 0666;
     // Created with no rights for others at all, then given exactly the
     // model's: the umask must not widen or narrow what the savegame had, and
-    // no one may open the file in between.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    // no one may open the file in between. Without a model, the umask applies.
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, haveModel ? mode_t{0600} : mode);
     if (fd < 0) {
         ec = lastError();
         return f;
@@ -184,10 +213,6 @@ File File::createNew(const std::string& path, const File* like, std::error_code&
             f.close();
             ::unlink(path.c_str());
         }
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        (void)::fchmod(fd, mode & ~mask);
     }
     return f;
 }
@@ -228,7 +253,7 @@ std::error_code File::readAt(std::uint64_t offset, std::span<std::uint8_t> bytes
 
 std::error_code File::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes)
 {
-    ignoreFileSizeSignal();
+    const FileSizeSignalHeld held;
     return transferAt(offset, bytes.size(), [&](std::size_t done, std::size_t count, off_t at) {
         return ::pwrite(m_fd, bytes.data() + done, count, at);
     });

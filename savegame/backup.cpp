@@ -37,6 +37,10 @@ constexpr std::uint64_t kLargestGap = 1000;
 
 std::string utcStamp(std::time_t now)
 {
+    // A clock set outside the years 1970 to 9999 would give a stamp of
+    // another length, which no backup's name has: it stops at the ends.
+    constexpr std::time_t kLastSecond = 253'402'300'799; // 9999-12-31T23:59:59Z
+    now = std::clamp<std::time_t>(now, 0, kLastSecond);
     std::tm utc{};
 #ifdef _WIN32
     gmtime_s(&utc, &now);

@@ -62,6 +62,8 @@ TEST(Backups, NamesAndPruningWhateverTheClockSays)
          {},
          0},
         {"a backup dated in the future", std::vector<std::time_t>(10, kNoon), {".20991231T235959Z-1.bak"}, 0},
+        // Stamps of another length would be names no backup has.
+        {"a clock past the year 9999, then before 1970", {kNoon, 300'000'000'000, -86400, kNoon}, {}, 0},
         {"old backups with large numbers keep their order",
          {kNoon - 86400},
          {".20270101T000000Z-7.bak", ".20270101T000000Z-500.bak"},

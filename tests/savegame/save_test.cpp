@@ -9,6 +9,7 @@
 #include <iostream>
 
 #ifndef _WIN32
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -364,6 +365,11 @@ TEST_F(SaveTest, AFileSizeLimitStopsTheGrowthBeforeAnyByteChanges)
         try {
             s.data.WriteSavegame();
         } catch (const base::FileAccessError&) {
+            // What the program does with the signal is its own: the save
+            // leaves its disposition as it was.
+            struct sigaction now{};
+            if (::sigaction(SIGXFSZ, nullptr, &now) != 0 || now.sa_handler != SIG_DFL)
+                _exit(6);
             _exit(s.image() == original ? 3 : 4);
         } catch (...) {
             _exit(5);
