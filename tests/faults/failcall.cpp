@@ -2,7 +2,9 @@
 // call fail as a disk or file system would. DUSKMOOR_FAIL="CALL:N:ERRNO"
 // fails the N-th call of CALL with ERRNO; CALL is one of create (an open
 // that may create), pwrite, fsync, link, renameat2, rename. Every other call
-// goes through.
+// goes through. DUSKMOOR_GAME="renameat2:N:FILE" plays the game saving by a
+// rename of its own in the last moment before the N-th renameat2: FILE is
+// renamed onto that call's target first.
 
 #include <atomic>
 #include <cerrno>
@@ -128,6 +130,13 @@ int rename(const char* from, const char* to)
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
 {
+    static std::atomic<long> calls{0};
+    const long n = ++calls;
+    long gameAt = 0;
+    char game[4096] = {};
+    if (const char* spec = std::getenv("DUSKMOOR_GAME");
+        spec != nullptr && std::sscanf(spec, "renameat2:%ld:%4095[^\n]", &gameAt, game) == 2 && gameAt == n)
+        (void)next<int (*)(const char*, const char*)>("rename")(game, to);
     if (failsNow("renameat2"))
         return -1;
     return next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(fromDir, from, toDir, to, flags);
