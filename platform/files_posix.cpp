@@ -313,7 +313,7 @@ std::string linkTarget(const std::string& path)
         const ssize_t length = ::readlink(at.c_str(), buffer.data(), buffer.size());
         if (length < 0)
             return at; // not a link: the end of the chain
-        if (static_cast<std::size_t>(length) == buffer.size())
+        if (length == 0 || static_cast<std::size_t>(length) == buffer.size())
             return path;
         const std::string target(buffer.data(), static_cast<std::size_t>(length));
         at = target.front() == '/' ? target : folderOf(at) + "/" + target;
