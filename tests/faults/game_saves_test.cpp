@@ -106,9 +106,10 @@ TEST(GameSaves, AtARandomMomentOfAnEditorsSaveNoGameSaveIsLost)
         fixtures::writeFile(path, original);
         if (byRename)
             fixtures::writeFile(gameNew, game);
-        // Mostly within the last part of the save, where the new file goes in.
+        // Anywhere within the save, or just after it (a save in a child that
+        // forks takes its own time, which the one measured only suggests).
         const auto delay = std::chrono::microseconds(
-            std::uniform_int_distribution<long>(saveTime.count() / 2, saveTime.count() * 5 / 4)(random));
+            std::uniform_int_distribution<long>(0, saveTime.count() * 5 / 4)(random));
 
         Session editor;
         editor.data.ReadSavegame(path);
