@@ -32,14 +32,27 @@ QString applicationTitle()
     return titleFromExecutable(QCoreApplication::applicationFilePath());
 }
 
-void showErrorBox(const QString& message, const QString& detail)
+namespace {
+
+void showBox(QMessageBox::Icon icon, const QString& message, const QString& detail)
 {
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), withFullStop(message), QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(icon, applicationTitle(), withFullStop(message), QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ErrorBox"));
     if (!detail.isEmpty())
         box.setDetailedText(detail);
     box.exec();
+}
+
+} // namespace
+
+void showErrorBox(const QString& message, const QString& detail)
+{
+    showBox(QMessageBox::Critical, message, detail);
+}
+
+void showWarningBox(const QString& message)
+{
+    showBox(QMessageBox::Warning, message, {});
 }
 
 void reportCurrentException() noexcept

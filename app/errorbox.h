@@ -28,6 +28,10 @@ QString applicationTitle();
 // button, and leaves the message as it is.
 void showErrorBox(const QString& message, const QString& detail = {});
 
+// The same box with the warning icon: something went wrong after the work
+// was done, and the work stands.
+void showWarningBox(const QString& message);
+
 // Shows the exception being handled in the error box, with the detail of a
 // savegame format error; only inside a catch.
 void reportCurrentException() noexcept;

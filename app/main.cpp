@@ -13,7 +13,9 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -21,6 +23,27 @@ void nameTheProgram()
 {
     QCoreApplication::setApplicationName(QStringLiteral("duskmoor-editor"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DUSKMOOR_VERSION));
+}
+
+// Prints --help or --version if asked and returns the exit status, or -1 when
+// neither was asked. Printed here rather than by the parser, so that an
+// output that cannot be written ends the program with an error, not with 0.
+int answerWithText(QCommandLineParser& parser, const QStringList& arguments)
+{
+    const bool help = parser.parse(arguments) && parser.isSet(QStringLiteral("help"));
+    if (!help && !parser.isSet(QStringLiteral("version")))
+        return -1;
+    const QString text = help ? parser.helpText()
+                              : QCoreApplication::applicationName() + QLatin1Char(' ')
+                                    + QCoreApplication::applicationVersion() + QLatin1Char('\n');
+    const QByteArray bytes = text.toLocal8Bit();
+    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout)
+            != static_cast<std::size_t>(bytes.size())
+        || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "duskmoor-editor: cannot write to standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -33,7 +56,9 @@ int main(int argc, char** argv)
         nameTheProgram();
         QCommandLineParser parser;
         app::describeCommandLine(parser);
-        parser.process(core); // prints and exits
+        if (const int answered = answerWithText(parser, QCoreApplication::arguments()); answered >= 0)
+            return answered;
+        parser.process(core); // --help-all: prints and exits
         return 0;
     }
     QApplication application(argc, argv);
@@ -44,7 +69,9 @@ int main(int argc, char** argv)
     const app::CommandLine line = app::commandLineOf(argc, argv);
     QCommandLineParser parser;
     app::describeCommandLine(parser);
-    // Ends the program for --help, --version and an unknown option.
+    if (const int answered = answerWithText(parser, line.arguments); answered >= 0)
+        return answered;
+    // Ends the program for an unknown option.
     parser.process(line.arguments);
     const QStringList savegames = parser.positionalArguments();
     if (savegames.size() > 1) {

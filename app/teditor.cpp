@@ -565,6 +565,8 @@ void TEditor::SpeichernClick()
     QString backup = QFileInfo(QString::fromStdString(saved.backupPath)).fileName();
     backup.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
     setWindowTitle(m_caption + QStringLiteral(" - saved; the file as it was is kept as ") + backup);
+    if (!saved.warning.empty())
+        showWarningBox(QString::fromStdString(saved.warning));
 }
 
 void TEditor::setCaption(const QString& caption)

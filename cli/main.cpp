@@ -92,6 +92,13 @@ int fail(const std::string& message, const std::string& file)
     return kFailed;
 }
 
+// What went wrong after a save that stands: said, and the exit stays 0.
+void warn(const std::string& warning)
+{
+    if (!warning.empty())
+        std::cerr << "duskmoor-save: warning: " << printable(warning) << '\n';
+}
+
 // JSON output must be UTF-8; a file name that is not is shown with U+FFFD.
 std::string jsonText(const nlohmann::ordered_json& j)
 {
@@ -249,20 +256,36 @@ int listBackups(const std::string& file, bool json)
 // the same replace a save makes, after a backup of what is there now.
 int restoreBackup(const std::string& file, std::string backup)
 {
+    Session s;
     if (backup.empty()) {
+        // The newest backup that loads: a file that only bears a backup's
+        // name is passed over, and named if nothing else is left.
         const std::vector<savegame::BackupInfo> backups = savegame::backupsOf(file);
         if (backups.empty())
             return fail("Cannot restore '" + file + "': it has no backups", file);
-        backup = backups.back().path;
+        std::string newestProblem;
+        for (auto b = backups.rbegin(); b != backups.rend() && backup.empty(); ++b) {
+            try {
+                s.data.ReadSavegame(b->path);
+                backup = b->path;
+            } catch (const base::Error& e) {
+                if (newestProblem.empty())
+                    newestProblem = messageOf(e);
+            }
+        }
+        if (backup.empty())
+            return fail("Cannot restore '" + file + "': none of its backups loads; the newest: " + newestProblem
+                            + ". Nothing was restored",
+                        file);
+    } else {
+        try {
+            // Only a savegame that loads is put back.
+            s.data.ReadSavegame(backup);
+        } catch (const base::Error& e) {
+            return fail(messageOf(e) + ". Nothing was restored", file);
+        }
     }
-    Session s;
-    try {
-        // Only a savegame that loads is put back.
-        s.data.ReadSavegame(backup);
-    } catch (const base::Error& e) {
-        return fail(messageOf(e) + ". Nothing was restored", file);
-    }
-    std::string saved;
+    savegame::ReplaceResult saved;
     try {
         // A savegame that is gone comes back with its backup's mode.
         std::error_code ec;
@@ -270,16 +293,17 @@ int restoreBackup(const std::string& file, std::string backup)
         savegame::ReplaceOptions options;
         options.modeOf = ec ? nullptr : &model;
         saved = savegame::replaceSavegame(file, s.globals.FileImage.bytes(), options);
-        savegame::pruneBackups(file, saved);
+        savegame::pruneBackups(file, saved.backup);
     } catch (const base::Error& e) {
         return fail(messageOf(e), file);
     }
     std::cout << "Restored '" << printable(file) << "' from '" << printable(backup) << "' ("
               << s.globals.SaveFileSize << " bytes, " << printable(savegame::windows1252ToUtf8(s.data.title()))
               << ").";
-    if (!saved.empty())
-        std::cout << " The savegame as it was is in '" << printable(saved) << "'.";
+    if (!saved.backup.empty())
+        std::cout << " The savegame as it was is in '" << printable(saved.backup) << "'.";
     std::cout << '\n';
+    warn(saved.warning);
     return kOk;
 }
 
@@ -380,7 +404,7 @@ int main(int argc, char** argv)
             return usage(name + " is read-only: " + cli::describeField(def) + " only shows 0; nothing was written");
         if (!sheet::isTypable(ed.value, def.maxLength, false))
             return usage("'" + ed.value + "' cannot be typed into " + name + " (" + cli::describeField(def)
-                         + "): it takes digits, '-', '.' and 'E', at most " + std::to_string(def.maxLength)
+                         + "): it takes digits, '-', '.' and 'E' (or 'e'), at most " + std::to_string(def.maxLength)
                          + "; nothing was written");
         parsed.push_back(ed);
     }
@@ -409,5 +433,7 @@ int main(int argc, char** argv)
         return fail(messageOf(e), file);
     }
     print(s, file, json, saved, dryRun && !show->parsed());
+    if (saved)
+        warn(saved->warning);
     return finishOutput(kOk, saved.has_value());
 }

@@ -88,18 +88,31 @@ FileId idOf(const std::string& path, std::error_code& ec);
 // so that it cannot be replaced.
 std::error_code checkWritable(const std::string& path);
 
+// The renames and the link below change a folder's entries but do not wait
+// for the folder to reach the disk: the caller does, with syncFolder, and can
+// tell a rename that failed from one that was made but may not survive a
+// power cut.
+
 // Puts `from` in the place of `to` in one step: afterwards `to` names either
-// its old file or `from`'s, whole, whatever happens on the way. The folder's
-// new entry is forced to the disk. `to` need not exist.
+// its old file or `from`'s, whole, whatever happens on the way. `to` need not
+// exist.
 std::error_code replaceFile(const std::string& from, const std::string& to);
 
-// Renames `from` to `to`, which must not exist (file_exists otherwise), and
-// forces the folder's entry to the disk.
+// Swaps the files that `a` and `b` name in one step; both must exist.
+// function_not_supported where the system or the file system cannot.
+std::error_code exchangeFiles(const std::string& a, const std::string& b);
+
+// Renames `from` to `to`, which must not exist (file_exists otherwise).
 std::error_code renameNew(const std::string& from, const std::string& to);
 
 // Makes `link` a second name of the file `existing`. A file system without
 // hard links gives an error; the caller then copies.
 std::error_code hardLink(const std::string& existing, const std::string& link);
+
+// Forces the entries of the folder that holds `path` to the disk, so that a
+// rename or link made there survives a power cut. (Windows' moves and links
+// write through already.)
+std::error_code syncFolder(const std::string& path);
 
 std::error_code removeFile(const std::string& path);
 

@@ -3,11 +3,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <pthread.h>
+#include <signal.h>
 #include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -28,13 +29,40 @@ std::error_code lastError()
     return {errno, std::generic_category()};
 }
 
-// A file size limit must show as EFBIG from the call that hits it, not as a
-// signal that kills the program in the middle of a save.
-void ignoreFileSizeSignal()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
-}
+// A file size limit must show as EFBIG from the write that reaches it, not as
+// a signal that kills the program in the middle of a save. The signal is held
+// back in this thread during the write and taken away if the write raised it,
+// so that what the rest of the program does with it is left alone.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld()
+    {
+        sigemptyset(&m_signal);
+        sigaddset(&m_signal, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &m_signal, &m_before);
+        m_pendingBefore = isPending();
+    }
+    ~FileSizeSignalHeld()
+    {
+        int taken = 0;
+        if (!m_pendingBefore && isPending())
+            (void)sigwait(&m_signal, &taken);
+        pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+    }
+    FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+    FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+private:
+    static bool isPending()
+    {
+        sigset_t pending;
+        sigemptyset(&pending);
+        return sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1;
+    }
+    sigset_t m_signal{};
+    sigset_t m_before{};
+    bool m_pendingBefore = false;
+};
 
 std::string folderOf(const std::string& path)
 {
@@ -44,8 +72,10 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+} // namespace
+
 // A rename is only durable once the folder that holds the new entry is.
-std::error_code syncFolderOf(const std::string& path)
+std::error_code syncFolder(const std::string& path)
 {
     const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -57,6 +87,8 @@ std::error_code syncFolderOf(const std::string& path)
     ::close(fd);
     return ec;
 }
+
+namespace {
 
 #if defined(__linux__)
 // Extended attributes (access lists, security labels) of one file onto
@@ -159,8 +191,9 @@ File File::createNew(const std::string& path, const File* like, std::error_code&
     const mode_t mode = haveModel ? (model.st_mode & 07777) : 0666;
     // Created with no rights for others at all, then given exactly the
     // model's: the umask must not widen or narrow what the savegame had, and
-    // no one may open the file in between.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    // no one may open the file in between. Without a model, the umask applies.
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, haveModel ? mode_t{0600} : mode);
     if (fd < 0) {
         ec = lastError();
         return f;
@@ -180,10 +213,6 @@ File File::createNew(const std::string& path, const File* like, std::error_code&
             f.close();
             ::unlink(path.c_str());
         }
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        (void)::fchmod(fd, mode & ~mask);
     }
     return f;
 }
@@ -224,7 +253,7 @@ std::error_code File::readAt(std::uint64_t offset, std::span<std::uint8_t> bytes
 
 std::error_code File::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes)
 {
-    ignoreFileSizeSignal();
+    const FileSizeSignalHeld held;
     return transferAt(offset, bytes.size(), [&](std::size_t done, std::size_t count, off_t at) {
         return ::pwrite(m_fd, bytes.data() + done, count, at);
     });
@@ -271,12 +300,25 @@ std::string linkTarget(const std::string& path)
     struct stat st{};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr)
-        return path; // a dangling link: opening it says so
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        std::string target(resolved);
+        std::free(resolved);
+        return target;
+    }
+    // A dangling link, its savegame deleted: the place it names, where the
+    // backups are and where a restore puts the savegame back.
+    std::string at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::vector<char> buffer(4096);
+        const ssize_t length = ::readlink(at.c_str(), buffer.data(), buffer.size());
+        if (length < 0)
+            return at; // not a link: the end of the chain
+        if (length == 0 || static_cast<std::size_t>(length) == buffer.size())
+            return path;
+        const std::string target(buffer.data(), static_cast<std::size_t>(length));
+        at = target.front() == '/' ? target : folderOf(at) + "/" + target;
+    }
+    return path; // a loop: opening it says so
 }
 
 FileId idOf(const std::string& path, std::error_code& ec)
@@ -308,7 +350,23 @@ std::error_code replaceFile(const std::string& from, const std::string& to)
 {
     if (::rename(from.c_str(), to.c_str()) != 0)
         return lastError();
-    return syncFolderOf(to);
+    return {};
+}
+
+std::error_code exchangeFiles(const std::string& a, const std::string& b)
+{
+#if defined(__linux__)
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0)
+        return {};
+    // The file system (or an old kernel) has no exchange.
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
+        return std::make_error_code(std::errc::function_not_supported);
+    return lastError();
+#else
+    (void)a;
+    (void)b;
+    return std::make_error_code(std::errc::function_not_supported);
+#endif
 }
 
 std::error_code renameNew(const std::string& from, const std::string& to)
@@ -334,14 +392,14 @@ std::error_code renameNew(const std::string& from, const std::string& to)
                 return lastError();
         }
     }
-    return syncFolderOf(to);
+    return {};
 }
 
 std::error_code hardLink(const std::string& existing, const std::string& link)
 {
     if (::link(existing.c_str(), link.c_str()) != 0)
         return lastError();
-    return syncFolderOf(link);
+    return {};
 }
 
 std::error_code removeFile(const std::string& path)

@@ -283,6 +283,19 @@ std::error_code hardLink(const std::string& existing, const std::string& link)
     return {};
 }
 
+// Windows has no exchange of two names; the caller keeps to replaceFile.
+std::error_code exchangeFiles(const std::string&, const std::string&)
+{
+    return std::make_error_code(std::errc::function_not_supported);
+}
+
+// Windows has no call that flushes a folder's entries; its moves are made
+// with MOVEFILE_WRITE_THROUGH instead.
+std::error_code syncFolder(const std::string&)
+{
+    return {};
+}
+
 std::error_code removeFile(const std::string& path)
 {
     std::error_code ec;

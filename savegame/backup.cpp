@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <regex>
 #include <system_error>
@@ -28,9 +29,18 @@ namespace fs = std::filesystem;
 // Numbers beyond nine digits are not this program's; they are not taken as
 // backups, so a name cannot claim a number no later backup can pass.
 constexpr std::uint64_t kLargestNumber = 999'999'999;
+// This program numbers each backup one above the largest it finds, so its
+// backups' numbers lie close together: a name whose number is further than
+// this above the one below was not made here. It is then no backup: neither
+// the newest nor a bar to the next number.
+constexpr std::uint64_t kLargestGap = 1000;
 
 std::string utcStamp(std::time_t now)
 {
+    // A clock set outside the years 1970 to 9999 would give a stamp of
+    // another length, which no backup's name has: it stops at the ends.
+    constexpr std::time_t kLastSecond = 253'402'300'799; // 9999-12-31T23:59:59Z
+    now = std::clamp<std::time_t>(now, 0, kLastSecond);
     std::tm utc{};
 #ifdef _WIN32
     gmtime_s(&utc, &now);
@@ -74,12 +84,37 @@ bool isRegularFile(const fs::directory_entry& entry)
     return entry.symlink_status(ec).type() == fs::file_type::regular && !ec;
 }
 
-std::uint64_t nextNumber(const std::string& saveFile)
+struct BackupName {
+    std::time_t made = 0;
+    std::uint64_t number = 0;
+};
+
+// `name` as a backup of the savegame named `base`: "<base>.<UTC time>-<number>.bak".
+std::optional<BackupName> parseBackupName(const std::string& base, const std::string& name)
 {
-    std::uint64_t largest = 0;
-    for (const BackupInfo& b : backupsOf(saveFile))
-        largest = std::max(largest, b.number);
-    return largest + 1;
+    static const std::regex pattern(R"(\.(\d{8}T\d{6}Z)-([1-9]\d{0,8})\.bak)");
+    if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0)
+        return std::nullopt;
+    std::smatch m;
+    const std::string rest = name.substr(base.size());
+    if (!std::regex_match(rest, m, pattern))
+        return std::nullopt;
+    const std::uint64_t number = std::stoull(m[2].str());
+    if (number > kLargestNumber)
+        return std::nullopt;
+    return BackupName{parseStamp(m[1].str()), number};
+}
+
+// The one form of every temporary file this program makes, for a savegame
+// and for a backup's copy alike: ".<the name it is to get>.<process>-<12 hex
+// digits>.tmp". Returns the name it was to get.
+std::optional<std::string> temporaryTarget(const std::string& name)
+{
+    static const std::regex pattern(R"(\.(.+)\.[0-9a-f]{1,8}-[0-9a-f]{12}\.tmp)");
+    std::smatch m;
+    if (!std::regex_match(name, m, pattern))
+        return std::nullopt;
+    return m[1].str();
 }
 
 std::string backupFailed(const std::string& path, const std::string& saveFile, const std::error_code& ec)
@@ -138,25 +173,23 @@ std::vector<BackupInfo> backupsOf(const std::string& given)
     fs::path dir = platform::toPath(saveFile).parent_path();
     if (dir.empty())
         dir = ".";
-    static const std::regex pattern(R"(\.(\d{8}T\d{6}Z)-([1-9]\d{0,8})\.bak)");
     std::vector<BackupInfo> found;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = platform::fromPath(it->path().filename());
-        if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0)
-            continue;
-        std::smatch m;
-        const std::string rest = name.substr(base.size());
-        if (!std::regex_match(rest, m, pattern) || !isRegularFile(*it))
-            continue;
-        const std::uint64_t number = std::stoull(m[2].str());
-        if (number > kLargestNumber)
-            continue;
-        found.push_back({folder + name, parseStamp(m[1].str()), number});
+        const std::optional<BackupName> parsed = parseBackupName(base, name);
+        if (parsed && isRegularFile(*it))
+            found.push_back({folder + name, parsed->made, parsed->number});
     }
     std::sort(found.begin(), found.end(), [](const BackupInfo& a, const BackupInfo& b) {
         return a.number != b.number ? a.number < b.number : a.path < b.path;
     });
+    for (std::size_t i = 1; i < found.size(); ++i) {
+        if (found[i].number - found[i - 1].number > kLargestGap) {
+            found.resize(i);
+            break;
+        }
+    }
     return found;
 }
 
@@ -179,7 +212,18 @@ std::string makeBackup(const std::string& saveFile, const platform::File& curren
         if (platform::idOf(b.path, ec) == currentId && !ec)
             (void)platform::removeFile(b.path);
     }
-    std::uint64_t number = nextNumber(saveFile);
+    // The backup is made, but a save that goes on must find it after a
+    // power cut; else it goes again and nothing is written.
+    const auto flushed = [&](const std::string& path) {
+        if (const std::error_code ec = platform::syncFolder(path)) {
+            (void)platform::removeFile(path);
+            throw base::FileAccessError("Cannot save '" + saveFile + "': flushing its folder to the disk failed: "
+                                        + platform::describe(ec) + ". Nothing was written");
+        }
+        return path;
+    };
+    const std::vector<BackupInfo> backups = backupsOf(saveFile);
+    std::uint64_t number = backups.empty() ? 1 : backups.back().number + 1;
     // Another program may take a name between the look and the link; the
     // next number is then tried.
     for (int attempt = 0; attempt < 100; ++attempt, ++number) {
@@ -191,7 +235,7 @@ std::string makeBackup(const std::string& saveFile, const platform::File& curren
             // The name was linked by path: it must be the file that was checked.
             std::error_code idError;
             if (platform::idOf(path, idError) == currentId && !idError)
-                return path;
+                return flushed(path);
             (void)platform::removeFile(path);
             throw SaveRefusedError(changedOnDisk(saveFile));
         }
@@ -201,13 +245,15 @@ std::string makeBackup(const std::string& saveFile, const platform::File& curren
         // has a backup's name.
         ec = copyInto(path, current);
         if (!ec)
-            return path;
+            return flushed(path);
         if (ec == std::errc::file_exists)
             continue;
         throw base::FileAccessError(backupFailed(path, saveFile, ec));
     }
-    throw base::FileAccessError("Cannot write a backup of '" + saveFile
-                                    + "': no free backup number is left; remove its old backups. Nothing was written");
+    // Only a file that claims the last numbers by itself stops the numbering.
+    const std::string inTheWay = backups.empty() ? backupName(saveFile, now, kLargestNumber) : backups.back().path;
+    throw base::FileAccessError("Cannot write a backup of '" + saveFile + "': '" + inTheWay
+                                + "' bears the last number a backup can have; move it away. Nothing was written");
 }
 
 void pruneBackups(const std::string& saveFile, const std::string& justMade, std::size_t keep)
@@ -228,7 +274,7 @@ std::string temporaryName(const std::string& path)
     static const unsigned seed = std::random_device{}();
     const auto [folder, base] = splitPath(path);
     // The process number tells apart editors that share the seed (forked).
-    // removeUnfinishedSaves knows exactly this form.
+    // temporaryTarget reads exactly this form.
     char suffix[48];
     std::snprintf(suffix, sizeof suffix, "%x-%08x%04x", static_cast<unsigned>(getpid()), seed,
                   counter.fetch_add(1) & 0xFFFFu);
@@ -242,14 +288,13 @@ void removeUnfinishedSaves(const std::string& given)
     fs::path dir = platform::toPath(saveFile).parent_path();
     if (dir.empty())
         dir = ".";
-    static const std::regex suffix(R"(\.[0-9a-f]{1,8}-[0-9a-f]{12}\.tmp)");
-    const std::string prefix = "." + base;
     std::vector<std::string> unfinished;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = platform::fromPath(it->path().filename());
-        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0
-            && std::regex_match(name.substr(prefix.size()), suffix) && isRegularFile(*it))
+        const std::optional<std::string> target = temporaryTarget(name);
+        // The savegame's new file, or a copy that was to become one of its backups.
+        if (target && (*target == base || parseBackupName(base, *target)) && isRegularFile(*it))
             unfinished.push_back(folder + name);
     }
     for (const std::string& path : unfinished)

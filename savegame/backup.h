@@ -24,7 +24,8 @@ struct BackupInfo {
 };
 
 // The backups of `saveFile` (of the file it links to, if it is a link):
-// regular files whose names this program makes for it, oldest first.
+// regular files whose names this program makes for it, oldest first; not
+// those whose numbers lie far above the others (not made by this program).
 std::vector<BackupInfo> backupsOf(const std::string& saveFile);
 // Their paths, oldest first.
 std::vector<std::string> listBackups(const std::string& saveFile);
@@ -50,7 +51,8 @@ std::string temporaryName(const std::string& path);
 
 // Removes the temporary files beside `saveFile` that saves of it stopped
 // before their end (killed, power lost) left: regular files with exactly the
-// names temporaryName gives, nothing else. Only for a caller that holds the
+// names temporaryName gives for the savegame or for one of its backups (a
+// copy killed before its rename), nothing else. Only for a caller that holds the
 // savegame's lock, so that no save that is still running loses its file.
 // Best effort: a file that cannot be removed stays.
 void removeUnfinishedSaves(const std::string& saveFile);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace savegame {
 namespace {
@@ -17,16 +18,15 @@ constexpr const char* kNothing = ". Nothing was written";
 // Long enough for another editor to finish a save of a large savegame.
 constexpr int kLockWaitMs = 60'000;
 
-// Whether `file` holds exactly `bytes`, read piece by piece so that no third
-// copy of a large savegame is held. invalid_argument: it differs.
-std::error_code holdsExactly(const platform::File& file, std::span<const std::uint8_t> bytes)
+// Whether `file` holds exactly `bytes` (`same`), read piece by piece so that
+// no third copy of a large savegame is held. An error: it could not be read.
+std::error_code holdsExactly(const platform::File& file, std::span<const std::uint8_t> bytes, bool& same)
 {
+    same = false;
     std::error_code ec;
     const std::uint64_t size = file.size(ec);
-    if (ec)
+    if (ec || size != bytes.size())
         return ec;
-    if (size != bytes.size())
-        return std::make_error_code(std::errc::invalid_argument);
     constexpr std::size_t kPiece = std::size_t{4} << 20;
     platform::ByteBuffer piece;
     try {
@@ -39,8 +39,9 @@ std::error_code holdsExactly(const platform::File& file, std::span<const std::ui
         if (const std::error_code rc = file.readAt(at, {piece.data(), n}))
             return rc;
         if (std::memcmp(piece.data(), bytes.data() + at, n) != 0)
-            return std::make_error_code(std::errc::invalid_argument);
+            return {};
     }
+    same = true;
     return {};
 }
 
@@ -66,8 +67,8 @@ std::string changedOnDisk(const std::string& path)
            "Nothing was written; load it again";
 }
 
-std::string replaceSavegame(const std::string& given, std::span<const std::uint8_t> bytes,
-                            const ReplaceOptions& options)
+ReplaceResult replaceSavegame(const std::string& given, std::span<const std::uint8_t> bytes,
+                              const ReplaceOptions& options)
 {
     // A savegame reached through a link is replaced where it is, and the
     // link stays.
@@ -173,43 +174,102 @@ std::string replaceSavegame(const std::string& given, std::span<const std::uint8
     // bytes, that the new content was made from.
     if (const std::error_code ec = hook(ReplaceStep::BeforeCheck))
         throw failed("Cannot save " + label, ec);
-    if (options.expected) {
-        std::error_code ec;
-        const platform::FileId onDisk = platform::idOf(path, ec);
-        if (ec == std::errc::no_such_file_or_directory)
-            throw FileAccessError("Cannot save " + label + ": the file no longer exists" + kNothing);
-        if (!ec && onDisk != currentId)
-            throw SaveRefusedError(changedOnDisk(given));
-        if (!ec)
-            ec = holdsExactly(current, options.expected->bytes);
-        if (ec == std::errc::invalid_argument)
-            throw SaveRefusedError(changedOnDisk(given));
-        if (ec)
-            throw failed("Cannot read " + label, ec);
-    }
+    // Whether `at` names the file held, still with the bytes loaded (for a
+    // restore, whatever it holds). Errors: that of a look that could not be taken.
+    const auto isTheFileHeld = [&](const std::string& at, std::error_code& ec) {
+        const platform::FileId onDisk = platform::idOf(at, ec);
+        if (ec || onDisk != currentId)
+            return false;
+        if (!options.expected)
+            return true;
+        bool same = false;
+        ec = holdsExactly(current, options.expected->bytes, same);
+        return same;
+    };
 
+    std::error_code ec;
+    bool exchanged = false;
+    if (exists) {
+        // The new file and the savegame swap names in one step, and the file
+        // that was replaced is looked at where it now lies, under the
+        // temporary name: a save of the game by rename or in place that came
+        // before the swap is seen there, and swapped back, whole.
+        ec = hook(ReplaceStep::Placing);
+        if (!ec)
+            ec = platform::exchangeFiles(leftovers.temporary, path);
+        if (ec == std::errc::function_not_supported) {
+            ec.clear();
+        } else if (ec == std::errc::no_such_file_or_directory) {
+            throw FileAccessError("Cannot save " + label + ": the file no longer exists" + kNothing);
+        } else if (ec) {
+            throw failed("Cannot put the new savegame in the place of " + label, ec);
+        } else {
+            exchanged = true;
+            std::error_code lookError;
+            if (!isTheFileHeld(leftovers.temporary, lookError)) {
+                if (const std::error_code back = platform::exchangeFiles(leftovers.temporary, path)) {
+                    // The new savegame stays in place; the file the game left
+                    // is kept, never removed as a leftover.
+                    const std::string kept = std::exchange(leftovers.temporary, std::string());
+                    leftovers.backup.clear();
+                    throw FileAccessError("Cannot save " + label
+                                          + " as it was loaded: it changed on disk meanwhile, and putting that back "
+                                            "failed: "
+                                          + platform::describe(back) + ". The new savegame is in its place; the one "
+                                          + "the game wrote is '" + kept + "'");
+                }
+                (void)platform::syncFolder(path);
+                if (lookError && lookError != std::errc::no_such_file_or_directory)
+                    throw failed("Cannot read " + label, lookError);
+                throw SaveRefusedError(changedOnDisk(given));
+            }
+            // The savegame as it was has its backup's name still.
+            (void)platform::removeFile(leftovers.temporary);
+        }
+    }
+    if (!exchanged) {
+        // Where no exchange can be made: the look by path, then the rename.
+        if (options.expected) {
+            std::error_code lookError;
+            if (!isTheFileHeld(path, lookError)) {
+                if (lookError == std::errc::no_such_file_or_directory)
+                    throw FileAccessError("Cannot save " + label + ": the file no longer exists" + kNothing);
+                if (lookError)
+                    throw failed("Cannot read " + label, lookError);
+                throw SaveRefusedError(changedOnDisk(given));
+            }
+        }
 #ifdef _WIN32
-    // Windows does not replace a file that is open, even by this process with
-    // every sharing; the lock goes a moment before the rename. Another editor
-    // that takes it then still finds the file replaced at its own last look.
-    current.close();
+        // Windows does not replace a file that is open, even by this process with
+        // every sharing; the lock goes a moment before the rename. Another editor
+        // that takes it then still finds the file replaced at its own last look.
+        current.close();
 #endif
-    std::error_code ec = exists ? platform::replaceFile(leftovers.temporary, path)
-                                : platform::renameNew(leftovers.temporary, path);
+        ec = exists ? platform::replaceFile(leftovers.temporary, path) : platform::renameNew(leftovers.temporary, path);
 #ifdef _WIN32
-    // The read-only attribute was looked at above: a refusal now is another
-    // program holding the savegame open.
-    if (ec == std::errc::permission_denied)
-        ec = platform::FileErrc::inUse;
+        // The read-only attribute was looked at above: a refusal now is another
+        // program holding the savegame open.
+        if (ec == std::errc::permission_denied)
+            ec = platform::FileErrc::inUse;
 #endif
+    }
     if (ec)
         throw failed("Cannot put the new savegame in the place of " + label, ec);
     leftovers.temporary.clear();
-    std::string backup = std::move(leftovers.backup);
+    ReplaceResult result;
+    result.backup = std::move(leftovers.backup);
     leftovers.backup.clear();
+    // The save stands from here on, and so does its backup: a folder that
+    // does not reach the disk is said, not reported as a failed save.
+    std::error_code flushed = hook(ReplaceStep::Replaced);
+    if (!flushed)
+        flushed = platform::syncFolder(path);
+    if (flushed)
+        result.warning = "Saved " + label + ", but flushing its folder to the disk failed: "
+                         + platform::describe(flushed) + "; the save may not survive a power cut";
     if (options.progress != nullptr)
         options.progress->step();
-    return backup;
+    return result;
 }
 
 } // namespace savegame

@@ -30,7 +30,11 @@ enum class ReplaceStep {
     Written,        // the new content is in the new file
     Flushed,        // ... and on the disk
     BackedUp,       // the backup is made
-    BeforeCheck,    // the last look at the savegame comes next, then the rename
+    BeforeCheck,    // the last look at the savegame and the rename come next
+    Placing,        // the new file is put in place next; where the file system
+                    // can exchange two names, the last look comes after that
+    Replaced,       // the new savegame is in its place, and the save stands; an
+                    // error returned here stands for the folder's flush failing
 };
 
 // A test seam: called after each step. An error returned stands for that
@@ -53,15 +57,21 @@ struct ReplaceOptions {
     std::time_t now = 0;          // for the backup's name; 0: the clock
 };
 
-// Replaces the savegame at `path` by `bytes`. Returns the backup's path
-// (empty when there was no file to back up, which only a restore allows).
-// Throws base::FileAccessError, or SaveRefusedError when the savegame is
-// no longer the one expected; then the savegame and its backups are as they
-// were.
+struct ReplaceResult {
+    std::string backup;  // empty when there was no file to back up (only a restore allows that)
+    // Not empty: the new savegame is in place, but something after that
+    // failed (the folder's flush); says so, for the player to see.
+    std::string warning;
+};
+
 // The message of a savegame that is no longer the one loaded.
 std::string changedOnDisk(const std::string& path);
 
-std::string replaceSavegame(const std::string& path, std::span<const std::uint8_t> bytes,
-                            const ReplaceOptions& options);
+// Replaces the savegame at `path` by `bytes`. Throws base::FileAccessError,
+// or SaveRefusedError when the savegame is no longer the one expected; then
+// the savegame and its backups are as they were. Once the new savegame is in
+// place nothing throws: what fails after that is the result's warning.
+ReplaceResult replaceSavegame(const std::string& path, std::span<const std::uint8_t> bytes,
+                              const ReplaceOptions& options);
 
 } // namespace savegame

@@ -269,7 +269,9 @@ SaveResult TData::writeFile()
     options.hook = &m_replaceHook;
     options.progress = &m_progress;
     SaveResult result;
-    result.backupPath = replaceSavegame(m_g.SaveFileName, m_g.GrownImage.bytes(), options);
+    ReplaceResult replaced = replaceSavegame(m_g.SaveFileName, m_g.GrownImage.bytes(), options);
+    result.backupPath = std::move(replaced.backup);
+    result.warning = std::move(replaced.warning);
     reapplyPatches();
     // The file no longer holds what was loaded.
     m_state = State::Written;

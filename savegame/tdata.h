@@ -33,6 +33,7 @@ struct ModuleGlobals {
 struct SaveResult {
     std::string backupPath;        // where the file as it was is kept
     std::int32_t newSize = 0;
+    std::string warning;           // the save stands, but this went wrong after it
 };
 
 class TData {

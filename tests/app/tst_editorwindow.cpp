@@ -71,6 +71,7 @@ private slots:
     void pathGivenAtStartThatIsNotUtf8();
     void commandLine_data();
     void commandLine();
+    void commandLineToAFullDisk();
     void dropASavegame();
     void dropsThatLoadNothing_data();
     void dropsThatLoadNothing();
@@ -589,6 +590,28 @@ void EditorWindowTest::commandLine()
     QCOMPARE(editor.exitCode(), status);
     const QString printed = QString::fromUtf8(editor.readAllStandardOutput() + editor.readAllStandardError());
     QVERIFY2(printed.contains(output), qPrintable(printed));
+}
+
+// --help and --version that cannot be written are an error, not a 0.
+void EditorWindowTest::commandLineToAFullDisk()
+{
+#ifdef _WIN32
+    QSKIP("no full device to write to");
+#else
+    for (const QString option : {"--version", "--help"}) {
+        QProcess editor;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        editor.setProcessEnvironment(environment);
+        editor.setStandardOutputFile("/dev/full");
+        editor.start(DUSKMOOR_EDITOR, {option});
+        QVERIFY(editor.waitForFinished(120000));
+        QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(editor.exitCode(), 1);
+        const QString said = QString::fromUtf8(editor.readAllStandardError());
+        QVERIFY2(said.contains("cannot write to standard output"), qPrintable(said));
+    }
+#endif
 }
 
 namespace {

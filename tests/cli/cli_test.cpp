@@ -376,6 +376,39 @@ TEST_F(CliTest, BackupsAreListedAndRestored)
     EXPECT_EQ(fixtures::readFile(lone), original);
 }
 
+// A file that only bears a backup's name (it does not load, or its number
+// lies far above the others) is not what restore takes as the newest.
+TEST_F(CliTest, RestoreTakesTheNewestBackupThatLoads)
+{
+    const Bytes original = demo.build();
+    ASSERT_EQ(run({"edit", copy, "EP1=5"}).code, 0);
+    const Bytes edited = fixtures::readFile(copy);
+    const std::vector<std::string> made = savegame::listBackups(copy);
+    ASSERT_EQ(made.size(), 1u);
+    fixtures::writeFile(savegame::backupName(copy, 1800000000, 2), Bytes{1, 2, 3});
+    fixtures::writeFile(savegame::backupName(copy, 1800000000, 999999999), original);
+    Outcome r = run({"restore", copy});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("from '" + made.front() + "'"), std::string::npos) << r.out;
+    EXPECT_EQ(fixtures::readFile(copy), original);
+
+#ifndef _WIN32
+    // Reached through a link whose savegame was deleted: the backups beside
+    // the file it named are found, and the savegame comes back there.
+    const std::string link = dir.file("link.sav");
+    std::filesystem::create_symlink(copy, link);
+    std::filesystem::remove(copy);
+    r = run({"restore", link});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(fixtures::readFile(copy), edited) << "the newest backup is of the edited savegame";
+    std::filesystem::remove(copy);
+    r = run({"restore", link, made.front()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(fixtures::readFile(copy), original);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+#endif
+}
+
 TEST_F(CliTest, ControlCharactersOfATitleAreShownEscaped)
 {
     demo.title("Red\x1b[31m alert\x07").write(copy);

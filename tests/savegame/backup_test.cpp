@@ -3,6 +3,7 @@
 
 #include "tests/fixtures/savegamebuilder.h"
 
+#include "base/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "savegame/backup.h"
@@ -61,6 +62,8 @@ TEST(Backups, NamesAndPruningWhateverTheClockSays)
          {},
          0},
         {"a backup dated in the future", std::vector<std::time_t>(10, kNoon), {".20991231T235959Z-1.bak"}, 0},
+        // Stamps of another length would be names no backup has.
+        {"a clock past the year 9999, then before 1970", {kNoon, 300'000'000'000, -86400, kNoon}, {}, 0},
         {"old backups with large numbers keep their order",
          {kNoon - 86400},
          {".20270101T000000Z-7.bak", ".20270101T000000Z-500.bak"},
@@ -93,6 +96,39 @@ TEST(Backups, NamesAndPruningWhateverTheClockSays)
         std::vector<std::string> distinct = made;
         std::sort(distinct.begin(), distinct.end());
         EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end()) << "a name was made twice";
+    }
+}
+
+// A file named like a backup but numbered far above the others was not made
+// by this program: it is neither the newest nor a bar to the next number, and
+// it stays. One that takes the last number by itself is named in the message.
+TEST(Backups, AStrayNumberFarAboveTheOthersBlocksNothing)
+{
+    fixtures::TempDir dir;
+    const std::string path = dir.file("SAVE1.sav");
+    fixtures::writeFile(path, Bytes{0});
+    const std::string real = path + ".20270101T000000Z-4.bak";
+    const std::string stray = path + ".20270101T000000Z-999999999.bak";
+    const std::string alsoStray = path + ".20200101T000000Z-7000.bak";
+    for (const std::string& name : {real, stray, alsoStray})
+        fixtures::writeFile(name, Bytes{0xEE});
+
+    const std::vector<std::string> made = playSaves(path, {kNoon, kNoon});
+    EXPECT_EQ(made.front(), savegame::backupName(path, kNoon, 5));
+    EXPECT_EQ(savegame::listBackups(path), (std::vector<std::string>{real, made[0], made[1]}));
+    EXPECT_EQ(fixtures::readFile(stray), Bytes{0xEE});
+    EXPECT_EQ(fixtures::readFile(alsoStray), Bytes{0xEE});
+
+    for (const std::string& name : savegame::listBackups(path))
+        fs::remove(name);
+    fs::remove(alsoStray);
+    std::error_code ec;
+    const platform::File current = platform::File::openRead(path, ec);
+    try {
+        savegame::makeBackup(path, current, current.id(ec), kNoon);
+        ADD_FAILURE() << "a backup beyond the last number";
+    } catch (const base::FileAccessError& e) {
+        EXPECT_NE(std::string(e.what()).find("'" + stray + "'"), std::string::npos) << e.what();
     }
 }
 
@@ -159,9 +195,13 @@ TEST(Backups, ASaveRemovesWhatStoppedSavesOfThatSavegameLeft)
         savegame::temporaryName(path),
         savegame::temporaryName(path),
         dir.file(".SAVE3.sav.3fffff-0123456789ab.tmp"), // another process's
+        // A backup's copy, where no hard link can be made, killed before its rename.
+        savegame::temporaryName(savegame::backupName(path, kNoon, 5)),
     };
     const std::vector<std::string> lookalikes = {
         savegame::temporaryName(dir.file("SAVE4.sav")),  // another savegame's
+        savegame::temporaryName(savegame::backupName(dir.file("SAVE4.sav"), kNoon, 5)),
+        dir.file(".SAVE3.sav.notes.bak.1a2b-0123456789ab.tmp"), // not a backup's name
         dir.file(".SAVE30.sav.1a2b-0123456789ab.tmp"),
         dir.file("SAVE3.sav.1a2b-0123456789ab.tmp"),     // not hidden
         dir.file(".SAVE3.sav.notes.tmp"),

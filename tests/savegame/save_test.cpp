@@ -6,8 +6,10 @@
 #include "savegame/backup.h"
 
 #include <filesystem>
+#include <iostream>
 
 #ifndef _WIN32
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -363,6 +365,11 @@ TEST_F(SaveTest, AFileSizeLimitStopsTheGrowthBeforeAnyByteChanges)
         try {
             s.data.WriteSavegame();
         } catch (const base::FileAccessError&) {
+            // What the program does with the signal is its own: the save
+            // leaves its disposition as it was.
+            struct sigaction now{};
+            if (::sigaction(SIGXFSZ, nullptr, &now) != 0 || now.sa_handler != SIG_DFL)
+                _exit(6);
             _exit(s.image() == original ? 3 : 4);
         } catch (...) {
             _exit(5);
@@ -424,27 +431,79 @@ TEST_F(SaveTest, AFailureAtAnyStepOfTheReplaceLeavesEverythingAsItWas)
     }
 }
 
-// The game saves after the new file is written and the backup made, just
-// before the last look: the save is refused and the game's bytes stay.
+// Once the new savegame is in its place the save stands: a folder that
+// cannot be flushed after that is a warning, the backup stays, and the
+// savegame is not loaded again over it. The same for a restore that brings
+// back a savegame that was gone.
+TEST_F(SaveTest, AFailureAfterTheRenameIsAWarningAndTheBackupStays)
+{
+    const std::error_code io = std::make_error_code(std::errc::io_error);
+    const savegame::ReplaceHook hook = [&](savegame::ReplaceStep step) {
+        return step == savegame::ReplaceStep::Replaced ? io : std::error_code{};
+    };
+    Session fresh;
+    startRound(fresh);
+    fresh.data.setReplaceHook(hook);
+    const savegame::SaveResult r = fresh.data.WriteSavegame();
+    EXPECT_EQ(onDisk(), expectedFile(original, {{at(3, 79), 12}, {at(3, 1091), 36}}, {{insertion(3), 54}}));
+    EXPECT_EQ(fixtures::readFile(r.backupPath), original);
+    EXPECT_EQ(savegame::listBackups(path), std::vector<std::string>{r.backupPath});
+    EXPECT_NE(r.warning.find("Saved '" + path + "'"), std::string::npos) << r.warning;
+    EXPECT_NE(r.warning.find(platform::describe(io)), std::string::npos) << r.warning;
+    EXPECT_NE(r.warning.find("power cut"), std::string::npos) << r.warning;
+    EXPECT_FALSE(fresh.data.canSave());
+
+    std::filesystem::remove(path);
+    savegame::ReplaceOptions restore;
+    restore.hook = &hook;
+    const savegame::ReplaceResult back = savegame::replaceSavegame(path, original, restore);
+    EXPECT_EQ(onDisk(), original);
+    EXPECT_TRUE(back.backup.empty());
+    EXPECT_NE(back.warning.find("power cut"), std::string::npos) << back.warning;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "a new file was left behind";
+}
+
+// The game saves after the new file is written and the backup made: just
+// before the last look, or (where the file system can exchange two names)
+// in the last moment before the new file is put in place. The save is
+// refused and the game's file stays in its place, whole.
 TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
 {
+    using savegame::ReplaceStep;
     struct Case {
         const char* label;
         bool inPlace; // or by a rename of its own
+        ReplaceStep step;
     };
-    std::vector<Case> cases = {{"in place", true}};
+    std::vector<Case> cases = {{"in place, before the last look", true, ReplaceStep::BeforeCheck}};
 #ifndef _WIN32
     // Windows lets no one rename over a file the editor holds open.
-    cases.push_back({"by a rename", false});
+    cases.push_back({"by a rename, before the last look", false, ReplaceStep::BeforeCheck});
+#endif
+#ifdef __linux__
+    cases.push_back({"in place, as the new file goes in", true, ReplaceStep::Placing});
+    cases.push_back({"by a rename, as the new file goes in", false, ReplaceStep::Placing});
 #endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Session fresh;
         startRound(fresh);
+        if (c.step == ReplaceStep::Placing) {
+            const std::string a = dir.file("a"), b = dir.file("b");
+            fixtures::writeFile(a, {});
+            fixtures::writeFile(b, {});
+            const bool canExchange = !platform::exchangeFiles(a, b);
+            std::filesystem::remove(a);
+            std::filesystem::remove(b);
+            if (!canExchange) {
+                std::cout << "skipped: this file system exchanges no names\n";
+                continue;
+            }
+        }
         Bytes game = original;
         game[at(1, 71)] ^= 0x11;
-        savegame::ReplaceHook hook = [&](savegame::ReplaceStep step) {
-            if (step == savegame::ReplaceStep::BeforeCheck) {
+        savegame::ReplaceHook hook = [&](ReplaceStep step) {
+            if (step == c.step) {
                 if (c.inPlace) {
                     fixtures::writeFile(path, game);
                 } else {
@@ -455,10 +514,16 @@ TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
             return std::error_code{};
         };
         fresh.data.setReplaceHook(hook);
-        EXPECT_THROW(fresh.data.WriteSavegame(), savegame::SaveRefusedError);
+        try {
+            fresh.data.WriteSavegame();
+            ADD_FAILURE() << "saved";
+        } catch (const savegame::SaveRefusedError& e) {
+            EXPECT_NE(std::string(e.what()).find("changed on disk"), std::string::npos) << e.what();
+        }
         EXPECT_EQ(onDisk(), game);
         EXPECT_TRUE(savegame::listBackups(path).empty());
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+        EXPECT_TRUE(fresh.data.canSave());
     }
 }
 

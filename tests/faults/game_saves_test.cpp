@@ -1,0 +1,172 @@
+// The game saves its savegame at a random moment while an editor saves an
+// edit of it: by renaming a new file into place, or by writing into the file
+// it has. Whenever the game's save lands, it must not be lost: the editor
+// refuses ("changed on disk") and the game's file is in place, or the game's
+// save came after the editor's and is in place; a write through a handle the
+// game opened before the editor's last look may end in the backup only (the
+// window that remains), never nowhere.
+//
+// DUSKMOOR_GAME_SAVES sets the number of rounds (default 10, half of each
+// kind); DUSKMOOR_SEED repeats the moments of a run, whose seed it prints;
+// the test prints how the rounds ended.
+
+#ifndef _WIN32 // forks: POSIX only
+
+#include "tests/fixtures/demo.h"
+#include "tests/savegame/session.h"
+
+#include "savegame/backup.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using fixtures::Bytes;
+using testing_support::Session;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum Outcome { kSaved = 0, kChangedOnDisk = 10, kOtherError = 11, kSetupFailed = 12 };
+
+// A child that runs `work` once the parent writes to `go`; returns its pid.
+pid_t startChild(int go[2], const std::function<int()>& work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(go[1]);
+        char c = 0;
+        if (::read(go[0], &c, 1) != 1)
+            ::_exit(kSetupFailed);
+        ::_exit(work());
+    }
+    return pid;
+}
+
+int exitOf(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST(GameSaves, AtARandomMomentOfAnEditorsSaveNoGameSaveIsLost)
+{
+    const char* env = std::getenv("DUSKMOOR_GAME_SAVES");
+    const int rounds = env != nullptr ? std::max(2, std::atoi(env)) : 10;
+    const char* seedText = std::getenv("DUSKMOOR_SEED");
+    const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                              : std::random_device{}();
+    std::mt19937 random(seed);
+    std::cout << "[ game     ] seed " << seed << '\n';
+
+    fixtures::TempDir dir;
+    const std::string path = dir.file("SAVE5.sav");
+    const std::string gameNew = dir.file("game.new");
+    const fixtures::SavegameBuilder b = fixtures::demoSavegame().tail(8 * 1024 * 1024);
+    const Bytes original = b.build();
+    // The editor's edit does not grow the file; the game changes a byte of
+    // its own, far from it.
+    const std::size_t gameByte = original.size() - 1000;
+    Bytes game = original;
+    game[gameByte] ^= 0x5A;
+
+    // How long one save takes here: the game's moment is drawn from it.
+    fixtures::writeFile(path, original);
+    Bytes edited;
+    std::chrono::microseconds saveTime{};
+    {
+        Session s;
+        s.data.ReadSavegame(path);
+        s.type("EP2", "222");
+        const auto start = std::chrono::steady_clock::now();
+        s.data.WriteSavegame();
+        saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        edited = fixtures::readFile(path);
+    }
+    Bytes editedThenGame = edited;
+    editedThenGame[gameByte] ^= 0x5A;
+
+    std::map<std::string, int> ended;
+    for (int round = 0; round < rounds; ++round) {
+        const bool byRename = round % 2 == 0;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            fs::remove_all(entry.path());
+        fixtures::writeFile(path, original);
+        if (byRename)
+            fixtures::writeFile(gameNew, game);
+        // Anywhere within the save, or just after it (a save in a child that
+        // forks takes its own time, which the one measured only suggests).
+        const auto delay = std::chrono::microseconds(
+            std::uniform_int_distribution<long>(0, saveTime.count() * 5 / 4)(random));
+
+        Session editor;
+        editor.data.ReadSavegame(path);
+        editor.type("EP2", "222");
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t editorPid = startChild(go, [&] {
+            try {
+                editor.data.WriteSavegame();
+                return int{kSaved};
+            } catch (const savegame::SaveRefusedError& e) {
+                return std::string(e.what()).find("changed on disk") != std::string::npos ? int{kChangedOnDisk}
+                                                                                          : int{kOtherError};
+            } catch (...) {
+                return int{kOtherError};
+            }
+        });
+        const pid_t gamePid = startChild(go, [&] {
+            std::this_thread::sleep_for(delay);
+            if (byRename)
+                return ::rename(gameNew.c_str(), path.c_str()) == 0 ? 0 : 1;
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            const bool wrote = fd >= 0 && ::pwrite(fd, &game[gameByte], 1, static_cast<off_t>(gameByte)) == 1;
+            if (fd >= 0)
+                ::close(fd);
+            return wrote ? 0 : 1;
+        });
+        ::close(go[0]);
+        ASSERT_EQ(::write(go[1], "gg", 2), 2);
+        ::close(go[1]);
+        const int editorEnded = exitOf(editorPid);
+        ASSERT_EQ(exitOf(gamePid), 0);
+        SCOPED_TRACE("round " + std::to_string(round) + (byRename ? ", by rename" : ", in place") + ", after "
+                     + std::to_string(delay.count()) + " us; the editor ended with " + std::to_string(editorEnded));
+        ASSERT_TRUE(editorEnded == kSaved || editorEnded == kChangedOnDisk);
+
+        const Bytes now = fixtures::readFile(path);
+        const std::vector<std::string> backups = savegame::listBackups(path);
+        const bool inBackup = backups.size() == 1 && fixtures::readFile(backups.front()) == game;
+        std::string how;
+        if (editorEnded == kChangedOnDisk && now == game && backups.empty())
+            how = "seen before the exchange: refused, the game's file in place";
+        else if (editorEnded == kSaved && now == (byRename ? game : editedThenGame))
+            how = "the game's save came after the editor's";
+        else if (editorEnded == kSaved && !byRename && now == edited && inBackup)
+            how = "written through a handle after the last look: in the backup only";
+        else
+            how = "LOST";
+        EXPECT_NE(how, "LOST") << "the game's save is nowhere";
+        ++ended[std::string(byRename ? "by rename: " : "in place: ") + how];
+    }
+    std::cout << "[ game     ] " << rounds << " game saves during saves of " << original.size() << " bytes (one takes "
+              << saveTime.count() << " us here)\n";
+    for (const auto& [what, n] : ended)
+        std::cout << "[ game     ]   " << n << ": " << what << '\n';
+}
+
+} // namespace
+
+#endif // _WIN32

@@ -1,0 +1,113 @@
+// duskmoor-save with one system call of its save made to fail, as a disk or
+// file system would: one row per step of the save, the folder's flush after
+// the new savegame is in place included. Every row must end in a true
+// message and lose no file.
+
+#if defined(__linux__) && defined(DUSKMOOR_FAILCALL)
+
+#include "tests/fixtures/demo.h"
+
+#include "platform/paths.h"
+#include "savegame/backup.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+using fixtures::Bytes;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code = -1;
+    std::string err;
+};
+
+// duskmoor-save edit FILE ST3=12, with DUSKMOOR_FAIL set to `fault`.
+Outcome editWith(const std::string& file, const std::string& fault, const std::string& logs)
+{
+    const char* bin = std::getenv("DUSKMOOR_BIN");
+    const std::string err = logs + "/stderr.txt";
+    // The sanitizer builds' runtime need not come first for this library.
+    const std::string cmd = "DUSKMOOR_FAIL='" + fault + "' LD_PRELOAD='" DUSKMOOR_FAILCALL
+                            "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" '"
+                            + std::string(bin != nullptr ? bin : ".") + "/duskmoor-save' edit '" + file
+                            + "' ST3=12 >/dev/null 2>'" + err + "'";
+    Outcome r;
+    const int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(err);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+TEST(SystemCalls, EachStepOfASaveFailingEndsInATrueMessageAndNoLostFile)
+{
+    struct Row {
+        const char* label;
+        const char* fault; // CALL:N:ERRNO
+        int error;
+        bool saved;        // the new savegame stands (with a backup of the old one)
+        const char* says;  // besides the file and the reason
+    };
+    const Row rows[] = {
+        {"the new file cannot be created", "create:1", EROFS, false, "Nothing was written"},
+        {"the disk fills as the new savegame is written", "pwrite:1", ENOSPC, false, "Nothing was written"},
+        {"the new savegame does not reach the disk", "fsync:1", EIO, false, "Nothing was written"},
+        {"no hard link can be made: the backup is a copy", "link:1", EPERM, true, ""},
+        {"the folder does not keep the backup", "fsync:2", EIO, false, "Nothing was written"},
+        {"the new savegame cannot be put in place", "renameat2:1", EIO, false, "Nothing was written"},
+        {"the folder's flush after the new savegame is in place", "fsync:3", EIO, true, "power cut"},
+    };
+    fixtures::TempDir logs;
+    fixtures::TempDir reference;
+    const Bytes original = fixtures::demoSavegame().build();
+    const std::string untouched = reference.file("SAVE0.sav");
+    fixtures::writeFile(untouched, original);
+    ASSERT_EQ(editWith(untouched, "none:0:0", logs.path()).code, 0);
+    const Bytes edited = fixtures::readFile(untouched);
+    ASSERT_NE(edited, original);
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        fixtures::TempDir dir;
+        const std::string file = dir.file("SAVE0.sav");
+        fixtures::writeFile(file, original);
+        const Outcome r = editWith(file, std::string(row.fault) + ":" + std::to_string(row.error), logs.path());
+        const std::string reason = platform::describe({row.error, std::generic_category()});
+        const std::vector<std::string> backups = savegame::listBackups(file);
+        if (row.saved) {
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(fixtures::readFile(file), edited);
+            ASSERT_EQ(backups.size(), 1u);
+            EXPECT_EQ(fixtures::readFile(backups.front()), original);
+        } else {
+            EXPECT_EQ(r.code, 1) << r.err;
+            EXPECT_EQ(fixtures::readFile(file), original);
+            EXPECT_TRUE(backups.empty());
+            EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+        }
+        if (row.saved && *row.says != '\0') {
+            EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+        }
+        EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
+        if (!r.err.empty()) {
+            EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir.path()), {})), 1 + backups.size())
+            << "a new file or a temporary copy was left behind";
+    }
+}
+
+} // namespace
+
+#endif
