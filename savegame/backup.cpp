@@ -2,13 +2,13 @@
 
 #include "platform/bytebuffer.h"
 #include "base/errors.h"
+#include "platform/folder.h"
 #include "platform/paths.h"
 #include "savegame/replace.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <regex>
 #include <system_error>
@@ -22,8 +22,6 @@
 
 namespace savegame {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Numbers beyond nine digits are not this program's; they are not taken as
 // backups, so a name cannot claim a number no later backup can pass.
@@ -64,14 +62,6 @@ std::pair<std::string, std::string> splitPath(const std::string& saveFile)
 {
     const std::string base = platform::fromPath(platform::toPath(saveFile).filename());
     return {saveFile.substr(0, saveFile.size() - base.size()), base};
-}
-
-// A regular file itself, not a link to one: pruning must not follow a
-// link out of the folder or delete a link the player made.
-bool isRegularFile(const fs::directory_entry& entry)
-{
-    std::error_code ec;
-    return entry.symlink_status(ec).type() == fs::file_type::regular && !ec;
 }
 
 std::uint64_t nextNumber(const std::string& saveFile)
@@ -135,19 +125,15 @@ std::vector<BackupInfo> backupsOf(const std::string& given)
     // Beside the file itself where the savegame is reached through a link.
     const std::string saveFile = platform::linkTarget(given);
     const auto [folder, base] = splitPath(saveFile);
-    fs::path dir = platform::toPath(saveFile).parent_path();
-    if (dir.empty())
-        dir = ".";
     static const std::regex pattern(R"(\.(\d{8}T\d{6}Z)-([1-9]\d{0,8})\.bak)");
     std::vector<BackupInfo> found;
     std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = platform::fromPath(it->path().filename());
+    for (const std::string& name : platform::regularFilesIn(folder, ec)) {
         if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0)
             continue;
         std::smatch m;
         const std::string rest = name.substr(base.size());
-        if (!std::regex_match(rest, m, pattern) || !isRegularFile(*it))
+        if (!std::regex_match(rest, m, pattern))
             continue;
         const std::uint64_t number = std::stoull(m[2].str());
         if (number > kLargestNumber)
@@ -239,17 +225,13 @@ void removeUnfinishedSaves(const std::string& given)
 {
     const std::string saveFile = platform::linkTarget(given);
     const auto [folder, base] = splitPath(saveFile);
-    fs::path dir = platform::toPath(saveFile).parent_path();
-    if (dir.empty())
-        dir = ".";
     static const std::regex suffix(R"(\.[0-9a-f]{1,8}-[0-9a-f]{12}\.tmp)");
     const std::string prefix = "." + base;
     std::vector<std::string> unfinished;
     std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = platform::fromPath(it->path().filename());
+    for (const std::string& name : platform::regularFilesIn(folder, ec)) {
         if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0
-            && std::regex_match(name.substr(prefix.size()), suffix) && isRegularFile(*it))
+            && std::regex_match(name.substr(prefix.size()), suffix))
             unfinished.push_back(folder + name);
     }
     for (const std::string& path : unfinished)
