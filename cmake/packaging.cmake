@@ -40,10 +40,23 @@ if(TARGET duskmoor-editor)
     endif()
     configure_file(${PROJECT_SOURCE_DIR}/cmake/qt-notice.txt.in ${PROJECT_BINARY_DIR}/qt-notice.txt @ONLY)
     install(FILES ${PROJECT_BINARY_DIR}/qt-notice.txt DESTINATION licenses RENAME Qt.txt)
+    # Qt's DLLs come with their debug sections (a third of Qt6Gui.dll);
+    # CPACK_STRIP_FILES reaches only the project's own programs.
+    install(CODE "
+      file(GLOB_RECURSE dlls \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.dll\")
+      foreach(dll IN LISTS dlls)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${dll}\" RESULT_VARIABLE failed)
+        if(failed)
+          message(FATAL_ERROR \"Cannot strip \${dll}\")
+        endif()
+      endforeach()")
   endif()
 endif()
 
+# The project's own licence and README beside the programs; LICENSE as a
+# .txt file, which Windows opens with a double click.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/examples/demo.sav DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME duskmoor-editor)
