@@ -100,9 +100,16 @@ QFont fittedHelpFont(const QPlainTextEdit& help)
     const qreal available = help.contentsRect().width() - scrollBar - margins;
     const qreal needed = QFontMetricsF(font).horizontalAdvance(widest);
     if (needed > available && !widest.isEmpty()) {
+#ifdef Q_OS_WIN
+        // Windows' font engine (GDI) leaves out narrow letters such as "I"
+        // and "." where letters are spaced closer; the letters themselves
+        // are drawn narrower instead.
+        font.setStretch(static_cast<int>(std::floor(100 * available / needed)));
+#else
         // Rounded down to a quarter pixel, as the font engine places letters.
         const qreal tighter = std::floor(4 * (available - needed) / static_cast<qreal>(widest.size())) / 4;
         font.setLetterSpacing(QFont::AbsoluteSpacing, tighter);
+#endif
     }
     return font;
 }

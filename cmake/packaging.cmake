@@ -40,12 +40,37 @@ if(TARGET duskmoor-editor)
     endif()
     configure_file(${PROJECT_SOURCE_DIR}/cmake/qt-notice.txt.in ${PROJECT_BINARY_DIR}/qt-notice.txt @ONLY)
     install(FILES ${PROJECT_BINARY_DIR}/qt-notice.txt DESTINATION licenses RENAME Qt.txt)
+    # Qt's DLLs come with their debug sections (a third of Qt6Gui.dll);
+    # CPACK_STRIP_FILES reaches only the project's own programs.
+    install(CODE "
+      file(GLOB_RECURSE dlls \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.dll\")
+      foreach(dll IN LISTS dlls)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${dll}\" RESULT_VARIABLE failed)
+        if(failed)
+          message(FATAL_ERROR \"Cannot strip \${dll}\")
+        endif()
+      endforeach()")
   endif()
 endif()
 
+# The project's own licence and README beside the programs; LICENSE as a
+# .txt file, which Windows opens with a double click.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/examples/demo.sav DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
+# And an installer for the player alone, from cmake/windows/NSIS.template.in:
+#   cpack -G NSIS       (makensis from Debian's nsis package)
 set(CPACK_GENERATOR ZIP)
+set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake/windows)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/windows/cpack-options.cmake)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "Duskmoor editor")
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "DuskmoorEditor")
+set(CPACK_NSIS_DISPLAY_NAME "Duskmoor character editor")
+set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+set(CPACK_DUSKMOOR_NSIS_ICON ${PROJECT_SOURCE_DIR}/assets/duskmoor.ico)
+set(CPACK_DUSKMOOR_NSIS_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_DUSKMOOR_NSIS_VERSION4 ${PROJECT_VERSION}.0)
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE CPACK_DUSKMOOR_NSIS_COPYRIGHT REGEX "^Copyright" LIMIT_COUNT 1)
 set(CPACK_PACKAGE_NAME duskmoor-editor)
 set(CPACK_PACKAGE_VENDOR "Duskmoor character editor")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Edits the party characters of a Duskmoor savegame")

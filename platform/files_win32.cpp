@@ -73,7 +73,7 @@ File File::openRead(const std::string& path, std::error_code& ec)
 {
     File f;
     ec.clear();
-    const std::wstring wide = widen(path, ec);
+    const std::wstring wide = widenPath(path, ec);
     if (ec)
         return f;
     // Opening a folder fails with "access denied" here; say what it is instead.
@@ -103,7 +103,7 @@ File File::createNew(const std::string& path, const File* like, std::error_code&
 {
     File f;
     ec.clear();
-    const std::wstring wide = widen(path, ec);
+    const std::wstring wide = widenPath(path, ec);
     if (ec)
         return f;
     // Windows gives a new file the folder's inherited permissions; the
@@ -217,7 +217,7 @@ FileId idOf(const std::string& path, std::error_code& ec)
 std::error_code checkWritable(const std::string& path)
 {
     std::error_code ec;
-    const std::wstring wide = widen(path, ec);
+    const std::wstring wide = widenPath(path, ec);
     if (ec)
         return ec;
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
@@ -244,9 +244,9 @@ namespace {
 std::error_code widenBoth(const std::string& a, const std::string& b, std::wstring& wideA, std::wstring& wideB)
 {
     std::error_code ec;
-    wideA = widen(a, ec);
+    wideA = widenPath(a, ec);
     if (!ec)
-        wideB = widen(b, ec);
+        wideB = widenPath(b, ec);
     return ec;
 }
 
@@ -299,7 +299,7 @@ std::error_code syncFolder(const std::string&)
 std::error_code removeFile(const std::string& path)
 {
     std::error_code ec;
-    const std::wstring wide = widen(path, ec);
+    const std::wstring wide = widenPath(path, ec);
     if (ec)
         return ec;
     if (!::DeleteFileW(wide.c_str()))

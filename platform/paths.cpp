@@ -30,7 +30,7 @@ public:
         case FileErrc::notRegularFile:
             return "not a regular file";
         case FileErrc::inUse:
-            return "another program holds it open without sharing it";
+            return "another program (the game?) holds it open without sharing it; close the game and try again";
         case FileErrc::readOnly:
             return "the file is read-only";
         case FileErrc::lockTimeout:

@@ -29,6 +29,33 @@ std::wstring widen(const std::string& utf8, std::error_code& ec)
     return wide;
 }
 
+std::wstring widenPath(const std::string& utf8, std::error_code& ec)
+{
+    std::wstring wide = widen(utf8, ec);
+    // Below the folders' limit, and the forms that already say what they are
+    // (`\\?\`, `\\.\` devices), go as they are.
+    constexpr std::size_t kShortEnough = MAX_PATH - 12;
+    if (ec || wide.size() < kShortEnough || wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\"))
+        return wide;
+    const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
+        ec = win32Error(::GetLastError());
+        return {};
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) {
+        ec = length == 0 ? win32Error(::GetLastError()) : std::make_error_code(std::errc::filename_too_long);
+        return {};
+    }
+    full.resize(length);
+    if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\"))
+        return full;
+    if (full.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
 std::string narrow(const std::wstring& utf16)
 {
     if (utf16.empty())

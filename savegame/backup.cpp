@@ -2,13 +2,13 @@
 
 #include "platform/bytebuffer.h"
 #include "base/errors.h"
+#include "platform/folder.h"
 #include "platform/paths.h"
 #include "savegame/replace.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <random>
 #include <regex>
@@ -24,7 +24,6 @@
 namespace savegame {
 namespace {
 
-namespace fs = std::filesystem;
 
 // Numbers beyond nine digits are not this program's; they are not taken as
 // backups, so a name cannot claim a number no later backup can pass.
@@ -74,14 +73,6 @@ std::pair<std::string, std::string> splitPath(const std::string& saveFile)
 {
     const std::string base = platform::fromPath(platform::toPath(saveFile).filename());
     return {saveFile.substr(0, saveFile.size() - base.size()), base};
-}
-
-// A regular file itself, not a link to one: pruning must not follow a
-// link out of the folder or delete a link the player made.
-bool isRegularFile(const fs::directory_entry& entry)
-{
-    std::error_code ec;
-    return entry.symlink_status(ec).type() == fs::file_type::regular && !ec;
 }
 
 struct BackupName {
@@ -170,15 +161,11 @@ std::vector<BackupInfo> backupsOf(const std::string& given)
     // Beside the file itself where the savegame is reached through a link.
     const std::string saveFile = platform::linkTarget(given);
     const auto [folder, base] = splitPath(saveFile);
-    fs::path dir = platform::toPath(saveFile).parent_path();
-    if (dir.empty())
-        dir = ".";
     std::vector<BackupInfo> found;
     std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = platform::fromPath(it->path().filename());
+    for (const std::string& name : platform::regularFilesIn(folder, ec)) {
         const std::optional<BackupName> parsed = parseBackupName(base, name);
-        if (parsed && isRegularFile(*it))
+        if (parsed)
             found.push_back({folder + name, parsed->made, parsed->number});
     }
     std::sort(found.begin(), found.end(), [](const BackupInfo& a, const BackupInfo& b) {
@@ -285,16 +272,12 @@ void removeUnfinishedSaves(const std::string& given)
 {
     const std::string saveFile = platform::linkTarget(given);
     const auto [folder, base] = splitPath(saveFile);
-    fs::path dir = platform::toPath(saveFile).parent_path();
-    if (dir.empty())
-        dir = ".";
     std::vector<std::string> unfinished;
     std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = platform::fromPath(it->path().filename());
+    for (const std::string& name : platform::regularFilesIn(folder, ec)) {
         const std::optional<std::string> target = temporaryTarget(name);
         // The savegame's new file, or a copy that was to become one of its backups.
-        if (target && (*target == base || parseBackupName(base, *target)) && isRegularFile(*it))
+        if (target && (*target == base || parseBackupName(base, *target)))
             unfinished.push_back(folder + name);
     }
     for (const std::string& path : unfinished)

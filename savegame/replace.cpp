@@ -48,15 +48,25 @@ std::error_code holdsExactly(const platform::File& file, std::span<const std::ui
 // Removes what a replace that did not end made: its new file and its backup.
 class Leftovers {
 public:
+    explicit Leftovers(const std::string& saveFile) : m_saveFile(saveFile) {}
     ~Leftovers()
     {
         if (!temporary.empty())
             (void)platform::removeFile(temporary);
-        if (!backup.empty())
-            (void)platform::removeFile(backup);
+        if (!backup.empty()) {
+            // A backup that is a second name of the savegame stays listed on
+            // Windows, once removed, until the last program that holds the
+            // savegame (the game) lets go of it. Under a temporary name it is
+            // out of sight at once; a later save removes what is left.
+            const std::string aside = temporaryName(m_saveFile);
+            (void)platform::removeFile(platform::renameNew(backup, aside) ? backup : aside);
+        }
     }
     std::string temporary;
     std::string backup;
+
+private:
+    std::string m_saveFile;
 };
 
 } // namespace
@@ -137,7 +147,7 @@ ReplaceResult replaceSavegame(const std::string& given, std::span<const std::uin
 
     // The new content in a new file beside the savegame, on the disk before
     // anything else changes.
-    Leftovers leftovers;
+    Leftovers leftovers(path);
     platform::File fresh;
     {
         std::error_code ec;

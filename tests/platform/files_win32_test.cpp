@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "savegame/backup.h"
+#include "savegame/replace.h"
 #include "tests/fixtures/demo.h"
 #include "tests/fixtures/session.h"
 
@@ -171,6 +172,58 @@ INSTANTIATE_TEST_SUITE_P(
                     ShareCase{"SharesReadOnly", FILE_SHARE_READ, false},
                     ShareCase{"SharesNothing", 0, false}),
     [](const testing::TestParamInfo<ShareCase>& param) { return std::string(param.param.label); });
+
+// The game opened the savegame without sharing before the editor loaded it:
+// the load fails with the advice a save gives, for the window and the
+// command line alike.
+TEST(GameHoldsTheSavegameUnshared, LoadSaysToCloseTheGame)
+{
+    const fixtures::TempDir dir;
+    const std::string path = dir.file("SAVE1.sav");
+    fixtures::writeFile(path, fixtures::demoSavegame().build());
+    const HANDLE game = ::CreateFileW(platform::toPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(game, INVALID_HANDLE_VALUE);
+    std::string message;
+    try {
+        fixtures::Session s;
+        s.data.ReadSavegame(path);
+    } catch (const base::FileAccessError& e) {
+        message = e.what();
+    }
+    ::CloseHandle(game);
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_NE(message.find("close the game"), std::string::npos) << message;
+}
+
+// A save refused after its backup was made, while the game holds the
+// savegame with every sharing: the backup is a second name of the file the
+// game holds, and Windows keeps a deleted name until the last handle goes.
+// It must be out of the listing at once, and gone once the game lets go.
+TEST(GameHoldsTheSavegameShared, RefusedSaveLeavesNoBackupListed)
+{
+    const fixtures::TempDir dir;
+    const std::string path = dir.file("SAVE1.sav");
+    const Bytes original = fixtures::demoSavegame().build();
+    fixtures::writeFile(path, original);
+    const HANDLE game = ::CreateFileW(platform::toPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(game, INVALID_HANDLE_VALUE);
+    const savegame::ReplaceHook refuse = [](savegame::ReplaceStep step) {
+        return step == savegame::ReplaceStep::BeforeCheck ? std::error_code(platform::FileErrc::inUse)
+                                                          : std::error_code();
+    };
+    savegame::ReplaceOptions options;
+    options.hook = &refuse;
+    EXPECT_THROW(savegame::replaceSavegame(path, fixtures::countingBytes(100), options), base::FileAccessError);
+    EXPECT_TRUE(savegame::listBackups(path).empty());
+    EXPECT_EQ(fixtures::readFile(path), original);
+    ::CloseHandle(game);
+    EXPECT_TRUE(savegame::listBackups(path).empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(platform::toPath(dir.path())), {}), 1)
+        << "only the savegame is left";
+}
 
 // A savegame with the read-only attribute loads, and its save says why not.
 TEST(Win32ReadOnly, LoadsButIsNotSaved)
