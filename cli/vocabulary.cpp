@@ -73,11 +73,21 @@ std::string preferredName(const sheet::StatDef& stat, int slot)
     return std::string(stat.name) + std::to_string(slot);
 }
 
+// Appended, not prepended: GCC 12 at -O3 takes "'" + std::string for an
+// overlapping copy and stops a -Werror build.
+std::string quoted(std::string_view text)
+{
+    std::string q(1, '\'');
+    q.append(text);
+    q += '\'';
+    return q;
+}
+
 std::variant<int, Refusal> fieldOf(const sheet::StatDef& stat, int slot, std::string_view name)
 {
     if (const std::optional<int> index = sheet::fieldIndex(stat.code, slot))
         return *index;
-    return Refusal{"'" + std::string(name) + "': the " + savegame::characterName(slot) + " has no "
+    return Refusal{quoted(name) + ": the " + savegame::characterName(slot) + " has no "
                    + std::string(stat.meaning)};
 }
 
@@ -89,7 +99,7 @@ std::variant<int, Refusal> resolveFieldName(std::string_view name)
     if (dot != std::string_view::npos) {
         const std::optional<int> slot = slotNamed(name.substr(0, dot));
         if (!slot)
-            return Refusal{"'" + std::string(name) + "': there is no character '" + std::string(name.substr(0, dot))
+            return Refusal{quoted(name) + ": there is no character '" + std::string(name.substr(0, dot))
                            + "' (Fighter, Thief, Monk, Mage, Hadro, Venka)"};
         // Older versions had no such form: the window's meaning holds.
         if (const sheet::StatDef* stat = statNamed(name.substr(dot + 1)))
@@ -106,13 +116,13 @@ std::variant<int, Refusal> resolveFieldName(std::string_view name)
     const int slot = name.back() - '0';
     if (now != nullptr && before != nullptr) {
         // "WI2": Wisdom in the window, Physical resistance in older versions.
-        return Refusal{"'" + std::string(name) + "' is ambiguous: the window's " + upper(stem) + " is "
+        return Refusal{quoted(name) + " is ambiguous: the window's " + upper(stem) + " is "
                        + std::string(now->meaning) + " (write " + preferredName(*now, slot) + "), but older versions took "
                        + upper(stem) + " for " + std::string(before->meaning) + " (write "
                        + preferredName(*before, slot) + ")"};
     }
     if (now == nullptr) {
-        return Refusal{"'" + std::string(name) + "' is an older name: " + std::string(before->meaning)
+        return Refusal{quoted(name) + " is an older name: " + std::string(before->meaning)
                        + " is now " + preferredName(*before, slot)};
     }
     return fieldOf(*now, slot, name);
