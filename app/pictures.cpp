@@ -1,8 +1,11 @@
 #include "app/pictures.h"
 
+#include <QFile>
 #include <QImageReader>
+#include <QtMath>
 #include <QPixmap>
 
+#include <algorithm>
 #include <utility>
 
 namespace app {
@@ -30,6 +33,22 @@ QImage readPng(const QString& path)
     return reader.read();
 }
 
+QString pictureForRatio(const QString& path, qreal ratio, int* scale)
+{
+    *scale = 1;
+    if (!path.endsWith(QLatin1String(".png")))
+        return path;
+    const QString base = path.chopped(4);
+    for (int n = std::min(3, qCeil(ratio)); n >= 2; --n) {
+        const QString candidate = base + QStringLiteral("@%1x.png").arg(n);
+        if (QFile::exists(candidate)) {
+            *scale = n;
+            return candidate;
+        }
+    }
+    return path;
+}
+
 PictureLabel::PictureLabel(QString path, Ground ground, QWidget* parent)
     : QLabel(parent), m_path(std::move(path)), m_ground(ground)
 {
@@ -39,7 +58,9 @@ void PictureLabel::showEvent(QShowEvent* event)
 {
     if (!m_decoded) {
         m_decoded = true;
-        const QImage picture = readPng(m_path);
+        int scale = 1;
+        QImage picture = readPng(pictureForRatio(m_path, devicePixelRatioF(), &scale));
+        picture.setDevicePixelRatio(scale);
         setPixmap(QPixmap::fromImage(m_ground == Ground::Transparent ? withTransparentGround(picture) : picture));
     }
     QLabel::showEvent(event);
