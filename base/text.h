@@ -19,6 +19,18 @@ constexpr char foldAscii(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// The value of one hexadecimal digit (either case), or -1 for any other byte.
+constexpr int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Equal when they differ only in the case of ASCII letters.
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -63,17 +63,6 @@ void appendRawUtf8(std::u16string& out, std::string_view text, std::size_t& i)
     }
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads Wine's escaped text from `text[i]` up to the unescaped `delimiter`,
 // which is consumed. Returns false when the delimiter is missing.
 bool readEscaped(std::string_view text, std::size_t& i, char delimiter, std::u16string& out)
@@ -108,8 +97,8 @@ bool readEscaped(std::string_view text, std::size_t& i, char delimiter, std::u16
         case 'x': {
             unsigned value = 0;
             int digits = 0;
-            while (digits < 4 && i < text.size() && hexDigit(text[i]) >= 0) {
-                value = value * 16 + static_cast<unsigned>(hexDigit(text[i++]));
+            while (digits < 4 && i < text.size() && base::hexDigit(text[i]) >= 0) {
+                value = value * 16 + static_cast<unsigned>(base::hexDigit(text[i++]));
                 ++digits;
             }
             out += digits == 0 ? u'x' : static_cast<char16_t>(value);
@@ -201,7 +190,7 @@ std::vector<unsigned char> parseHexBytes(std::string_view text)
     std::vector<unsigned char> bytes;
     int high = -1;
     for (char c : text) {
-        const int d = hexDigit(c);
+        const int d = base::hexDigit(c);
         if (d < 0)
             continue;
         if (high < 0) {

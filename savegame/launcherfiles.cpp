@@ -14,38 +14,6 @@ constexpr std::size_t kMaxDepth = 64;
     throw LauncherFileError("line " + std::to_string(line) + ": " + what);
 }
 
-void appendUtf8(std::string& out, std::uint32_t cp)
-{
-    if (cp >= 0xD800 && cp <= 0xDFFF)
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
@@ -225,11 +193,13 @@ std::string readQuoted(std::string_view text, std::size_t& i, std::size_t line)
         if (digits > 0) {
             std::uint32_t cp = 0;
             for (int k = 0; k < digits; ++k) {
-                if (i >= text.size() || hexValue(text[i]) < 0)
+                if (i >= text.size() || base::hexDigit(text[i]) < 0)
                     failAt(line, "bad escape in quoted text");
-                cp = cp * 16 + static_cast<std::uint32_t>(hexValue(text[i++]));
+                cp = cp * 16 + static_cast<std::uint32_t>(base::hexDigit(text[i++]));
             }
-            appendUtf8(out, cp > 0x10FFFF ? 0xFFFD : cp);
+            // A lone surrogate or a number past Unicode is no character.
+            const bool character = cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+            base::appendUtf8(out, character ? static_cast<char32_t>(cp) : U'\uFFFD');
         }
     }
 }
