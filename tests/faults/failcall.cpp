@@ -29,8 +29,8 @@ const Fault& fault()
 {
     static const Fault f = [] {
         Fault parsed;
-        const char* spec = std::getenv("DUSKMOOR_FAIL");
-        if (spec == nullptr || std::sscanf(spec, "%15[a-z0-9]:%ld:%d", parsed.call, &parsed.nth, &parsed.error) != 3)
+        const char* asked = std::getenv("DUSKMOOR_FAIL");
+        if (asked == nullptr || std::sscanf(asked, "%15[a-z0-9]:%ld:%d", parsed.call, &parsed.nth, &parsed.error) != 3)
             parsed = Fault{};
         return parsed;
     }();
@@ -134,8 +134,8 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
     const long n = ++calls;
     long gameAt = 0;
     char game[4096] = {};
-    if (const char* spec = std::getenv("DUSKMOOR_GAME");
-        spec != nullptr && std::sscanf(spec, "renameat2:%ld:%4095[^\n]", &gameAt, game) == 2 && gameAt == n)
+    if (const char* asked = std::getenv("DUSKMOOR_GAME");
+        asked != nullptr && std::sscanf(asked, "renameat2:%ld:%4095[^\n]", &gameAt, game) == 2 && gameAt == n)
         (void)next<int (*)(const char*, const char*)>("rename")(game, to);
     if (failsNow("renameat2"))
         return -1;
