@@ -6,11 +6,6 @@ namespace {
 using sheet::StatCode;
 constexpr int kNone = -1;
 
-constexpr LayoutItem label(Box box, const char* caption)
-{
-    return {ItemKind::Label, box, caption, std::nullopt, kNone, kNone};
-}
-
 // A label of its own beside a statistic's field ("/", "X 5").
 constexpr LayoutItem label(Box box, const char* caption, StatCode code)
 {
