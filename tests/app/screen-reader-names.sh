@@ -24,6 +24,12 @@ if [[ "${1:-}" == --session ]]; then
     # The bridge starts when asked to, whether or not a screen reader runs.
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
     unset QT_QPA_PLATFORM
+    # In a sanitizer build: libxkbcommon-x11, which the X platform loads,
+    # hands strndup a buffer without a final NUL, which strndup may be given
+    # but the strict string check takes for an overflow.
+    if [[ -n "${ASAN_OPTIONS:-}" ]]; then
+        export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+    fi
     "$editor" -platform xcb "$work/demo.sav" >"$work/editor.log" 2>&1 &
     pid=$!
     # pyatspi is Debian's package, for the system's Python.
