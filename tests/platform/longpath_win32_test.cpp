@@ -150,7 +150,7 @@ TEST_P(LongSavegamePath, BackupsAreListedNumberedPrunedAndRestored)
     const Bytes last = readLong(path);
     fixtures::Session r;
     r.data.ReadSavegame(backups.front().path);
-    const std::string made = savegame::replaceSavegame(path, r.globals.FileImage.bytes(), {});
+    const std::string made = savegame::replaceSavegame(path, r.globals.FileImage.bytes(), {}).backup;
     savegame::pruneBackups(path, made);
     EXPECT_EQ(readLong(path), before[3]);
     backups = savegame::backupsOf(path);
