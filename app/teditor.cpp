@@ -104,7 +104,13 @@ QFont fittedHelpFont(const QPlainTextEdit& help)
         // Windows' font engine (GDI) leaves out narrow letters such as "I"
         // and "." where letters are spaced closer; the letters themselves
         // are drawn narrower instead.
-        font.setStretch(static_cast<int>(std::floor(100 * available / needed)));
+        // Stretch goes in whole percent and the engine rounds each letter's
+        // width, so the first guess may still be a pixel too wide.
+        for (int stretch = static_cast<int>(std::floor(100 * available / needed)); stretch >= 50; --stretch) {
+            font.setStretch(stretch);
+            if (QFontMetricsF(font).horizontalAdvance(widest) <= available)
+                break;
+        }
 #else
         // Rounded down to a quarter pixel, as the font engine places letters.
         const qreal tighter = std::floor(4 * (available - needed) / static_cast<qreal>(widest.size())) / 4;
