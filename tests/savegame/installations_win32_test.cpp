@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32.h"
+#include "tests/savegame/registrylock_win32.h"
 
 #include <chrono>
 #include <filesystem>
@@ -27,27 +28,7 @@ namespace {
 constexpr wchar_t kMachineKey[] = L"Software\\Corvant\\DUSKMOOR";
 constexpr wchar_t kStoreKey[] = L"Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE\\WOW6432Node\\Corvant\\DUSKMOOR";
 
-// The registry tests share one registry; ctest may run them side by side.
-class RegistryLock {
-public:
-    RegistryLock() : m_mutex(::CreateMutexW(nullptr, FALSE, L"duskmoor-registry-tests"))
-    {
-        if (m_mutex != nullptr)
-            ::WaitForSingleObject(m_mutex, INFINITE);
-    }
-    ~RegistryLock()
-    {
-        if (m_mutex != nullptr) {
-            ::ReleaseMutex(m_mutex);
-            ::CloseHandle(m_mutex);
-        }
-    }
-    RegistryLock(const RegistryLock&) = delete;
-    RegistryLock& operator=(const RegistryLock&) = delete;
-
-private:
-    HANDLE m_mutex;
-};
+using fixtures::RegistryLock;
 
 bool setInstallPath(HKEY root, const wchar_t* keyPath, REGSAM view, const std::wstring& value)
 {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32.h"
+#include "tests/savegame/registrylock_win32.h"
 
 #include <fstream>
 #include <optional>
@@ -92,27 +93,7 @@ void addToRegistry(const Entry& e)
     ASSERT_EQ(reg(args + L" /f" + viewSwitch(e.view)), 0u) << args;
 }
 
-// The tests share one registry; ctest may run them side by side.
-class RegistryLock {
-public:
-    RegistryLock() : m_mutex(::CreateMutexW(nullptr, FALSE, L"duskmoor-registry-tests"))
-    {
-        if (m_mutex != nullptr)
-            ::WaitForSingleObject(m_mutex, INFINITE);
-    }
-    ~RegistryLock()
-    {
-        if (m_mutex != nullptr) {
-            ::ReleaseMutex(m_mutex);
-            ::CloseHandle(m_mutex);
-        }
-    }
-    RegistryLock(const RegistryLock&) = delete;
-    RegistryLock& operator=(const RegistryLock&) = delete;
-
-private:
-    HANDLE m_mutex;
-};
+using fixtures::RegistryLock;
 
 class InstallFolderTest : public testing::Test {
 protected:
