@@ -105,8 +105,8 @@ std::error_code exchangeFiles(const std::string& a, const std::string& b);
 // Puts `from` in the place of `to` in one step, as replaceFile does, but
 // keeps the file `to` named under `aside` (which must not exist) instead of
 // dropping it; `to` must exist. The file at `to` afterwards is `from`'s,
-// with the identity it had (Windows gives it the attributes and
-// permissions of the one it replaced). On an error `to` names its old file
+// with the identity it had (Windows gives it, as far as it may, the
+// attributes and permissions of the one it replaced). On an error `to` names its old file
 // and `aside` does not exist, except where even putting the old file back
 // failed: then it lies under `aside` and `to` does not exist.
 // function_not_supported where the system or the file system cannot; then

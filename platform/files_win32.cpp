@@ -301,9 +301,11 @@ std::error_code replaceKeepingOld(const std::string& from, const std::string& to
     if (ec)
         return ec;
     // No REPLACEFILE_WRITE_THROUGH: Windows does not honour it; the caller
-    // flushes the folder instead. No flag that ignores merge errors either:
-    // a savegame must not lose its permissions on the way.
-    if (::ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), wideAside.c_str(), 0, nullptr, nullptr))
+    // flushes the folder instead. Permissions that cannot be carried over
+    // leave the new file with those its folder gives, as a plain rename
+    // would: no reason to give up the look after the replace.
+    if (::ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), wideAside.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                       nullptr))
         return {};
     const DWORD error = ::GetLastError();
     switch (error) {
@@ -343,9 +345,12 @@ std::error_code syncFolder(const std::string& path)
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        // A folder this process may not write: its moves were written through.
+        // A folder this process may not open to write (its rights, another
+        // program's sharing): there is nothing more it can do.
         const DWORD error = ::GetLastError();
-        return error == ERROR_ACCESS_DENIED ? std::error_code() : win32Error(error);
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+            return {};
+        return win32Error(error);
     }
     if (!::FlushFileBuffers(h)) {
         const DWORD error = ::GetLastError();
