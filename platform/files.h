@@ -102,6 +102,17 @@ std::error_code replaceFile(const std::string& from, const std::string& to);
 // function_not_supported where the system or the file system cannot.
 std::error_code exchangeFiles(const std::string& a, const std::string& b);
 
+// Puts `from` in the place of `to` in one step, as replaceFile does, but
+// keeps the file `to` named under `aside` (which must not exist) instead of
+// dropping it; `to` must exist. The file at `to` afterwards is `from`'s,
+// with the identity it had (Windows gives it, as far as it may, the
+// attributes and permissions of the one it replaced). On an error `to` names its old file
+// and `aside` does not exist, except where even putting the old file back
+// failed: then it lies under `aside` and `to` does not exist.
+// function_not_supported where the system or the file system cannot; then
+// nothing has changed.
+std::error_code replaceKeepingOld(const std::string& from, const std::string& to, const std::string& aside);
+
 // Renames `from` to `to`, which must not exist (file_exists otherwise).
 std::error_code renameNew(const std::string& from, const std::string& to);
 
@@ -110,8 +121,9 @@ std::error_code renameNew(const std::string& from, const std::string& to);
 std::error_code hardLink(const std::string& existing, const std::string& link);
 
 // Forces the entries of the folder that holds `path` to the disk, so that a
-// rename or link made there survives a power cut. (Windows' moves and links
-// write through already.)
+// rename or link made there survives a power cut. (On Windows, where moves
+// write through already, this is for replaceKeepingOld, which cannot; a file
+// system there that flushes no folder succeeds without.)
 std::error_code syncFolder(const std::string& path);
 
 std::error_code removeFile(const std::string& path);

@@ -369,6 +369,13 @@ std::error_code exchangeFiles(const std::string& a, const std::string& b)
 #endif
 }
 
+// Linux exchanges the two names instead (exchangeFiles), which leaves the old
+// file where the new one was.
+std::error_code replaceKeepingOld(const std::string&, const std::string&, const std::string&)
+{
+    return std::make_error_code(std::errc::function_not_supported);
+}
+
 std::error_code renameNew(const std::string& from, const std::string& to)
 {
 #if defined(__linux__)

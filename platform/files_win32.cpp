@@ -1,11 +1,13 @@
 #include "platform/files.h"
 #include "platform/win32support.h"
 
+#include "platform/paths.h"
 #include "platform/win32.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -283,17 +285,81 @@ std::error_code hardLink(const std::string& existing, const std::string& link)
     return {};
 }
 
-// Windows has no exchange of two names; the caller keeps to replaceFile.
+// Windows has no exchange of two names; the caller keeps the old file with
+// replaceKeepingOld instead.
 std::error_code exchangeFiles(const std::string&, const std::string&)
 {
     return std::make_error_code(std::errc::function_not_supported);
 }
 
-// Windows has no call that flushes a folder's entries; its moves are made
-// with MOVEFILE_WRITE_THROUGH instead.
-std::error_code syncFolder(const std::string&)
+std::error_code replaceKeepingOld(const std::string& from, const std::string& to, const std::string& aside)
 {
-    return {};
+    std::wstring wideFrom, wideTo, wideAside;
+    std::error_code ec = widenBoth(from, to, wideFrom, wideTo);
+    if (!ec)
+        wideAside = widenPath(aside, ec);
+    if (ec)
+        return ec;
+    // No REPLACEFILE_WRITE_THROUGH: Windows does not honour it; the caller
+    // flushes the folder instead. Permissions that cannot be carried over
+    // leave the new file with those its folder gives, as a plain rename
+    // would: no reason to give up the look after the replace.
+    if (::ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), wideAside.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                       nullptr))
+        return {};
+    const DWORD error = ::GetLastError();
+    switch (error) {
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+        // The old file went to `aside` but the new one could not follow it:
+        // the old one goes back.
+        if (!::MoveFileExW(wideAside.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH))
+            return win32Error(error);
+        return win32Error(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+        // The old file could not be moved; with its permissions looked at
+        // before, that is a program holding it open without sharing.
+        return FileErrc::inUse;
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_CALL_NOT_IMPLEMENTED:
+    case ERROR_INVALID_PARAMETER:
+        // A file system (a share, an old one) that cannot; nothing moved.
+        return std::make_error_code(std::errc::function_not_supported);
+    default:
+        return win32Error(error);
+    }
+}
+
+// The folder's entries through a handle to the folder itself, which needs the
+// right to write it.
+std::error_code syncFolder(const std::string& path)
+{
+    std::filesystem::path folder = toPath(path).parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::error_code ec;
+    const std::wstring wide = widenPath(fromPath(folder), ec);
+    if (ec)
+        return ec;
+    const HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        // A folder this process may not open to write (its rights, another
+        // program's sharing): there is nothing more it can do.
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+            return {};
+        return win32Error(error);
+    }
+    if (!::FlushFileBuffers(h)) {
+        const DWORD error = ::GetLastError();
+        // A file system that flushes no folder says so; what was moved stands.
+        if (error != ERROR_INVALID_FUNCTION && error != ERROR_NOT_SUPPORTED && error != ERROR_ACCESS_DENIED)
+            ec = win32Error(error);
+    }
+    ::CloseHandle(h);
+    return ec;
 }
 
 std::error_code removeFile(const std::string& path)

@@ -198,35 +198,60 @@ ReplaceResult replaceSavegame(const std::string& given, std::span<const std::uin
     };
 
     std::error_code ec;
-    bool exchanged = false;
+    bool placed = false;
     if (exists) {
-        // The new file and the savegame swap names in one step, and the file
-        // that was replaced is looked at where it now lies, under the
-        // temporary name: a save of the game by rename or in place that came
-        // before the swap is seen there, and swapped back, whole.
+        // The new file goes in the savegame's place in one step, and the file
+        // that was replaced keeps a name of ours: where the file system can
+        // exchange two names, the new file's (Linux); else one made for it
+        // (Windows' ReplaceFileW). It is looked at there: a save of the game
+        // by rename or in place that came before is seen, and put back, whole.
+        std::string aside = leftovers.temporary;
+        bool swapped = false;
+        bool movedAside = false;
         ec = hook(ReplaceStep::Placing);
-        if (!ec)
+        if (!ec) {
             ec = platform::exchangeFiles(leftovers.temporary, path);
+            swapped = !ec;
+        }
+        if (ec == std::errc::function_not_supported) {
+            aside = temporaryName(path);
+            ec = platform::replaceKeepingOld(leftovers.temporary, path, aside);
+            movedAside = true;
+        }
         if (ec == std::errc::function_not_supported) {
             ec.clear();
         } else if (ec == std::errc::no_such_file_or_directory) {
             throw FileAccessError("Cannot save " + label + ": the file no longer exists" + kNothing);
         } else if (ec) {
+            std::error_code lookError;
+            if (movedAside)
+                (void)platform::idOf(aside, lookError);
+            if (movedAside && !lookError) {
+                // The savegame was moved aside and could not be put back:
+                // nothing of it is removed.
+                leftovers.backup.clear();
+                throw FileAccessError("Cannot put the new savegame in the place of " + label + ": "
+                                      + platform::describe(ec) + ". The savegame as it was is now '" + aside + "'");
+            }
             throw failed("Cannot put the new savegame in the place of " + label, ec);
         } else {
-            exchanged = true;
+            placed = true;
             std::error_code lookError;
-            if (!isTheFileHeld(leftovers.temporary, lookError)) {
-                if (const std::error_code back = platform::exchangeFiles(leftovers.temporary, path)) {
+            if (!isTheFileHeld(aside, lookError)) {
+                // Back by the way it came, or by one rename over the new file,
+                // which is this program's own.
+                if (const std::error_code back = swapped ? platform::exchangeFiles(aside, path)
+                                                         : platform::replaceFile(aside, path)) {
                     // The new savegame stays in place; the file the game left
                     // is kept, never removed as a leftover.
-                    const std::string kept = std::exchange(leftovers.temporary, std::string());
+                    if (swapped)
+                        leftovers.temporary.clear();
                     leftovers.backup.clear();
                     throw FileAccessError("Cannot save " + label
                                           + " as it was loaded: it changed on disk meanwhile, and putting that back "
                                             "failed: "
                                           + platform::describe(back) + ". The new savegame is in its place; the one "
-                                          + "the game wrote is '" + kept + "'");
+                                          + "the game wrote is '" + aside + "'");
                 }
                 (void)platform::syncFolder(path);
                 if (lookError && lookError != std::errc::no_such_file_or_directory)
@@ -234,11 +259,11 @@ ReplaceResult replaceSavegame(const std::string& given, std::span<const std::uin
                 throw SaveRefusedError(changedOnDisk(given));
             }
             // The savegame as it was has its backup's name still.
-            (void)platform::removeFile(leftovers.temporary);
+            (void)platform::removeFile(aside);
         }
     }
-    if (!exchanged) {
-        // Where no exchange can be made: the look by path, then the rename.
+    if (!placed) {
+        // Where the file system can do neither: the look by path, then the rename.
         if (options.expected) {
             std::error_code lookError;
             if (!isTheFileHeld(path, lookError)) {

@@ -31,8 +31,9 @@ enum class ReplaceStep {
     Flushed,        // ... and on the disk
     BackedUp,       // the backup is made
     BeforeCheck,    // the last look at the savegame and the rename come next
-    Placing,        // the new file is put in place next; where the file system
-                    // can exchange two names, the last look comes after that
+    Placing,        // the new file is put in place next; where the old file
+                    // can be kept aside by that step (an exchange of two names,
+                    // Windows' replace), the last look comes after it
     Replaced,       // the new savegame is in its place, and the save stands; an
                     // error returned here stands for the folder's flush failing
 };

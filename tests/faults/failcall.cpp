@@ -1,8 +1,9 @@
-// A library preloaded into duskmoor-save (LD_PRELOAD) that makes one system
-// call fail as a disk or file system would. DUSKMOOR_FAIL="CALL:N:ERRNO"
+// A library preloaded into duskmoor-save (LD_PRELOAD) that makes system
+// calls fail as a disk or file system would. DUSKMOOR_FAIL="CALL:N:ERRNO"
 // fails the N-th call of CALL with ERRNO; CALL is one of create (an open
-// that may create), pwrite, fsync, link, renameat2, rename. Every other call
-// goes through. DUSKMOOR_GAME="renameat2:N:FILE" plays the game saving by a
+// that may create), pwrite, fsync, link, renameat2, rename. Up to four such
+// faults, separated by commas, fail one call each. Every other call goes
+// through. DUSKMOOR_GAME="renameat2:N:FILE" plays the game saving by a
 // rename of its own in the last moment before the N-th renameat2: FILE is
 // renamed onto that call's target first.
 
@@ -25,29 +26,45 @@ struct Fault {
     int error = 0;
 };
 
-const Fault& fault()
+constexpr int kMostFaults = 4;
+
+struct Faults {
+    Fault each[kMostFaults];
+    int count = 0;
+};
+
+const Faults& faults()
 {
-    static const Fault f = [] {
-        Fault parsed;
+    static const Faults f = [] {
+        Faults parsed;
         const char* asked = std::getenv("DUSKMOOR_FAIL");
-        if (asked == nullptr || std::sscanf(asked, "%15[a-z0-9]:%ld:%d", parsed.call, &parsed.nth, &parsed.error) != 3)
-            parsed = Fault{};
+        while (asked != nullptr && parsed.count < kMostFaults) {
+            Fault& one = parsed.each[parsed.count];
+            if (std::sscanf(asked, "%15[a-z0-9]:%ld:%d", one.call, &one.nth, &one.error) != 3)
+                break;
+            ++parsed.count;
+            asked = std::strchr(asked, ',');
+            if (asked != nullptr)
+                ++asked;
+        }
         return parsed;
     }();
     return f;
 }
 
-// Whether this call of `call` is the one to fail; counts it.
+// Whether this call of `call` is one to fail; counts it.
 bool failsNow(const char* call)
 {
     static std::atomic<long> counts[6];
     static const char* const names[6] = {"create", "pwrite", "fsync", "link", "renameat2", "rename"};
-    const Fault& f = fault();
+    const Faults& f = faults();
     for (int i = 0; i < 6; ++i) {
-        if (std::strcmp(names[i], call) == 0) {
-            const long n = ++counts[i];
-            if (std::strcmp(f.call, call) == 0 && n == f.nth) {
-                errno = f.error;
+        if (std::strcmp(names[i], call) != 0)
+            continue;
+        const long n = ++counts[i];
+        for (int k = 0; k < f.count; ++k) {
+            if (std::strcmp(f.each[k].call, call) == 0 && n == f.each[k].nth) {
+                errno = f.each[k].error;
                 return true;
             }
         }

@@ -58,6 +58,7 @@ TEST(SystemCalls, EachStepOfASaveFailingEndsInATrueMessageAndNoLostFile)
         int error;
         bool saved;        // the new savegame stands (with a backup of the old one)
         const char* says;  // besides the file and the reason
+        std::string first = {}; // a fault, in full, that comes before and is not reported
     };
     const Row rows[] = {
         {"the new file cannot be created", "create:1", EROFS, false, "Nothing was written"},
@@ -67,6 +68,9 @@ TEST(SystemCalls, EachStepOfASaveFailingEndsInATrueMessageAndNoLostFile)
         {"the folder does not keep the backup", "fsync:2", EIO, false, "Nothing was written"},
         {"the new savegame cannot be put in place", "renameat2:1", EIO, false, "Nothing was written"},
         {"the folder's flush after the new savegame is in place", "fsync:3", EIO, true, "power cut"},
+        // The copy's own flush and its folder's come before.
+        {"no hard link, then the folder's flush after the new savegame is in place", "fsync:4", EIO, true,
+         "power cut", "link:1:" + std::to_string(EPERM)},
     };
     fixtures::TempDir logs;
     fixtures::TempDir reference;
@@ -82,7 +86,9 @@ TEST(SystemCalls, EachStepOfASaveFailingEndsInATrueMessageAndNoLostFile)
         fixtures::TempDir dir;
         const std::string file = dir.file("SAVE0.sav");
         fixtures::writeFile(file, original);
-        const Outcome r = editWith(file, std::string(row.fault) + ":" + std::to_string(row.error), logs.path());
+        const Outcome r = editWith(file, (row.first.empty() ? "" : row.first + ",") + row.fault + ":"
+                                             + std::to_string(row.error),
+                                   logs.path());
         const std::string reason = platform::describe({row.error, std::generic_category()});
         const std::vector<std::string> backups = savegame::listBackups(file);
         if (row.saved) {

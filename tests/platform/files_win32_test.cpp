@@ -246,6 +246,49 @@ TEST(Win32ReadOnly, LoadsButIsNotSaved)
     EXPECT_TRUE(savegame::listBackups(path).empty());
 }
 
+// The replace that keeps the old file, with the game holding the savegame
+// open: sharing everything, the old file (still the one the editor holds)
+// goes to the name given, whole, and the new one takes its place; without
+// sharing deletion, nothing moves and the game is named as the reason.
+TEST(Win32ReplaceKeepingOld, PutsTheOldFileAsideOrMovesNothing)
+{
+    const fixtures::TempDir dir;
+    const std::string save = dir.file("SAVE1.sav");
+    const std::string fresh = dir.file("new");
+    const std::string aside = dir.file("aside");
+    const Bytes old = fixtures::countingBytes(3000);
+    const Bytes next = fixtures::countingBytes(4000);
+    for (const DWORD share : {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+                              DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+        const bool mayMove = (share & FILE_SHARE_DELETE) != 0;
+        SCOPED_TRACE(mayMove ? "the game shares deletion" : "the game does not share deletion");
+        fixtures::writeFile(save, old);
+        fixtures::writeFile(fresh, next);
+        std::error_code ec;
+        const File current = File::openRead(save, ec);
+        ASSERT_FALSE(ec) << ec.message();
+        const platform::FileId id = current.id(ec);
+        const HANDLE game = ::CreateFileW(platform::toPath(save).c_str(), GENERIC_READ | GENERIC_WRITE, share,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(game, INVALID_HANDLE_VALUE);
+        ec = platform::replaceKeepingOld(fresh, save, aside);
+        ::CloseHandle(game);
+        if (mayMove) {
+            ASSERT_FALSE(ec) << ec.message();
+            EXPECT_EQ(fixtures::readFile(save), next);
+            EXPECT_EQ(fixtures::readFile(aside), old);
+            EXPECT_EQ(platform::idOf(aside, ec), id);
+            EXPECT_FALSE(std::filesystem::exists(platform::toPath(fresh)));
+            std::filesystem::remove(platform::toPath(aside));
+        } else {
+            EXPECT_EQ(ec, platform::FileErrc::inUse) << ec.message();
+            EXPECT_EQ(fixtures::readFile(save), old);
+            EXPECT_EQ(fixtures::readFile(fresh), next);
+            EXPECT_FALSE(std::filesystem::exists(platform::toPath(aside)));
+        }
+    }
+}
+
 // -------------------------------------------------------- portable conditions
 
 struct FailureCase {
@@ -301,6 +344,12 @@ INSTANTIATE_TEST_SUITE_P(
                         return platform::hardLink(d.file("a"), d.file("b"));
                     },
                     std::errc::file_exists},
+        FailureCase{"ReplaceAMissingFileKeepingIt",
+                    [](const fixtures::TempDir& d) {
+                        fixtures::writeFile(d.file("new"), {1});
+                        return platform::replaceKeepingOld(d.file("new"), d.file("SAVE9.sav"), d.file("aside"));
+                    },
+                    std::errc::no_such_file_or_directory},
         FailureCase{"OpenAMissingFile", [](const fixtures::TempDir& d) { return openError(d.file("SAVE9.sav")); },
                     std::errc::no_such_file_or_directory},
         FailureCase{"OpenInAMissingFolder",

@@ -428,6 +428,8 @@ TEST_F(SaveTest, AFailureAtAnyStepOfTheReplaceLeavesEverythingAsItWas)
         const savegame::SaveResult r = fresh.data.WriteSavegame();
         EXPECT_EQ(onDisk(), expectedFile(original, {{at(3, 79), 12}, {at(3, 1091), 36}}, {{insertion(3), 54}}));
         EXPECT_EQ(fixtures::readFile(r.backupPath), original);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
+            << "the old savegame or a new file was left behind";
     }
 }
 
@@ -475,12 +477,9 @@ TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
         bool inPlace; // or by a rename of its own
         ReplaceStep step;
     };
-    std::vector<Case> cases = {{"in place, before the last look", true, ReplaceStep::BeforeCheck}};
-#ifndef _WIN32
-    // Windows lets no one rename over a file the editor holds open.
-    cases.push_back({"by a rename, before the last look", false, ReplaceStep::BeforeCheck});
-#endif
-#ifdef __linux__
+    std::vector<Case> cases = {{"in place, before the last look", true, ReplaceStep::BeforeCheck},
+                               {"by a rename, before the last look", false, ReplaceStep::BeforeCheck}};
+#if defined(__linux__) || defined(_WIN32)
     cases.push_back({"in place, as the new file goes in", true, ReplaceStep::Placing});
     cases.push_back({"by a rename, as the new file goes in", false, ReplaceStep::Placing});
 #endif
@@ -489,14 +488,18 @@ TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
         Session fresh;
         startRound(fresh);
         if (c.step == ReplaceStep::Placing) {
-            const std::string a = dir.file("a"), b = dir.file("b");
+            // Linux exchanges the two names, Windows moves the old file aside.
+            const std::string a = dir.file("a"), b = dir.file("b"), kept = dir.file("c");
             fixtures::writeFile(a, {});
             fixtures::writeFile(b, {});
-            const bool canExchange = !platform::exchangeFiles(a, b);
+            std::error_code ec = platform::exchangeFiles(a, b);
+            if (ec == std::errc::function_not_supported)
+                ec = platform::replaceKeepingOld(a, b, kept);
             std::filesystem::remove(a);
             std::filesystem::remove(b);
-            if (!canExchange) {
-                std::cout << "skipped: this file system exchanges no names\n";
+            std::filesystem::remove(kept);
+            if (ec) {
+                std::cout << "skipped: this file system neither exchanges names nor keeps a replaced file\n";
                 continue;
             }
         }
@@ -508,7 +511,15 @@ TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
                     fixtures::writeFile(path, game);
                 } else {
                     fixtures::writeFile(path + ".game", game);
+#ifdef _WIN32
+                    // Windows lets no plain rename over a file the editor
+                    // holds open; a replace that moves the old file aside
+                    // gets past it.
+                    EXPECT_FALSE(platform::replaceKeepingOld(path + ".game", path, path + ".old"));
+                    std::filesystem::remove(path + ".old");
+#else
                     std::filesystem::rename(path + ".game", path);
+#endif
                 }
             }
             return std::error_code{};
