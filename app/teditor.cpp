@@ -173,8 +173,6 @@ std::optional<QString> droppedFile(const QMimeData* data)
     return path;
 }
 
-constexpr const char* kCharacterNames[] = {"Fighter", "Thief", "Monk", "Mage"};
-
 } // namespace
 
 void BarProgress::step()
@@ -536,7 +534,7 @@ void TEditor::throwWithRemedy(const savegame::SaveRefusedError& refusal)
         if (!message.endsWith(QLatin1Char('.')))
             message += QLatin1Char('.');
         message += QStringLiteral(" Load the savegame again to get the %1's Strength of %2 back")
-                       .arg(QString::fromLatin1(kCharacterNames[slot - 1]))
+                       .arg(characterName(slot))
                        .arg(held);
         throw savegame::SaveRefusedError(message.toStdString());
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Text helpers the layers share: the one UTF-8 encoder and the one ASCII case
-// folding of the tree.
+// Text helpers the layers share: the one UTF-8 encoder, the one ASCII case
+// folding and the one escaping for a terminal of the tree.
 
 #include <string>
 #include <string_view>
@@ -30,6 +30,11 @@ constexpr int hexDigit(char c)
         return c - 'A' + 10;
     return -1;
 }
+
+// Text for a terminal: control characters (C0, DEL, C1) and bytes that are
+// not UTF-8 become \xNN escapes, so that a title or a file name cannot move
+// the cursor, change colours or garble the line.
+std::string printable(const std::string& text);
 
 // Equal when they differ only in the case of ASCII letters.
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);

@@ -1,7 +1,9 @@
 // duskmoor-save: shows and edits a savegame without a window, on the same core.
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "platform/paths.h"
+#include "platform/system.h"
 #include "savegame/backup.h"
 #include "savegame/replace.h"
 #include "savegame/session.h"
@@ -29,6 +31,7 @@
 
 namespace {
 
+using base::printable;
 using sheet::StatCode;
 
 enum Exit { kOk = 0, kFailed = 1, kUsage = 2 };
@@ -44,38 +47,6 @@ using Session = savegame::MemorySession<>;
 std::string withFile(const std::string& message, const std::string& file)
 {
     return message.find(file) == std::string::npos ? "'" + file + "': " + message : message;
-}
-
-// Text for the terminal: control characters and bytes that are not UTF-8 are
-// shown as escapes, so that a title or a file name cannot move the cursor,
-// change colours or garble the line.
-std::string printable(const std::string& text)
-{
-    std::string out;
-    char hex[8];
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        bool valid = length != 0 && i + length <= text.size() && !(length == 2 && c < 0xC2);
-        for (std::size_t k = 1; valid && k < length; ++k)
-            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (!valid) {
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-            ++i;
-            continue;
-        }
-        const bool c0 = length == 1 && (c < 0x20 || c == 0x7F);
-        const bool c1 = length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
-        if (c0 || c1) {
-            std::snprintf(hex, sizeof hex, "\\x%02X", c0 ? c : static_cast<unsigned char>(text[i + 1]));
-            out += hex;
-        } else {
-            out.append(text, i, length);
-        }
-        i += length;
-    }
-    return out;
 }
 
 // The run-time text, and for a savegame format error what failed and where.
@@ -198,12 +169,7 @@ void print(Session& s, const std::string& file, bool json, const std::optional<s
 
 std::string localTime(std::time_t t)
 {
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
+    const std::tm local = platform::localCalendar(t);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
     return buf;

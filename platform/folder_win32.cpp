@@ -34,7 +34,7 @@ std::vector<std::string> regularFilesIn(const std::string& folder, std::error_co
         const bool isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
             && (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !isLink)
-            names.push_back(narrow(found.cFileName));
+            names.push_back(wideToUtf8(found.cFileName));
     } while (::FindNextFileW(h, &found));
     const DWORD error = ::GetLastError();
     ::FindClose(h);

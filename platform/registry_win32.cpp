@@ -79,7 +79,7 @@ std::optional<std::string> textOf(const RegistryKey& key, const std::wstring& na
     std::wstring text(value.data.size() / sizeof(wchar_t), L'\0');
     std::memcpy(text.data(), value.data.data(), text.size() * sizeof(wchar_t));
     text.resize(std::wcslen(text.c_str()));
-    return narrow(text);
+    return wideToUtf8(text);
 }
 
 } // namespace
@@ -130,7 +130,7 @@ std::string localAppDataFolder()
     if (written == 0 || written >= size)
         return {};
     value.resize(written);
-    return narrow(value);
+    return wideToUtf8(value);
 }
 
 std::string hostPathOf(std::string_view windowsPath)

@@ -56,7 +56,7 @@ std::wstring widenPath(const std::string& utf8, std::error_code& ec)
     return L"\\\\?\\" + full;
 }
 
-std::string narrow(const std::wstring& utf16)
+std::string wideToUtf8(const std::wstring& utf16)
 {
     if (utf16.empty())
         return {};

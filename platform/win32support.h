@@ -18,7 +18,7 @@ std::wstring widen(const std::string& utf8, std::error_code& ec);
 std::wstring widenPath(const std::string& utf8, std::error_code& ec);
 
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string narrow(const std::wstring& utf16);
+std::string wideToUtf8(const std::wstring& utf16);
 
 // A GetLastError() number as an error code. Errors with a portable meaning
 // come out in the generic category, so that the reason reads the same on

@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "platform/folder.h"
 #include "platform/paths.h"
+#include "platform/system.h"
 #include "savegame/replace.h"
 
 #include <algorithm>
@@ -13,13 +14,6 @@
 #include <random>
 #include <regex>
 #include <system_error>
-
-#ifdef _WIN32
-#include <process.h>
-#define getpid _getpid
-#else
-#include <unistd.h>
-#endif
 
 namespace savegame {
 namespace {
@@ -40,12 +34,7 @@ std::string utcStamp(std::time_t now)
     // another length, which no backup's name has: it stops at the ends.
     constexpr std::time_t kLastSecond = 253'402'300'799; // 9999-12-31T23:59:59Z
     now = std::clamp<std::time_t>(now, 0, kLastSecond);
-    std::tm utc{};
-#ifdef _WIN32
-    gmtime_s(&utc, &now);
-#else
-    gmtime_r(&now, &utc);
-#endif
+    const std::tm utc = platform::utcCalendar(now);
     char buf[32];
     if (std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &utc) == 0)
         return "00000000T000000Z";
@@ -61,11 +50,7 @@ std::time_t parseStamp(const std::string& stamp)
     utc.tm_hour = std::stoi(stamp.substr(9, 2));
     utc.tm_min = std::stoi(stamp.substr(11, 2));
     utc.tm_sec = std::stoi(stamp.substr(13, 2));
-#ifdef _WIN32
-    return _mkgmtime(&utc);
-#else
-    return timegm(&utc);
-#endif
+    return platform::utcSeconds(utc);
 }
 
 // The savegame's folder as given, whatever its separators, and its name.
@@ -263,7 +248,7 @@ std::string temporaryName(const std::string& path)
     // The process number tells apart editors that share the seed (forked).
     // temporaryTarget reads exactly this form.
     char suffix[48];
-    std::snprintf(suffix, sizeof suffix, "%x-%08x%04x", static_cast<unsigned>(getpid()), seed,
+    std::snprintf(suffix, sizeof suffix, "%x-%08x%04x", static_cast<unsigned>(platform::processId()), seed,
                   counter.fetch_add(1) & 0xFFFFu);
     return folder + "." + base + "." + suffix + ".tmp";
 }

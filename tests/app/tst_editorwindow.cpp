@@ -43,6 +43,9 @@ using fixtures::Bytes;
 using fixtures::SavegameBuilder;
 using sheet::StatCode;
 using uitest::Window;
+#ifdef Q_OS_WIN
+using uitest::GameKey;
+#endif
 
 namespace fs = std::filesystem;
 
@@ -964,41 +967,6 @@ void EditorWindowTest::demoSavegame()
     QCOMPARE(fixtures::readFile(path).size(), before + 27);
     QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
 }
-
-#ifdef Q_OS_WIN
-namespace {
-
-// The game's key with INSTALL_PATH, for one test, in the registry of the
-// test's own that the harness gives the process in place of
-// HKEY_LOCAL_MACHINE (uitest.cpp): no other program sees it, and the next
-// test finds no key again.
-class GameKey {
-public:
-    GameKey(DWORD type, const void* data, DWORD size)
-    {
-        HKEY key = nullptr;
-        m_written = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Corvant\\DUSKMOOR", 0, nullptr,
-                                      REG_OPTION_VOLATILE, KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS &&
-                    ::RegSetValueExW(key, L"INSTALL_PATH", 0, type, static_cast<const BYTE*>(data), size) ==
-                        ERROR_SUCCESS;
-        if (key != nullptr)
-            ::RegCloseKey(key);
-    }
-    ~GameKey()
-    {
-        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software");
-        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"Software");
-    }
-    GameKey(const GameKey&) = delete;
-    GameKey& operator=(const GameKey&) = delete;
-    bool written() const { return m_written; }
-
-private:
-    bool m_written = false;
-};
-
-} // namespace
-#endif
 
 void EditorWindowTest::dialogStartsInTheSavegameFolder()
 {

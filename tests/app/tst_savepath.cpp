@@ -7,6 +7,7 @@
 #include "savegame/backup.h"
 #include "tests/app/uitest.h"
 #include "tests/fixtures/demo.h"
+#include "tests/fixtures/skip.h"
 
 #include <QProcess>
 #include <QPushButton>
@@ -89,6 +90,8 @@ void SavePathTest::sameAsTheCommandLine_data()
 void SavePathTest::sameAsTheCommandLine()
 {
 #ifndef DUSKMOOR_FAILCALL
+    if (fixtures::requireAll())
+        QFAIL("DUSKMOOR_REQUIRE_ALL=1, but no system call can be made to fail in duskmoor-save here");
     QSKIP("no system call can be made to fail in duskmoor-save here");
 #else
     QFETCH(QString, fault);

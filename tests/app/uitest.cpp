@@ -304,4 +304,22 @@ QString writeSavegame(const fixtures::TempDir& dir, const fixtures::SavegameBuil
     return QDir::toNativeSeparators(QString::fromStdString(path));
 }
 
+#ifdef _WIN32
+GameKey::GameKey(unsigned long type, const void* data, unsigned long size)
+{
+    HKEY key = nullptr;
+    m_written = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Corvant\\DUSKMOOR", 0, nullptr, REG_OPTION_VOLATILE,
+                                  KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS
+                && ::RegSetValueExW(key, L"INSTALL_PATH", 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+    if (key != nullptr)
+        ::RegCloseKey(key);
+}
+
+GameKey::~GameKey()
+{
+    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software");
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"Software");
+}
+#endif
+
 } // namespace uitest

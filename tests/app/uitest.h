@@ -85,6 +85,25 @@ private:
     std::unique_ptr<app::TEditor> m_editor;
 };
 
+#ifdef _WIN32
+// Every window test program on Windows sees an HKEY_LOCAL_MACHINE of its own
+// (uitest.cpp), empty at start: no other program in the Wine prefix reaches
+// it. This writes the game's key with INSTALL_PATH into it, of the registry
+// type `type` (REG_SZ, REG_DWORD, ...), for one test; the next test finds no
+// key again.
+class GameKey {
+public:
+    GameKey(unsigned long type, const void* data, unsigned long size);
+    ~GameKey();
+    GameKey(const GameKey&) = delete;
+    GameKey& operator=(const GameKey&) = delete;
+    bool written() const { return m_written; }
+
+private:
+    bool m_written = false;
+};
+#endif
+
 QString writeSavegame(const fixtures::TempDir& dir, const fixtures::SavegameBuilder& builder,
                       const std::string& name = "SAVE1.sav");
 

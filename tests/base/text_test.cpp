@@ -1,4 +1,4 @@
-// The one UTF-8 encoder and the one ASCII case folding.
+// The one UTF-8 encoder, the one ASCII case folding and the one escaping for a terminal.
 
 #include "base/text.h"
 
@@ -51,6 +51,33 @@ TEST(Text, Utf16PairsJoinAndLoneSurrogatesBecomeReplacements)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
         EXPECT_EQ(base::utf16ToUtf8(c.utf16), c.utf8);
+    }
+}
+
+TEST(Text, PrintableEscapesControlsAndWhatIsNotUtf8)
+{
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"", ""},
+        {"Dusk \xC3\xBC \xE2\x82\xAC \xF0\x9F\x98\x80", "Dusk \xC3\xBC \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"a\x1B[31mb\x07\n\x7F", "a\\x1B[31mb\\x07\\x0A\\x7F"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"\xC2\x9B" "2J \xC2\xA0", "\\x9B2J \xC2\xA0"}, // C1 CSI escaped; no-break space kept
+        {"\xFC", "\\xFC"},                                     // Windows-1252 ü
+        {"\xC3", "\\xC3"},                                     // cut short at the end
+        {"\xC3(", "\\xC3("},                                   // lead byte without its continuation
+        {"\xC0\x9B", "\\xC0\\x9B"},                          // overlong ESC
+        {"\xE0\x80\x9B", "\\xE0\\x80\\x9B"},                // overlong, three bytes
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                // a surrogate
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},       // above U+10FFFF
+        {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},             // U+10FFFF itself
+        {"\xF8\x88\x80\x80\x80", "\\xF8\\x88\\x80\\x80\\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(base::printable(c.text), c.shown);
     }
 }
 

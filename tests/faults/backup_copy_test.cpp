@@ -8,6 +8,7 @@
 
 #include "tests/faults/child.h"
 #include "tests/fixtures/demo.h"
+#include "tests/fixtures/skip.h"
 
 #include "platform/files.h"
 #include "savegame/backup.h"
@@ -27,11 +28,11 @@ namespace fs = std::filesystem;
 TEST(BackupCopy, WhereNoLinkCanBeMadeTheCopyIsWholeAndKeepsTheMode)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to hand the savegame to another user";
+        DUSKMOOR_SKIP("needs root to hand the savegame to another user");
     std::ifstream protectedLinks("/proc/sys/fs/protected_hardlinks");
     int value = 0;
     if (!(protectedLinks >> value) || value != 1)
-        GTEST_SKIP() << "hard links are not protected here";
+        DUSKMOOR_SKIP("hard links are not protected here");
     fixtures::TempDir dir;
     const std::string path = dir.file("SAVE1.sav");
     const Bytes original = fixtures::demoSavegame().tail(5 * 1024 * 1024).build();
@@ -65,7 +66,7 @@ TEST(BackupCopy, WhereNoLinkCanBeMadeTheCopyIsWholeAndKeepsTheMode)
         return check.exitCode();
     });
     if (r.exitCode == faults::kSkipped)
-        GTEST_SKIP() << r.report;
+        DUSKMOOR_SKIP(r.report);
     EXPECT_EQ(r.exitCode, 0) << r.report;
 }
 

@@ -7,6 +7,7 @@
 
 #include "tests/faults/child.h"
 #include "tests/fixtures/demo.h"
+#include "tests/fixtures/skip.h"
 #include "tests/savegame/session.h"
 
 #include "base/errors.h"
@@ -198,7 +199,7 @@ TEST_F(BetweenLoadAndSave, ReadOnlyFileOrFolder)
         });
         ::chmod(target.c_str(), std::string(c.chmodTarget) == "file" ? 0644 : 0755);
         if (r.exitCode == faults::kSkipped)
-            GTEST_SKIP() << "cannot drop the right to write here: " << r.report;
+            DUSKMOOR_SKIP("cannot drop the right to write here: " + r.report);
         EXPECT_EQ(r.exitCode, 0) << r.report;
         EXPECT_EQ(fixtures::readFile(path), original);
         EXPECT_TRUE(savegame::listBackups(path).empty());
@@ -235,7 +236,7 @@ TEST_F(BetweenLoadAndSave, ReadOnlyFileSystem)
         return check.exitCode();
     });
     if (r.exitCode == faults::kSkipped)
-        GTEST_SKIP() << "no read-only mount here: " << r.report;
+        DUSKMOOR_SKIP("no read-only mount here: " + r.report);
     EXPECT_EQ(r.exitCode, 0) << r.report;
     EXPECT_EQ(fixtures::readFile(path), original);
     EXPECT_TRUE(savegame::listBackups(path).empty());

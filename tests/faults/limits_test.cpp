@@ -6,6 +6,7 @@
 
 #include "tests/faults/child.h"
 #include "tests/fixtures/demo.h"
+#include "tests/fixtures/skip.h"
 #include "tests/savegame/session.h"
 
 #include "base/errors.h"
@@ -149,7 +150,7 @@ TEST(Limits, FullFileSystem)
             return saveAndCheck(path, b, 2, c.ends, report);
         });
         if (r.exitCode == faults::kSkipped)
-            GTEST_SKIP() << "no small file system can be mounted here: " << r.report;
+            DUSKMOOR_SKIP("no small file system can be mounted here: " + r.report);
         EXPECT_EQ(r.signal, 0) << "the child was killed by signal " << r.signal;
         EXPECT_EQ(r.exitCode, 0) << r.report;
     }

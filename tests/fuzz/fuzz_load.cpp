@@ -32,7 +32,10 @@ void checkLoaded(Session& s, std::span<const std::uint8_t> file, const LoadModel
             "FileImage is the file");
     require(d.title() == want.title, "title '" + d.title() + "', expected '" + want.title + "'");
     require(d.playerName() == want.playerName, "player's name");
-    require(d.FTitleText == d.FTitle.data() && d.FPlayerNameText == d.FPlayerName.data(), "text pointers");
+    require(std::string(d.FTitle.data(), d.FTitle.size()) == want.titleBuffer,
+            "the title's buffer holds the bytes copied");
+    require(std::string(d.FPlayerName.data(), d.FPlayerName.size()) == want.playerNameBuffer,
+            "the player's name's buffer holds the bytes copied");
     for (int k = 1; k <= 6; ++k)
         require(d.FCharPos[k] == want.pos[static_cast<std::size_t>(k)],
                 "slot " + std::to_string(k) + " at " + std::to_string(d.FCharPos[k]) + ", expected "

@@ -3,7 +3,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "tests/fixtures/savegamebuilder.h"
+#include "tests/fixtures/files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,20 @@
 // What the Win32 file layer adds to the portable file tests: UTF-8 paths
-// through the wide API, the game holding the savegame open while the editor
-// saves, and failures reported as the portable error conditions the savegame
-// code tests for.
+// through the wide API, long paths, and failures reported as the portable
+// error conditions the savegame code tests for.
 
 #ifdef _WIN32
 
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "platform/paths.h"
-#include "savegame/backup.h"
-#include "savegame/replace.h"
-#include "tests/fixtures/demo.h"
-#include "tests/fixtures/session.h"
+#include "platform/win32support.h"
+#include "tests/fixtures/files.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/win32.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -70,20 +69,22 @@ TEST_P(NonAsciiFolder, LoadGrowFlushRewriteAndBackUp)
     ASSERT_FALSE(ec) << ec.message();
     EXPECT_EQ(current.size(ec), content.size());
     ASSERT_FALSE(current.lockExclusive(0));
-    const std::string fresh = savegame::temporaryName(save);
+    const std::string fresh = folder + "\\.SAVE3.sav.1-000000000001.tmp";
     File f = File::createNew(fresh, &current, ec);
     ASSERT_FALSE(ec) << ec.message();
     ASSERT_FALSE(f.writeAt(0, fixtures::countingBytes(7000)));
     ASSERT_FALSE(f.sync());
     f.close();
-    const std::string backup = savegame::backupName(save, 1800000000, 1);
+    const std::string backup = save + ".20270115T080000Z-1.bak";
     ASSERT_FALSE(platform::hardLink(save, backup));
     current.close();
     ec = platform::replaceFile(fresh, save);
     ASSERT_FALSE(ec) << ec.message();
     EXPECT_EQ(fixtures::readFile(save), fixtures::countingBytes(7000));
     EXPECT_EQ(fixtures::readFile(backup), content);
-    EXPECT_EQ(savegame::listBackups(save), std::vector<std::string>{backup});
+    std::vector<std::string> names = platform::regularFilesIn(folder, ec);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"SAVE3.sav", "SAVE3.sav.20270115T080000Z-1.bak"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NonAsciiFolder,
@@ -105,145 +106,6 @@ TEST(Win32Paths, TextThatIsNotUtf8IsRefused)
     File::createNew(bad, nullptr, ec);
     EXPECT_EQ(ec, std::errc::illegal_byte_sequence);
     EXPECT_TRUE(std::filesystem::is_empty(platform::toPath(dir.path()))) << "nothing may be created";
-}
-
-// ------------------------------------------------------- the game holds it
-
-struct ShareCase {
-    const char* label;
-    DWORD othersShareMode; // how the game opened the savegame
-    bool mayReplace;       // whether Windows lets a save replace it meanwhile
-};
-
-void PrintTo(const ShareCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
-
-class GameHoldsTheSavegame : public testing::TestWithParam<ShareCase> {
-protected:
-    fixtures::TempDir m_dir;
-};
-
-// The game has the savegame open while the editor saves. Where its sharing
-// lets the file be replaced, the save goes through whole; where it does not,
-// the save says to close the game, and the file and its backups stay as they
-// were. Never a mixed file.
-TEST_P(GameHoldsTheSavegame, SavesWholeOrAsksToCloseTheGame)
-{
-    const ShareCase& c = GetParam();
-    const std::string path = m_dir.file("SAVE1.sav");
-    const fixtures::SavegameBuilder b = fixtures::demoSavegame();
-    const Bytes original = b.build();
-    fixtures::writeFile(path, original);
-    fixtures::Session s;
-    s.data.ReadSavegame(path);
-    ASSERT_TRUE(sheet::typeAndLeave(*s.sheet.find("ST3"), std::to_string(b.strengthOf(3) + 1)));
-
-    const HANDLE game = ::CreateFileW(platform::toPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, c.othersShareMode,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(game, INVALID_HANDLE_VALUE);
-    std::string message;
-    try {
-        s.data.WriteSavegame();
-    } catch (const base::Error& e) {
-        message = e.what();
-    }
-    ::CloseHandle(game);
-    SCOPED_TRACE(message);
-    if (message.empty()) {
-        EXPECT_TRUE(c.mayReplace) << "saved although the game shares nothing";
-        EXPECT_EQ(fixtures::readFile(path).size(), original.size() + 27);
-        ASSERT_EQ(savegame::listBackups(path).size(), 1u);
-        EXPECT_EQ(fixtures::readFile(savegame::listBackups(path).front()), original);
-    } else {
-        EXPECT_NE(message.find("close the game and save again"), std::string::npos) << message;
-        EXPECT_EQ(fixtures::readFile(path), original);
-        EXPECT_TRUE(savegame::listBackups(path).empty());
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(platform::toPath(m_dir.path())), {}), 1);
-        EXPECT_TRUE(s.data.canSave());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    ShareModes, GameHoldsTheSavegame,
-    testing::Values(ShareCase{"SharesEverything", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
-                    ShareCase{"SharesReadAndWrite", FILE_SHARE_READ | FILE_SHARE_WRITE, false},
-                    ShareCase{"SharesReadOnly", FILE_SHARE_READ, false},
-                    ShareCase{"SharesNothing", 0, false}),
-    [](const testing::TestParamInfo<ShareCase>& param) { return std::string(param.param.label); });
-
-// The game opened the savegame without sharing before the editor loaded it:
-// the load fails with the advice a save gives, for the window and the
-// command line alike.
-TEST(GameHoldsTheSavegameUnshared, LoadSaysToCloseTheGame)
-{
-    const fixtures::TempDir dir;
-    const std::string path = dir.file("SAVE1.sav");
-    fixtures::writeFile(path, fixtures::demoSavegame().build());
-    const HANDLE game = ::CreateFileW(platform::toPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(game, INVALID_HANDLE_VALUE);
-    std::string message;
-    try {
-        fixtures::Session s;
-        s.data.ReadSavegame(path);
-    } catch (const base::FileAccessError& e) {
-        message = e.what();
-    }
-    ::CloseHandle(game);
-    EXPECT_NE(message.find(path), std::string::npos) << message;
-    EXPECT_NE(message.find("close the game"), std::string::npos) << message;
-}
-
-// A save refused after its backup was made, while the game holds the
-// savegame with every sharing: the backup is a second name of the file the
-// game holds, and Windows keeps a deleted name until the last handle goes.
-// It must be out of the listing at once, and gone once the game lets go.
-TEST(GameHoldsTheSavegameShared, RefusedSaveLeavesNoBackupListed)
-{
-    const fixtures::TempDir dir;
-    const std::string path = dir.file("SAVE1.sav");
-    const Bytes original = fixtures::demoSavegame().build();
-    fixtures::writeFile(path, original);
-    const HANDLE game = ::CreateFileW(platform::toPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(game, INVALID_HANDLE_VALUE);
-    const savegame::ReplaceHook refuse = [](savegame::ReplaceStep step) {
-        return step == savegame::ReplaceStep::BeforeCheck ? std::error_code(platform::FileErrc::inUse)
-                                                          : std::error_code();
-    };
-    savegame::ReplaceOptions options;
-    options.hook = &refuse;
-    EXPECT_THROW(savegame::replaceSavegame(path, fixtures::countingBytes(100), options), base::FileAccessError);
-    EXPECT_TRUE(savegame::listBackups(path).empty());
-    EXPECT_EQ(fixtures::readFile(path), original);
-    ::CloseHandle(game);
-    EXPECT_TRUE(savegame::listBackups(path).empty());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(platform::toPath(dir.path())), {}), 1)
-        << "only the savegame is left";
-}
-
-// A savegame with the read-only attribute loads, and its save says why not.
-TEST(Win32ReadOnly, LoadsButIsNotSaved)
-{
-    const fixtures::TempDir dir;
-    const std::string path = dir.file("SAVE1.sav");
-    const Bytes original = fixtures::demoSavegame().build();
-    fixtures::writeFile(path, original);
-    ASSERT_TRUE(::SetFileAttributesW(platform::toPath(path).c_str(), FILE_ATTRIBUTE_READONLY));
-    fixtures::Session s;
-    s.data.ReadSavegame(path);
-    try {
-        s.data.WriteSavegame();
-        ADD_FAILURE() << "saved";
-    } catch (const base::FileAccessError& e) {
-        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
-    }
-    ::SetFileAttributesW(platform::toPath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(fixtures::readFile(path), original);
-    EXPECT_TRUE(savegame::listBackups(path).empty());
 }
 
 // The replace that keeps the old file, with the game holding the savegame
@@ -362,6 +224,30 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     std::errc::is_a_directory}),
     [](const testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.label); });
+
+// The form each path takes on its way to the W functions.
+TEST(Win32LongPaths, WidenedToTheFormWindowsTakesWhole)
+{
+    const std::string longName(250, 'x');
+    struct Case {
+        std::string given;
+        std::wstring expected;
+    };
+    const std::vector<Case> cases{
+        {"C:\\games\\SAVE3.sav", L"C:\\games\\SAVE3.sav"},
+        {"C:/games/SAVE3.sav", L"C:/games/SAVE3.sav"},
+        {"C:\\games\\" + longName, L"\\\\?\\C:\\games\\" + std::wstring(250, L'x')},
+        {"C:/games/./old/../" + longName, L"\\\\?\\C:\\games\\" + std::wstring(250, L'x')},
+        {"\\\\server\\share\\" + longName, L"\\\\?\\UNC\\server\\share\\" + std::wstring(250, L'x')},
+        {"//server/share/" + longName, L"\\\\?\\UNC\\server\\share\\" + std::wstring(250, L'x')},
+        {"\\\\?\\C:\\" + longName, L"\\\\?\\C:\\" + std::wstring(250, L'x')},
+    };
+    for (const Case& c : cases) {
+        std::error_code ec;
+        EXPECT_EQ(platform::widenPath(c.given, ec), c.expected) << c.given;
+        EXPECT_FALSE(ec) << c.given;
+    }
+}
 
 } // namespace
 

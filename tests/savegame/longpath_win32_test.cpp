@@ -175,30 +175,6 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LongSavegamePath,
                                  + (param.param.separator == '/' ? "WithSlashes" : "");
                          });
 
-// The form each path takes on its way to the W functions.
-TEST(Win32LongPaths, WidenedToTheFormWindowsTakesWhole)
-{
-    const std::string longName(250, 'x');
-    struct Case {
-        std::string given;
-        std::wstring expected;
-    };
-    const std::vector<Case> cases{
-        {"C:\\games\\SAVE3.sav", L"C:\\games\\SAVE3.sav"},
-        {"C:/games/SAVE3.sav", L"C:/games/SAVE3.sav"},
-        {"C:\\games\\" + longName, L"\\\\?\\C:\\games\\" + std::wstring(250, L'x')},
-        {"C:/games/./old/../" + longName, L"\\\\?\\C:\\games\\" + std::wstring(250, L'x')},
-        {"\\\\server\\share\\" + longName, L"\\\\?\\UNC\\server\\share\\" + std::wstring(250, L'x')},
-        {"//server/share/" + longName, L"\\\\?\\UNC\\server\\share\\" + std::wstring(250, L'x')},
-        {"\\\\?\\C:\\" + longName, L"\\\\?\\C:\\" + std::wstring(250, L'x')},
-    };
-    for (const Case& c : cases) {
-        std::error_code ec;
-        EXPECT_EQ(platform::widenPath(c.given, ec), c.expected) << c.given;
-        EXPECT_FALSE(ec) << c.given;
-    }
-}
-
 } // namespace
 
 #endif // _WIN32
