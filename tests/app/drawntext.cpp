@@ -88,6 +88,16 @@ private:
     std::vector<Cut> m_cuts;
 };
 
+// Where a tab's label is drawn: in the middle of the tab, with a pixel to
+// spare on each side.
+QRect labelArea(const QTabBar& tabs, int index)
+{
+    const QFontMetrics metrics = tabs.fontMetrics();
+    QRect label(0, 0, metrics.horizontalAdvance(tabs.tabText(index)) + 4, metrics.height() + 2);
+    label.moveCenter(tabs.tabRect(index).center());
+    return label;
+}
+
 // A widget's place in the window's picture.
 QRect areaIn(const QWidget& window, const QWidget& widget, const QRect& rect)
 {
@@ -102,15 +112,10 @@ void addPage(Sheet& sheet, QWidget& window, const QTabWidget& pages)
 {
     const QPixmap picture = window.grab();
     const QTabBar& tabs = *pages.tabBar();
-    // Each tab's label where it is drawn, in the middle of the tab, with a
-    // pixel to spare: what is drawn around the label (the chosen tab's
-    // border, its focus frame) is left out, what is drawn over it is not.
-    const QFontMetrics metrics = tabs.fontMetrics();
-    for (int i = 0; i < tabs.count(); ++i) {
-        QRect label(0, 0, metrics.horizontalAdvance(tabs.tabText(i)) + 4, metrics.height() + 2);
-        label.moveCenter(tabs.tabRect(i).center());
-        sheet.add(picture, areaIn(window, tabs, label), tabs.tabText(i));
-    }
+    // Each tab's label: what is drawn around it (the chosen tab's border, its
+    // focus frame) is left out, what is drawn over it is not.
+    for (int i = 0; i < tabs.count(); ++i)
+        sheet.add(picture, areaIn(window, tabs, labelArea(tabs, i)), tabs.tabText(i));
     const QWidget& page = *pages.currentWidget();
     for (const QLabel* label : page.findChildren<QLabel*>()) {
         if (label->isVisibleTo(&page) && label->pixmap().isNull())
@@ -203,10 +208,19 @@ int main(int argc, char** argv)
 
     for (int i = 0; i < pages->count(); ++i) {
         pages->setCurrentIndex(i);
-        pages->tabBar()->setFocus(Qt::TabFocusReason);
+        QTabBar& tabs = *pages->tabBar();
+        // The chosen tab's label drawn without the focus and with it: the
+        // focus frame goes around the letters, so they are alike.
+        tabs.clearFocus();
         QCoreApplication::processEvents();
-        if (!pages->tabBar()->hasFocus())
+        const QImage unfocused = tabs.grab().toImage();
+        tabs.setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        if (!tabs.hasFocus())
             return fail("the tabs did not take the focus");
+        const QRect label = labelArea(tabs, i);
+        if (tabs.grab().toImage().copy(label) != unfocused.copy(label))
+            return fail(qPrintable(QStringLiteral("the focus frame is drawn over the label %1").arg(tabs.tabText(i))));
         Sheet sheet;
         addPage(sheet, editor, *pages);
         if (pages->currentWidget()->isAncestorOf(help))
