@@ -10,10 +10,7 @@ namespace app {
 namespace {
 
 #ifdef Q_OS_WIN
-// Whether the font engine leaves any of the narrow letters blank. Under Wine,
-// Windows' font engine (GDI) draws nothing for a capital "I" of some
-// stand-in fonts at some heights (Liberation Sans at 11 pixels) at their
-// own width, and draws it whole when the width is set.
+// Whether the font engine leaves any of the narrow letters blank.
 bool dropsNarrowLetters(const QFont& font)
 {
     const QString narrow = QStringLiteral("I.:il1!|");
@@ -50,8 +47,14 @@ QFont windowFont(int pixels)
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixels);
 #ifdef Q_OS_WIN
-    // A percent or two narrower, which no label's layout notices, where the
-    // font at its own width would lose letters. Found once for each height.
+    // Smoothed as on Linux. Windows' font engine (GDI) otherwise draws small
+    // heights in black and white where the font asks for it, and under Wine
+    // then draws nothing for a capital "I" of Liberation Sans at 11 pixels,
+    // the stand-in for the window's font in a fresh prefix.
+    font.setStyleStrategy(QFont::PreferAntialias);
+    // Should a font still lose letters: a percent or two narrower, which no
+    // label's layout notices, where the engine draws them. Found once for
+    // each height.
     static QHash<int, int> stretches;
     auto known = stretches.constFind(pixels);
     if (known == stretches.constEnd()) {

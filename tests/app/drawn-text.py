@@ -2,8 +2,8 @@
 """drawn-text.py [--needs-display] OUT_DIR SAVEGAME PROGRAM [ARG...]: runs PROGRAM [ARG...] OUT_DIR
 SAVEGAME (duskmoor-drawn-text, through Wine for the Windows build), which
 leaves sheets of the window's texts as drawn, and reads each sheet back with
-tesseract, each cut at several sizes. Every letter a text holds must come
-back from one of its sizes, with its punctuation: a letter the font engine
+tesseract, each cut enlarged in several ways. Every letter a text holds must
+come back from one of them, with its punctuation: a letter the font engine
 leaves out, or a label drawn over, fails.
 
 OCR mistakes are forgiven where a letter is read as another (letters are
@@ -91,18 +91,18 @@ def main():
     for sheet in sheets:
         with open(os.path.join(out, sheet + ".txt"), encoding="utf-8") as file:
             expected = file.read().splitlines()
-        scales = sorted({int(name.rsplit("-", 1)[1][:-4]) for name in os.listdir(out)
-                         if name.startswith(sheet + "-0-") and name.endswith(".png")})
-        images = [os.path.join(out, f"{sheet}-{i}-{scale}.png") for i in range(len(expected)) for scale in scales]
+        ways = sorted(name.rsplit("-", 1)[1][:-4] for name in os.listdir(out)
+                      if name.startswith(sheet + "-0-") and name.endswith(".png"))
+        images = [os.path.join(out, f"{sheet}-{i}-{way}.png") for i in range(len(expected)) for way in ways]
         read = ocr(images, os.path.join(out, sheet + ".list"))
         with open(os.path.join(out, sheet + ".ocr"), "w", encoding="utf-8") as file:
             for i, drawn in enumerate(expected):
-                seen = read[i * len(scales):(i + 1) * len(scales)]
+                seen = read[i * len(ways):(i + 1) * len(ways)]
                 file.write(drawn + "".join(f"\t{' '.join(text.split())}" for text in seen) + "\n")
-                # One size read whole is enough.
+                # One way read whole is enough.
                 places = [missing(drawn, text) for text in seen]
                 if all(places):
-                    faults.append(f"{sheet}: drawn but not read back at any size: {places[-1][0]}\n")
+                    faults.append(f"{sheet}: drawn but not read back in any way: {places[-1][0]}\n")
     if faults:
         sys.exit("drawn-text: text drawn incompletely (sheets and OCR in "
                  f"{out}):\n" + "".join(faults))

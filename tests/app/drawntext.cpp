@@ -38,9 +38,10 @@
 namespace {
 
 // Enlarged, so that OCR reads the letters as it reads print, at several
-// sizes, of which one read whole is enough: OCR now and then misses a mark at
-// one size, while a letter left out is missing at every size. Smoothly, so
-// that a letter's shape is kept and no new one appears.
+// sizes and once in black and white, of which one read whole is enough: OCR
+// now and then misses a mark in one of them, while a letter left out is
+// missing in all. Smoothly, so that a letter's shape is kept and no new one
+// appears.
 constexpr int kScales[] = {2, 3, 4};
 constexpr int kGap = 48;
 
@@ -48,6 +49,20 @@ struct Cut {
     QImage image;
     QString text;
 };
+
+// Black wherever something is drawn on the ground, white elsewhere: a faint
+// full stop, smoothed to a light grey pixel, is then as dark as the letters.
+QImage inked(const QImage& cut)
+{
+    QImage image = cut.convertToFormat(QImage::Format_RGB32);
+    const int ground = qGray(image.pixel(0, 0));
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = ground - qGray(line[x]) > 24 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
+    return image;
+}
 
 class Sheet {
 public:
@@ -58,23 +73,27 @@ public:
         m_cuts.push_back({picture.toImage().copy(area), text.simplified()});
     }
 
-    // Each cut enlarged, with room around it, NAME-N-SCALE.png, and its text
-    // as line N of NAME.txt.
+    // Each cut enlarged in several ways, with room around it, NAME-N-WAY.png,
+    // and its text as line N of NAME.txt.
     bool write(const QString& directory, const QString& name) const
     {
         QString texts;
         for (std::size_t i = 0; i < m_cuts.size(); ++i) {
             const Cut& cut = m_cuts[i];
-            for (const int scale : kScales) {
-                const QImage image =
-                    cut.image.scaled(cut.image.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            std::vector<QImage> variants;
+            for (const int scale : kScales)
+                variants.push_back(
+                    cut.image.scaled(cut.image.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            variants.push_back(inked(cut.image).scaled(cut.image.size() * kScales[std::size(kScales) - 1]));
+            for (std::size_t v = 0; v < variants.size(); ++v) {
+                const QImage& image = variants[v];
                 QImage framed(image.size() + QSize(2 * kGap, 2 * kGap), QImage::Format_RGB32);
                 // On the cut's own ground, so that no edge runs beside its letters.
                 framed.fill(image.pixel(0, 0));
                 QPainter painter(&framed);
                 painter.drawImage(kGap, kGap, image);
                 painter.end();
-                if (!framed.save(QStringLiteral("%1/%2-%3-%4.png").arg(directory, name).arg(i).arg(scale)))
+                if (!framed.save(QStringLiteral("%1/%2-%3-%4.png").arg(directory, name).arg(i).arg(v)))
                     return false;
             }
             texts += cut.text + QLatin1Char('\n');
@@ -256,7 +275,7 @@ int main(int argc, char** argv)
         box->done(QMessageBox::Ok);
     });
     watch.start(50);
-    app::showErrorBox(QStringLiteral("INVALID FILE: IT IS NOT A SAVEGAME OF V1.62. Is it intact? It is 11 KB"));
+    app::showErrorBox(QStringLiteral("INVALID FILE: IT IS NOT A SAVEGAME. Is it intact? It is 11 KB"));
     if (!fontFault.isEmpty())
         return fail(qPrintable(fontFault));
     if (!written)
