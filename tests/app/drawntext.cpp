@@ -275,7 +275,7 @@ int main(int argc, char** argv)
         box->done(QMessageBox::Ok);
     });
     watch.start(50);
-    app::showErrorBox(QStringLiteral("INVALID FILE: IT IS NOT A SAVEGAME. Is it intact? It is 11 KB"));
+    app::showErrorBox(QStringLiteral("INVALID FILE: IT IS NOT A SAVEGAME. Is it intact?"));
     if (!fontFault.isEmpty())
         return fail(qPrintable(fontFault));
     if (!written)
