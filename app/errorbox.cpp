@@ -1,5 +1,6 @@
 #include "app/errorbox.h"
 
+#include "app/windowfont.h"
 #include "savegame/format.h"
 
 #include <QApplication>
@@ -38,6 +39,9 @@ void showBox(QMessageBox::Icon icon, const QString& message, const QString& deta
 {
     QMessageBox box(icon, applicationTitle(), withFullStop(message), QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ErrorBox"));
+    // The window's font: a box is a window of its own and would get the
+    // platform's message font, which a fresh Windows installation may lack.
+    box.setFont(windowFont(kWindowFontPixels));
     if (!detail.isEmpty())
         box.setDetailedText(detail);
     box.exec();

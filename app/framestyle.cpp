@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
 #include <qdrawutil.h>
 
 #include <algorithm>
@@ -22,6 +23,14 @@ constexpr int kGroupBoxTopMargin = 3;
 // The room left free of the frame's line on either side of a caption.
 constexpr int kCaptionGap = 2;
 constexpr int kCaptionIndent = 6;
+
+// The flat button tabs' box: the room around each button, its border, and the
+// room between the border and the label. The focus frame runs in that room,
+// one pixel inside the border.
+constexpr QMargins kTabMargin(0, 2, 3, 2);
+constexpr int kTabBorder = 1;
+constexpr int kTabPaddingX = 9;
+constexpr int kTabPaddingY = 3;
 
 // Whether the style, or the style a nameless proxy stands over, is Fusion.
 bool isFusion(const QStyle* style)
@@ -50,9 +59,29 @@ const QPixmap& FrameStyle::groupFrame() const
     return m_groupFrame;
 }
 
+QString flatButtonTabs()
+{
+    return QStringLiteral(
+               "QTabBar::tab { border: %1px solid transparent; padding: %2px %3px; margin: %4px %5px %6px %7px; }"
+               "QTabBar::tab:hover { border-color: palette(light) palette(dark) palette(dark) palette(light); }"
+               "QTabBar::tab:selected { border-color: palette(dark) palette(light) palette(light) palette(dark);"
+               " background: palette(midlight); }")
+        .arg(kTabBorder)
+        .arg(kTabPaddingY)
+        .arg(kTabPaddingX)
+        .arg(kTabMargin.top())
+        .arg(kTabMargin.right())
+        .arg(kTabMargin.bottom())
+        .arg(kTabMargin.left());
+}
+
 void FrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                const QWidget* widget) const
 {
+    if (element == PE_FrameFocusRect) {
+        drawFocusFrame(option, painter, widget);
+        return;
+    }
     if (element != PE_FrameGroupBox || !m_fusion) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
@@ -68,6 +97,26 @@ void FrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     if (box == nullptr || box->isCheckable() || !box->title().isEmpty())
         topMargin += std::max(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height());
     qDrawBorderPixmap(painter, option->rect.adjusted(0, topMargin, 0, 0), QMargins(6, 6, 6, 6), m_groupFrame);
+}
+
+void FrameStyle::drawFocusFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    // A tab's focus frame goes where the style would put it around a label
+    // with its own room: on the flat buttons, whose label fills the room
+    // inside the padding, that is through the letters.
+    const auto* bar = qobject_cast<const QTabBar*>(widget);
+    const int tab = bar != nullptr && bar->styleSheet() == flatButtonTabs() ? bar->tabAt(option->rect.center()) : -1;
+    if (tab < 0) {
+        QProxyStyle::drawPrimitive(PE_FrameFocusRect, option, painter, widget);
+        return;
+    }
+    constexpr int inset = kTabBorder + 1;
+    QStyleOptionFocusRect frame;
+    frame.QStyleOption::operator=(*option);
+    if (const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option))
+        frame.backgroundColor = focus->backgroundColor;
+    frame.rect = bar->tabRect(tab).marginsRemoved(kTabMargin + QMargins(inset, inset, inset, inset));
+    QProxyStyle::drawPrimitive(PE_FrameFocusRect, &frame, painter, widget);
 }
 
 void FrameStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
@@ -106,8 +155,10 @@ void FrameStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
 void useFrameStyle()
 {
     const QStyle* current = QApplication::style();
-    if (isFusion(current))
-        QApplication::setStyle(new FrameStyle(QStyleFactory::create(QStringLiteral("fusion"))));
+    if (dynamic_cast<const FrameStyle*>(current) != nullptr)
+        return;
+    if (QStyle* base = QStyleFactory::create(isFusion(current) ? QStringLiteral("fusion") : current->name()))
+        QApplication::setStyle(new FrameStyle(base));
 }
 
 } // namespace app

@@ -4,7 +4,8 @@
 // loads that picture with its format left to be guessed, which loads every
 // image plugin installed and costs the first frame several milliseconds), and
 // a caption sits on the frame's top line, as the window's layout assumes,
-// instead of above the frame.
+// instead of above the frame. And a focus frame on the window's flat button
+// tabs runs inside the button's border, around the label, not through it.
 
 #include <QPixmap>
 #include <QProxyStyle>
@@ -23,13 +24,18 @@ public:
 
 private:
     const QPixmap& groupFrame() const;
+    void drawFocusFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
 
     bool m_fusion;
     mutable bool m_decoded = false;
     mutable QPixmap m_groupFrame;
 };
 
-// Puts FrameStyle over the application's style where that is Fusion.
+// Puts FrameStyle over the application's style.
 void useFrameStyle();
+
+// The style sheet of a tab bar whose tabs are drawn as flat buttons, the
+// chosen page's looking pressed.
+QString flatButtonTabs();
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/accessiblenames.h"
 #include "app/errorbox.h"
+#include "app/framestyle.h"
 #include "app/helptext.h"
 #include "app/pagelayout.h"
 #include "app/pictures.h"
@@ -47,7 +48,6 @@ static void initAssets()
 namespace app {
 namespace {
 
-constexpr int kWindowFontPixels = 11;
 constexpr int kLabelFontPixels = 16;
 constexpr const char* kStartCaption = "Duskmoor - CharacterEditor";
 constexpr const char* kCaptionPrefix = "Duskmoor - ";
@@ -120,13 +120,6 @@ QFont fittedHelpFont(const QPlainTextEdit& help)
     return font;
 }
 
-// Tabs drawn as flat buttons: the chosen page's button looks pressed.
-constexpr const char* kFlatButtonTabs =
-    "QTabBar::tab { border: 1px solid transparent; padding: 3px 9px; margin: 2px 3px 2px 0; }"
-    "QTabBar::tab:hover { border-color: palette(light) palette(dark) palette(dark) palette(light); }"
-    "QTabBar::tab:selected { border-color: palette(dark) palette(light) palette(light) palette(dark);"
-    " background: palette(midlight); }";
-
 // The open dialog `Datei`: one file, which need not exist, nor its folder.
 class OpenDialog final : public QFileDialog {
 public:
@@ -198,7 +191,7 @@ TEditor::TEditor(QWidget* parent)
     Seiten->setGeometry(8, 0, 449, 297);
     Seiten->setDocumentMode(true);
     Seiten->tabBar()->setDrawBase(false);
-    Seiten->tabBar()->setStyleSheet(QString::fromLatin1(kFlatButtonTabs));
+    Seiten->tabBar()->setStyleSheet(flatButtonTabs());
     setAcceptDrops(true);
 
     // Qt's focus order is the order in which the controls are made, so they
@@ -604,6 +597,9 @@ bool TEditor::mayDropEdits()
                     QStringLiteral("Save the changes to '%1' before closing?")
                         .arg(QFileInfo(QString::fromStdString(m_session->globals.SaveFileName)).fileName()),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    // A box is a window of its own: it gets the platform's message font, not
+    // the window's, unless it is given it.
+    box.setFont(windowFont(kWindowFontPixels));
     box.setInformativeText(QStringLiteral("Without saving, the edits made since the last Load are lost."));
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {

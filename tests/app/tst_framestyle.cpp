@@ -1,14 +1,18 @@
 // The application's style draws group boxes from its own copy of Fusion's
 // frame picture, with a caption on the frame's top line, and leaves other
-// styles alone.
+// styles alone; the window's flat button tabs get their focus frame around
+// the label.
 
 #include "app/framestyle.h"
 #include "app/pagelayout.h"
 #include "app/windowfont.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
 #include <QStyleFactory>
+#include <QTabBar>
 #include <QTest>
 
 #include <algorithm>
@@ -96,6 +100,8 @@ private slots:
     void otherStylesDrawTheirOwnFrames();
     void captionOnTheFrameLine_data();
     void captionOnTheFrameLine();
+    void tabFocusFrameAroundTheLabel_data();
+    void tabFocusFrameAroundTheLabel();
 };
 
 void FrameStyleTest::groupBoxesLookAsUnderFusion_data()
@@ -188,6 +194,47 @@ void FrameStyleTest::captionOnTheFrameLine()
     QVERIFY(image.pixel(2, drawn.frameTop + 1) != drawn.ground);
     for (const QRect& control : controls)
         QVERIFY2(control.top() > drawn.frameTop, qPrintable(QString("a control at %1").arg(control.top())));
+}
+
+void FrameStyleTest::tabFocusFrameAroundTheLabel_data()
+{
+    QTest::addColumn<QString>("style");
+    // The styles that draw a tab's focus frame (Fusion draws none): the
+    // Windows style's was drawn through the letters, and the chosen tab's
+    // label looked doubled.
+    QTest::newRow("windows") << "windows";
+}
+
+void FrameStyleTest::tabFocusFrameAroundTheLabel()
+{
+    QFETCH(QString, style);
+    QStyle* base = QStyleFactory::create(style);
+    QVERIFY(base != nullptr);
+    QApplication::setStyle(new app::FrameStyle(base));
+    QWidget window;
+    auto* tabs = new QTabBar(&window);
+    tabs->setDrawBase(false);
+    tabs->setStyleSheet(app::flatButtonTabs());
+    tabs->setFont(app::windowFont(11));
+    for (const char* caption : {"Fighter", "Thief", "Mage"})
+        tabs->addTab(QString::fromLatin1(caption));
+    tabs->setCurrentIndex(1);
+    tabs->adjustSize();
+    window.resize(tabs->size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    tabs->clearFocus();
+    const QImage unfocused = tabs->grab().toImage();
+    tabs->setFocus(Qt::TabFocusReason);
+    QVERIFY(tabs->hasFocus());
+    const QImage focused = tabs->grab().toImage();
+    QVERIFY2(focused != unfocused, "no focus frame drawn");
+    // The label's letters with a pixel to spare: alike with and without it.
+    const QFontMetrics metrics(tabs->font());
+    QRect label(0, 0, metrics.horizontalAdvance(tabs->tabText(1)) + 4, metrics.height() + 2);
+    label.moveCenter(tabs->tabRect(1).center());
+    QCOMPARE(focused.copy(label), unfocused.copy(label));
 }
 
 QTEST_MAIN(FrameStyleTest)
