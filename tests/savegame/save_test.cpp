@@ -139,6 +139,36 @@ TEST_F(SaveTest, RaisedStrengthInsertsZeroBlocksAtTheEndOfEachRun)
     }
 }
 
+// The new file is put together from stretches of the loaded bytes, the
+// records and the zero blocks: a record that runs across a point where blocks
+// go in is split around them, and a Strength byte inside another character's
+// record is the Strength's.
+TEST_F(SaveTest, RecordsAcrossTheGrowthLandOnBothSidesOfTheBlocks)
+{
+    SavegameBuilder b = fixtures::demoSavegame();
+    b.position(5, b.insertionPoint(3) - 50).position(6, b.positionOf(4) + 1091 - 10);
+    load(b);
+    s.type("ST3", std::to_string(builder.strengthOf(3) + 1).c_str());
+    s.type("ST4", std::to_string(builder.strengthOf(4) + 2).c_str());
+    s.type("KA5", "123");
+    s.type("KG5", "234");
+    s.WriteSavegame();
+
+    const auto monk = static_cast<std::uint8_t>(builder.strengthOf(3) + 1);
+    const auto mage = static_cast<std::uint8_t>(builder.strengthOf(4) + 2);
+    const Bytes want = expectedFile(original,
+                                    {{at(3, 79), monk},
+                                     {at(3, 1091), static_cast<std::uint8_t>(3 * monk)},
+                                     {at(4, 79), mage},
+                                     {at(4, 1091), static_cast<std::uint8_t>(3 * mage)},
+                                     {at(5, 45), 123},
+                                     {at(5, 46), 0},
+                                     {at(5, 87), 234},
+                                     {at(5, 88), 0}},
+                                    {{insertion(3), 27}, {insertion(4), 54}});
+    EXPECT_EQ(onDisk(), want);
+}
+
 TEST_F(SaveTest, SecondSaveAfterReloadGrowsFromTheNewRun)
 {
     load(fixtures::demoSavegame());
