@@ -1,10 +1,11 @@
 // A library preloaded into duskmoor-save (LD_PRELOAD) that makes one system
 // call fail as a disk or file system would. DUSKMOOR_FAIL="CALL:N:ERRNO"
 // fails the N-th call of CALL with ERRNO; CALL is one of create (an open
-// that may create), pwrite (pwritev counts as one), fsync, link, renameat2, rename. Every other call
-// goes through. DUSKMOOR_GAME="renameat2:N:FILE" plays the game saving by a
-// rename of its own in the last moment before the N-th renameat2: FILE is
-// renamed onto that call's target first.
+// that may create), pwrite (a pwritev counts as one), fsync, link,
+// renameat2, rename. Every other call goes through.
+// DUSKMOOR_GAME="renameat2:N:FILE" plays the game saving by a rename of its
+// own in the last moment before the N-th renameat2: FILE is renamed onto that
+// call's target first.
 
 #include <atomic>
 #include <cerrno>
