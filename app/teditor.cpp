@@ -471,19 +471,19 @@ void TEditor::readChosenFile(const std::string& path)
     // A save's confirmation goes with the next Load.
     setWindowTitle(m_caption);
     try {
-        m_session->data.ReadSavegame(path);
+        m_session->ReadSavegame(path);
     } catch (...) {
         // A load that got as far as reading the file has replaced what Save
         // would write, so Save waits for a load that runs to its end; a load
         // that could not open the file changed nothing. The error goes on to
         // the error box.
-        Speichern->setEnabled(m_session->data.canSave());
+        Speichern->setEnabled(m_session->canSave());
         throw;
     }
-    if (QWidget* page = pageForSlot(m_session->data.FPlayerSlot))
+    if (QWidget* page = pageForSlot(m_session->data().FPlayerSlot))
         Seiten->setCurrentWidget(page);
     // "[*]" in a window title marks unsaved changes unless it is doubled.
-    QString title = QString::fromStdString(savegame::windows1252ToUtf8(m_session->data.title()));
+    QString title = QString::fromStdString(savegame::windows1252ToUtf8(m_session->data().title()));
     title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
     setCaption(QString::fromLatin1(kCaptionPrefix) + title);
     m_unsavedEdits = false;
@@ -520,7 +520,7 @@ void TEditor::throwWithRemedy(const savegame::SaveRefusedError& refusal)
     // can never be typed back: only a new Load restores it.
     for (int slot = 1; slot <= 4; ++slot) {
         const std::int64_t shown = sheet::truncateValue(m_sheet.field(sheet::StatCode::ST, slot).value());
-        const std::int32_t held = m_session->data.strengthBaseline(slot);
+        const std::int32_t held = m_session->strengthBaseline(slot);
         if (shown >= held)
             continue;
         QString message = QString::fromUtf8(refusal.what());
@@ -552,13 +552,13 @@ void TEditor::SpeichernClick()
     Fortschritt->setValue(Fortschritt->minimum());
     savegame::SaveResult saved;
     try {
-        saved = m_session->data.WriteSavegame();
+        saved = m_session->WriteSavegame();
     } catch (const savegame::SaveRefusedError& e) {
-        Speichern->setEnabled(m_session->data.canSave());
+        Speichern->setEnabled(m_session->canSave());
         throwWithRemedy(e);
     } catch (...) {
         // Save stays for a retry unless the file was written to.
-        Speichern->setEnabled(m_session->data.canSave());
+        Speichern->setEnabled(m_session->canSave());
         throw;
     }
     finishProgress();
@@ -595,7 +595,7 @@ bool TEditor::mayDropEdits()
     leaveTypedFields();
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kStartCaption),
                     QStringLiteral("Save the changes to '%1' before closing?")
-                        .arg(QFileInfo(QString::fromStdString(m_session->globals.SaveFileName)).fileName()),
+                        .arg(QFileInfo(QString::fromStdString(m_session->globals().SaveFileName)).fileName()),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     // A box is a window of its own: it gets the platform's message font, not
     // the window's, unless it is given it.
@@ -624,8 +624,7 @@ void TEditor::closeEvent(QCloseEvent* event)
 
 void TEditor::FormDestroy()
 {
-    m_session->globals.FileImage.clear();
-    m_session->globals.GrownImage.clear();
+    m_session->release();
     m_session.reset();
 }
 
@@ -635,7 +634,7 @@ void TEditor::RastenClick(QObject* Sender)
     const std::array buttons{Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6};
     for (int slot = 1; slot <= 6; ++slot) {
         if (Sender == buttons[static_cast<std::size_t>(slot - 1)]) {
-            m_session->data.Rest(slot);
+            m_session->Rest(slot);
             edited();
         }
     }

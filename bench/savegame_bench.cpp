@@ -28,7 +28,6 @@ constexpr std::int64_t kKiB = 1024;
 constexpr std::int64_t kMiB = 1024 * kKiB;
 constexpr std::int64_t kGiB = 1024 * kMiB;
 
-using Session = savegame::MemorySession<>;
 
 std::string benchDir()
 {
@@ -111,9 +110,9 @@ void BM_Load(benchmark::State& state)
 {
     const std::string& path = savegameOfSize(state.range(0));
     for (auto _ : state) {
-        Session s;
-        s.data.ReadSavegame(path);
-        benchmark::DoNotOptimize(s.data.FPlayerSlot);
+        savegame::MemorySession<> s;
+        s.ReadSavegame(path);
+        benchmark::DoNotOptimize(s.data().FPlayerSlot);
     }
     setBytes(state);
 }
@@ -157,13 +156,13 @@ void BM_Save(benchmark::State& state)
         // The copy reaches the disk before the clock runs, so that no flush
         // measured carries it.
         ::sync();
-        auto s = std::make_unique<Session>();
-        s->data.ReadSavegame(work);
+        auto s = std::make_unique<savegame::MemorySession<>>();
+        s->ReadSavegame(work);
         // Two points of Strength gained by the Monk.
         sheet::NumberField& st = s->sheet.field(sheet::StatCode::ST, 3);
         sheet::typeAndLeave(st, sheet::renderNumber(st.value() + 2));
         state.ResumeTiming();
-        s->data.WriteSavegame();
+        s->WriteSavegame();
         state.PauseTiming();
         s.reset();
         state.ResumeTiming();

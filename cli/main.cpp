@@ -42,8 +42,6 @@ struct Edit {
     std::string value;
 };
 
-using Session = savegame::MemorySession<>;
-
 std::string withFile(const std::string& message, const std::string& file)
 {
     return message.find(file) == std::string::npos ? "'" + file + "': " + message : message;
@@ -83,18 +81,18 @@ nlohmann::ordered_json number(long double v)
     return static_cast<double>(v);
 }
 
-nlohmann::ordered_json toJson(Session& s, const std::string& file)
+nlohmann::ordered_json toJson(savegame::MemorySession<>& s, const std::string& file)
 {
     nlohmann::ordered_json j;
     j["file"] = file;
-    j["size"] = s.globals.SaveFileSize;
-    j["title"] = savegame::windows1252ToUtf8(s.data.title());
-    j["playerName"] = savegame::windows1252ToUtf8(s.data.playerName());
-    j["playerSlot"] = s.data.FPlayerSlot;
-    j["playerNamePos"] = s.data.FPlayerNamePos;
+    j["size"] = s.globals().SaveFileSize;
+    j["title"] = savegame::windows1252ToUtf8(s.data().title());
+    j["playerName"] = savegame::windows1252ToUtf8(s.data().playerName());
+    j["playerSlot"] = s.data().FPlayerSlot;
+    j["playerNamePos"] = s.data().FPlayerNamePos;
     j["positions"] = nlohmann::ordered_json::array();
     for (int k = 1; k <= 6; ++k)
-        j["positions"].push_back(s.data.FCharPos[k]);
+        j["positions"].push_back(s.data().FCharPos[k]);
     j["fields"] = nlohmann::ordered_json::object();
     for (int i = 0; i < sheet::kFieldCount; ++i) {
         auto& f = s.sheet.field(i);
@@ -108,12 +106,12 @@ nlohmann::ordered_json toJson(Session& s, const std::string& file)
     return j;
 }
 
-void printTable(Session& s, const std::string& file, std::ostream& out)
+void printTable(savegame::MemorySession<>& s, const std::string& file, std::ostream& out)
 {
-    const int slot = s.data.FPlayerSlot;
-    out << "File:    " << printable(file) << " (" << s.globals.SaveFileSize << " bytes)\n"
-        << "Title:   " << printable(savegame::windows1252ToUtf8(s.data.title())) << '\n'
-        << "Player:  " << printable(savegame::windows1252ToUtf8(s.data.playerName()));
+    const int slot = s.data().FPlayerSlot;
+    out << "File:    " << printable(file) << " (" << s.globals().SaveFileSize << " bytes)\n"
+        << "Title:   " << printable(savegame::windows1252ToUtf8(s.data().title())) << '\n'
+        << "Player:  " << printable(savegame::windows1252ToUtf8(s.data().playerName()));
     if (slot >= 1 && slot <= 4)
         out << ", playing the " << savegame::characterName(slot);
     else
@@ -147,7 +145,7 @@ void printTable(Session& s, const std::string& file, std::ostream& out)
     }
 }
 
-void print(Session& s, const std::string& file, bool json, const std::optional<savegame::SaveResult>& saved,
+void print(savegame::MemorySession<>& s, const std::string& file, bool json, const std::optional<savegame::SaveResult>& saved,
            bool dryRun)
 {
     if (json) {
@@ -184,20 +182,20 @@ int listBackups(const std::string& file, bool json)
     if (!json && backups.empty())
         std::cout << "There are no backups of '" << printable(file) << "'.\n";
     for (const savegame::BackupInfo& b : backups) {
-        Session s;
+        savegame::MemorySession<> s;
         std::string problem;
         try {
-            s.data.ReadSavegame(b.path);
+            s.ReadSavegame(b.path);
         } catch (const base::Error& e) {
             problem = messageOf(e);
         }
-        const std::string title = problem.empty() ? savegame::windows1252ToUtf8(s.data.title()) : "";
-        const std::string player = problem.empty() ? savegame::windows1252ToUtf8(s.data.playerName()) : "";
+        const std::string title = problem.empty() ? savegame::windows1252ToUtf8(s.data().title()) : "";
+        const std::string player = problem.empty() ? savegame::windows1252ToUtf8(s.data().playerName()) : "";
         if (json) {
             nlohmann::ordered_json j;
             j["path"] = b.path;
             j["made"] = localTime(b.made);
-            j["size"] = problem.empty() ? nlohmann::ordered_json(s.globals.SaveFileSize) : nullptr;
+            j["size"] = problem.empty() ? nlohmann::ordered_json(s.globals().SaveFileSize) : nullptr;
             j["title"] = title;
             j["playerName"] = player;
             if (!problem.empty())
@@ -207,7 +205,7 @@ int listBackups(const std::string& file, bool json)
         }
         std::cout << localTime(b.made) << "  ";
         if (problem.empty())
-            std::cout << std::setw(10) << s.globals.SaveFileSize << " bytes  " << printable(title) << " - "
+            std::cout << std::setw(10) << s.globals().SaveFileSize << " bytes  " << printable(title) << " - "
                       << printable(player) << '\n';
         else
             std::cout << "cannot be read: " << printable(problem) << '\n';
@@ -222,7 +220,7 @@ int listBackups(const std::string& file, bool json)
 // the same replace a save makes, after a backup of what is there now.
 int restoreBackup(const std::string& file, std::string backup)
 {
-    Session s;
+    savegame::MemorySession<> s;
     if (backup.empty()) {
         // The newest backup that loads: a file that only bears a backup's
         // name is passed over, and named if nothing else is left.
@@ -232,7 +230,7 @@ int restoreBackup(const std::string& file, std::string backup)
         std::string newestProblem;
         for (auto b = backups.rbegin(); b != backups.rend() && backup.empty(); ++b) {
             try {
-                s.data.ReadSavegame(b->path);
+                s.ReadSavegame(b->path);
                 backup = b->path;
             } catch (const base::Error& e) {
                 if (newestProblem.empty())
@@ -246,7 +244,7 @@ int restoreBackup(const std::string& file, std::string backup)
     } else {
         try {
             // Only a savegame that loads is put back.
-            s.data.ReadSavegame(backup);
+            s.ReadSavegame(backup);
         } catch (const base::Error& e) {
             return fail(messageOf(e) + ". Nothing was restored", file);
         }
@@ -258,13 +256,13 @@ int restoreBackup(const std::string& file, std::string backup)
         const platform::File model = platform::File::openRead(backup, ec);
         savegame::ReplaceOptions options;
         options.modeOf = ec ? nullptr : &model;
-        saved = savegame::replaceSavegame(file, s.globals.FileImage.bytes(), options);
+        saved = savegame::replaceSavegame(file, s.globals().FileImage.bytes(), options);
         savegame::pruneBackups(file, saved.backup);
     } catch (const base::Error& e) {
         return fail(messageOf(e), file);
     }
     std::cout << "Restored '" << printable(file) << "' from '" << printable(backup) << "' ("
-              << s.globals.SaveFileSize << " bytes, " << printable(savegame::windows1252ToUtf8(s.data.title()))
+              << s.globals().SaveFileSize << " bytes, " << printable(savegame::windows1252ToUtf8(s.data().title()))
               << ").";
     if (!saved.backup.empty())
         std::cout << " The savegame as it was is in '" << printable(saved.backup) << "'.";
@@ -354,7 +352,7 @@ int main(int argc, char** argv)
     if (where->parsed())
         return finishOutput(cli::where(json, verbose, {printable, messageOf, localTime, jsonText}), false);
 
-    Session s;
+    savegame::MemorySession<> s;
     std::vector<Edit> parsed;
     for (const std::string& e : edits) {
         const auto eq = e.find('=');
@@ -376,7 +374,7 @@ int main(int argc, char** argv)
     }
 
     try {
-        s.data.ReadSavegame(file);
+        s.ReadSavegame(file);
     } catch (const base::Error& e) {
         return fail(messageOf(e), file);
     }
@@ -392,9 +390,9 @@ int main(int argc, char** argv)
     std::optional<savegame::SaveResult> saved;
     try {
         for (int slot : rests)
-            s.data.Rest(slot);
+            s.Rest(slot);
         if (!show->parsed() && !dryRun)
-            saved = s.data.WriteSavegame();
+            saved = s.WriteSavegame();
     } catch (const base::Error& e) {
         return fail(messageOf(e), file);
     }

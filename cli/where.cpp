@@ -21,9 +21,9 @@ SavegameText describeSavegame(const std::string& path, const TextHelpers& text)
     savegame::MemorySession<> s;
     SavegameText out;
     try {
-        s.data.ReadSavegame(path);
-        out.title = savegame::windows1252ToUtf8(s.data.title());
-        out.player = savegame::windows1252ToUtf8(s.data.playerName());
+        s.ReadSavegame(path);
+        out.title = savegame::windows1252ToUtf8(s.data().title());
+        out.player = savegame::windows1252ToUtf8(s.data().playerName());
     } catch (const base::Error& e) {
         out.problem = text.messageOf(e);
     }

@@ -55,6 +55,10 @@ public:
     std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
     // Writes all of `bytes` from `offset` on.
     std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Writes the pieces one after the other from `offset` on, as one file's
+    // content is written from bytes that lie in many places: gathered in one
+    // call where the system can (pwritev), else piece by piece.
+    std::error_code writePiecesAt(std::uint64_t offset, std::span<const std::span<const std::uint8_t>> pieces);
     // Forces the file's data to the disk.
     std::error_code sync();
 

@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <csignal>
 #include <pthread.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -257,6 +260,46 @@ std::error_code File::writeAt(std::uint64_t offset, std::span<const std::uint8_t
     return transferAt(offset, bytes.size(), [&](std::size_t done, std::size_t count, off_t at) {
         return ::pwrite(m_fd, bytes.data() + done, count, at);
     });
+}
+
+std::error_code File::writePiecesAt(std::uint64_t offset, std::span<const std::span<const std::uint8_t>> pieces)
+{
+    const FileSizeSignalHeld held;
+    std::vector<iovec> batch;
+    std::size_t next = 0;   // the first piece not written whole
+    std::size_t within = 0; // how much of it is written
+    std::uint64_t at = offset;
+    const auto skipWritten = [&] {
+        while (next < pieces.size() && within == pieces[next].size()) {
+            ++next;
+            within = 0;
+        }
+    };
+    skipWritten();
+    while (next < pieces.size()) {
+        batch.clear();
+        for (std::size_t i = next; i < pieces.size() && batch.size() < std::size_t{IOV_MAX}; ++i) {
+            const std::span<const std::uint8_t> piece = i == next ? pieces[i].subspan(within) : pieces[i];
+            if (!piece.empty())
+                batch.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+        }
+        const ssize_t moved = ::pwritev(m_fd, batch.data(), static_cast<int>(batch.size()), static_cast<off_t>(at));
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved < 0)
+            return lastError();
+        if (moved == 0)
+            return std::make_error_code(std::errc::io_error);
+        at += static_cast<std::uint64_t>(moved);
+        // A call may write less than it was given, ending inside a piece.
+        for (auto left = static_cast<std::size_t>(moved); left > 0;) {
+            const std::size_t step = std::min(left, pieces[next].size() - within);
+            within += step;
+            left -= step;
+            skipWritten();
+        }
+    }
+    return {};
 }
 
 std::error_code File::sync()

@@ -170,6 +170,17 @@ std::error_code File::writeAt(std::uint64_t offset, std::span<const std::uint8_t
     });
 }
 
+std::error_code File::writePiecesAt(std::uint64_t offset, std::span<const std::span<const std::uint8_t>> pieces)
+{
+    // Windows gathers only page-aligned pages of unbuffered files: piece by piece.
+    for (const std::span<const std::uint8_t> piece : pieces) {
+        if (const std::error_code ec = writeAt(offset, piece))
+            return ec;
+        offset += piece.size();
+    }
+    return {};
+}
+
 std::error_code File::sync()
 {
     if (!::FlushFileBuffers(asHandle(m_handle)))

@@ -1,6 +1,6 @@
 #include "savegame/backup.h"
 
-#include "platform/bytebuffer.h"
+#include "platform/filepieces.h"
 #include "base/errors.h"
 #include "platform/folder.h"
 #include "platform/paths.h"
@@ -60,6 +60,24 @@ std::pair<std::string, std::string> splitPath(const std::string& saveFile)
     return {saveFile.substr(0, saveFile.size() - base.size()), base};
 }
 
+// The folder that holds the savegame (the file itself where it is reached
+// through a link), its name, and the regular files in that folder: where its
+// backups and the leftovers of its saves are looked for. A folder that cannot
+// be read holds nothing.
+struct Beside {
+    std::string folder;
+    std::string base;
+    std::vector<std::string> names;
+};
+
+Beside filesBeside(const std::string& given)
+{
+    auto [folder, base] = splitPath(platform::linkTarget(given));
+    std::error_code ec;
+    std::vector<std::string> names = platform::regularFilesIn(folder, ec);
+    return {std::move(folder), std::move(base), std::move(names)};
+}
+
 struct BackupName {
     std::time_t made = 0;
     std::uint64_t number = 0;
@@ -111,19 +129,13 @@ std::error_code copyInto(const std::string& path, const platform::File& current)
     platform::File copy = platform::File::createNew(temporary, &current, ec);
     if (ec)
         return ec;
-    constexpr std::uint64_t kPiece = std::uint64_t{4} << 20;
-    platform::ByteBuffer piece;
-    try {
-        piece.assignZeroed(static_cast<std::size_t>(std::min(kPiece, std::max<std::uint64_t>(size, 1))));
-    } catch (const std::bad_alloc&) {
-        ec = std::make_error_code(std::errc::not_enough_memory);
-    }
-    for (std::uint64_t at = 0; !ec && at < size; at += piece.size()) {
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), size - at));
-        ec = current.readAt(at, {piece.data(), n});
-        if (!ec)
-            ec = copy.writeAt(at, {piece.data(), n});
-    }
+    std::error_code written;
+    ec = platform::readInPieces(current, size, [&](std::uint64_t at, std::span<const std::uint8_t> piece) {
+        written = copy.writeAt(at, piece);
+        return !written;
+    });
+    if (!ec)
+        ec = written;
     if (!ec)
         ec = copy.sync();
     copy.close();
@@ -143,12 +155,9 @@ std::string backupName(const std::string& saveFile, std::time_t now, std::uint64
 
 std::vector<BackupInfo> backupsOf(const std::string& given)
 {
-    // Beside the file itself where the savegame is reached through a link.
-    const std::string saveFile = platform::linkTarget(given);
-    const auto [folder, base] = splitPath(saveFile);
+    const auto [folder, base, names] = filesBeside(given);
     std::vector<BackupInfo> found;
-    std::error_code ec;
-    for (const std::string& name : platform::regularFilesIn(folder, ec)) {
+    for (const std::string& name : names) {
         const std::optional<BackupName> parsed = parseBackupName(base, name);
         if (parsed)
             found.push_back({folder + name, parsed->made, parsed->number});
@@ -255,11 +264,9 @@ std::string temporaryName(const std::string& path)
 
 void removeUnfinishedSaves(const std::string& given)
 {
-    const std::string saveFile = platform::linkTarget(given);
-    const auto [folder, base] = splitPath(saveFile);
+    const auto [folder, base, names] = filesBeside(given);
     std::vector<std::string> unfinished;
-    std::error_code ec;
-    for (const std::string& name : platform::regularFilesIn(folder, ec)) {
+    for (const std::string& name : names) {
         const std::optional<std::string> target = temporaryTarget(name);
         // The savegame's new file, or a copy that was to become one of its backups.
         if (target && (*target == base || parseBackupName(base, *target)))

@@ -15,12 +15,6 @@ using base::checkedMul;
 
 namespace {
 
-// "the Fighter's", "Hadro's": how a message names a character's things.
-std::string possessive(int slot)
-{
-    const std::string name = std::string(characterName(slot)) + "'s";
-    return slot <= kMage ? "the " + name : name;
-}
 
 std::uint16_t low16(std::int64_t value)
 {
@@ -51,6 +45,12 @@ const char* characterName(int slot)
 {
     static constexpr std::array<const char*, 6> names{"Fighter", "Thief", "Monk", "Mage", "Hadro", "Venka"};
     return names.at(static_cast<std::size_t>(slot - 1));
+}
+
+std::string possessive(int slot)
+{
+    const std::string name = std::string(characterName(slot)) + "'s";
+    return slot <= kMage ? "the " + name : name;
 }
 
 std::string nameOfSource(std::string_view fileName)
@@ -255,115 +255,6 @@ std::vector<ByteChange> recordBytes(std::size_t imageSize, const Positions& posi
             changes.push_back({static_cast<std::size_t>(positions[k]) + j, records[k][j]});
     }
     return changes;
-}
-
-// ------------------------------------------------------------------ growth
-
-namespace {
-
-std::int64_t insertionPoint(std::int32_t position, std::int32_t loadedStrength)
-{
-    return checkedAdd<std::int64_t>(checkedAdd<std::int64_t>(position, kStrengthRun),
-                                    checkedMul<std::int64_t>(kBlockSize, loadedStrength));
-}
-
-} // namespace
-
-bool inGrowthOrder(const Positions& positions, const MainSlotValues& loadedStrength)
-{
-    std::int64_t end = 0;
-    for (int k : kGrowthOrder) {
-        if (positions[k] < end)
-            return false;
-        end = insertionPoint(positions[k], loadedStrength[k]);
-    }
-    return true;
-}
-
-std::vector<ByteChange> buildGrownImage(std::span<const std::uint8_t> image, const Positions& positions,
-                                        const StrengthChange& strength, platform::ByteBuffer& grown,
-                                        Progress& progress, std::string_view fileName)
-{
-    MainSlotValues gain;
-    std::int32_t total = 0;
-    for (int k = kFighter; k <= kMage; ++k) {
-        gain[k] = strength.saved[k] - strength.loaded[k];
-        total = checkedAdd(total, gain[k]);
-    }
-    const std::int32_t oldSize = base::narrow<std::int32_t>(image.size());
-    const std::int32_t newSize = checkedAdd(oldSize, checkedMul(kBlockSize, total));
-    try {
-        grown.assignZeroed(base::narrow<std::size_t>(newSize));
-    } catch (const std::bad_alloc&) {
-        throw base::Error("Not enough memory to save " + nameOfSource(fileName) + ". Nothing was written");
-    }
-    progress.step();
-
-    // The Strength bytes set so far. Each reaches the grown image where the
-    // copy carries its byte over after it was set, as if it had been set in
-    // the image itself.
-    std::vector<ByteChange> set;
-    std::int64_t s = 0;
-    std::int64_t t = 0;
-    // Copies image bytes s..last to t on; a range past either end copies what
-    // fits and then fails with `failure`.
-    const auto copyThrough = [&](std::int64_t last, const auto& failure) {
-        if (last < s)
-            return;
-        const std::int64_t want = last - s + 1;
-        const std::int64_t fits =
-            std::clamp<std::int64_t>(std::min<std::int64_t>(static_cast<std::int64_t>(image.size()) - s,
-                                                            static_cast<std::int64_t>(grown.size()) - t),
-                                     0, want);
-        if (fits > 0)
-            std::memcpy(grown.data() + t, image.data() + s, static_cast<std::size_t>(fits));
-        for (const ByteChange& c : set) {
-            const auto at = static_cast<std::int64_t>(c.index);
-            if (at >= s && at < s + fits)
-                grown.data()[t + (at - s)] = c.value;
-        }
-        s += fits;
-        t += fits;
-        if (fits < want)
-            failure();
-    };
-
-    for (int k : kGrowthOrder) {
-        const std::int32_t position = positions[k];
-        if (gain[k] != 0) {
-            const std::int64_t at = checkedAdd<std::int64_t>(position, kStrengthByte);
-            if (at < 0 || at >= oldSize)
-                throw FormatError(possessive(k) + " Strength byte at offset " + std::to_string(at)
-                                      + " lies outside " + nameOfSource(fileName) + " (size "
-                                      + std::to_string(oldSize) + ")",
-                                  at);
-            const std::int64_t value = 3 * static_cast<std::int64_t>(strength.saved[k]);
-            if (!std::in_range<std::uint8_t>(value))
-                throw FormatError(possessive(k) + " Strength of " + std::to_string(strength.saved[k]) + " gives "
-                                      + std::to_string(value) + " for the Strength byte at offset "
-                                      + std::to_string(at) + ", more than a byte holds",
-                                  at);
-            set.push_back({static_cast<std::size_t>(at), static_cast<std::uint8_t>(value)});
-        }
-        const std::int64_t runEnd = insertionPoint(position, strength.loaded[k]) - 1;
-        copyThrough(runEnd, [&] {
-            throw FormatError(possessive(k) + " Strength run of " + std::to_string(strength.loaded[k])
-                                  + " blocks from offset " + std::to_string(position + std::int64_t{kStrengthRun})
-                                  + " ends at offset " + std::to_string(runEnd) + ", past the end of "
-                                  + nameOfSource(fileName) + " (size " + std::to_string(oldSize) + ")",
-                              runEnd);
-        });
-        progress.step();
-        t = checkedAdd<std::int64_t>(t, checkedMul<std::int64_t>(kBlockSize, gain[k]));
-        progress.step();
-    }
-    copyThrough(std::int64_t{oldSize} - 1, [&] {
-        throw FormatError("the rest of " + nameOfSource(fileName) + " from offset " + std::to_string(s)
-                              + " does not fit the grown savegame",
-                          s);
-    });
-    progress.step();
-    return set;
 }
 
 } // namespace savegame

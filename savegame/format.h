@@ -1,8 +1,8 @@
 #pragma once
 // The savegame's format as functions of bytes: reading and writing its
 // values, copying the header texts, locating the characters, the player-slot
-// rules, the records and the grown image. No file, no sheet, no undo: TData
-// puts these together with the file access and the form.
+// rules and the records. No file, no sheet: the Session puts these together
+// with the file access and the form; savegame/grownimage.h builds the save.
 
 #include "base/buffersearch.h"
 #include "base/checked.h"
@@ -51,6 +51,8 @@ private:
 // How a message names the bytes: the file's name in quotes, or "the savegame"
 // where the bytes come from no file.
 std::string nameOfSource(std::string_view fileName);
+// How a message names a character's things: "the Fighter's", "Hadro's".
+std::string possessive(int slot);
 
 // ------------------------------------------------ values, checked by index
 
@@ -141,27 +143,5 @@ struct ByteChange {
 // where a later slot wins. A record that leaves the image: FormatError.
 std::vector<ByteChange> recordBytes(std::size_t imageSize, const Positions& positions, const Records& records,
                                     std::string_view fileName);
-
-// ---------------------------------------------------------------- growth
-
-// The Strength of each main character as the savegame holds it, and as it is
-// to be saved.
-struct StrengthChange {
-    MainSlotValues loaded;
-    MainSlotValues saved;
-};
-
-// Whether each character's stretch from its name to the end of its Strength
-// run ends before the next one in growth order begins, as the growth needs.
-bool inGrowthOrder(const Positions& positions, const MainSlotValues& loadedStrength);
-
-// The image with 27 zero bytes per point of Strength gained behind each main
-// character's Strength run, and its Strength byte set where the Strength
-// changed, built into `grown`. Every gain is at least 0 and, when one is above
-// 0, the characters lie in growth order. Steps `progress` ten times. Returns
-// the Strength bytes it set, as changes of `image`, which it leaves as it is.
-std::vector<ByteChange> buildGrownImage(std::span<const std::uint8_t> image, const Positions& positions,
-                                        const StrengthChange& strength, platform::ByteBuffer& grown,
-                                        Progress& progress, std::string_view fileName);
 
 } // namespace savegame

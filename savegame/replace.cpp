@@ -1,12 +1,11 @@
 #include "savegame/replace.h"
 
-#include "platform/bytebuffer.h"
+#include "platform/filepieces.h"
 #include "platform/paths.h"
 #include "savegame/backup.h"
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace savegame {
@@ -27,22 +26,13 @@ std::error_code holdsExactly(const platform::File& file, std::span<const std::ui
     const std::uint64_t size = file.size(ec);
     if (ec || size != bytes.size())
         return ec;
-    constexpr std::size_t kPiece = std::size_t{4} << 20;
-    platform::ByteBuffer piece;
-    try {
-        piece.assignZeroed(std::min(kPiece, std::max<std::size_t>(bytes.size(), 1)));
-    } catch (const std::bad_alloc&) {
-        return std::make_error_code(std::errc::not_enough_memory);
-    }
-    for (std::size_t at = 0; at < bytes.size(); at += piece.size()) {
-        const std::size_t n = std::min(piece.size(), bytes.size() - at);
-        if (const std::error_code rc = file.readAt(at, {piece.data(), n}))
-            return rc;
-        if (std::memcmp(piece.data(), bytes.data() + at, n) != 0)
-            return {};
-    }
-    same = true;
-    return {};
+    bool differs = false;
+    ec = platform::readInPieces(file, size, [&](std::uint64_t at, std::span<const std::uint8_t> piece) {
+        differs = std::memcmp(piece.data(), bytes.data() + at, piece.size()) != 0;
+        return !differs;
+    });
+    same = !ec && !differs;
+    return ec;
 }
 
 // Removes what a replace that did not end made: its new file and its backup.
@@ -77,8 +67,7 @@ std::string changedOnDisk(const std::string& path)
            "Nothing was written; load it again";
 }
 
-ReplaceResult replaceSavegame(const std::string& given, std::span<const std::uint8_t> bytes,
-                              const ReplaceOptions& options)
+ReplaceResult replaceSavegame(const std::string& given, Pieces content, const ReplaceOptions& options)
 {
     // A savegame reached through a link is replaced where it is, and the
     // link stays.
@@ -161,7 +150,7 @@ ReplaceResult replaceSavegame(const std::string& given, std::span<const std::uin
             leftovers.temporary.clear();
             throw failed("Cannot save " + label + ": cannot create a new file in its folder", ec);
         }
-        ec = fresh.writeAt(0, bytes);
+        ec = fresh.writePiecesAt(0, content);
         if (!ec)
             ec = hook(ReplaceStep::Written);
         if (ec)

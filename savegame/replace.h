@@ -68,11 +68,21 @@ struct ReplaceResult {
 // The message of a savegame that is no longer the one loaded.
 std::string changedOnDisk(const std::string& path);
 
-// Replaces the savegame at `path` by `bytes`. Throws base::FileAccessError,
+// The content of a new savegame: pieces of bytes, written one after the other.
+using Pieces = std::span<const std::span<const std::uint8_t>>;
+
+// Replaces the savegame at `path` by `content`. Throws base::FileAccessError,
 // or SaveRefusedError when the savegame is no longer the one expected; then
 // the savegame and its backups are as they were. Once the new savegame is in
 // place nothing throws: what fails after that is the result's warning.
-ReplaceResult replaceSavegame(const std::string& path, std::span<const std::uint8_t> bytes,
-                              const ReplaceOptions& options);
+ReplaceResult replaceSavegame(const std::string& path, Pieces content, const ReplaceOptions& options);
+
+// The same for content that is one piece (a restore's backup, a test's bytes).
+inline ReplaceResult replaceSavegame(const std::string& path, std::span<const std::uint8_t> bytes,
+                                     const ReplaceOptions& options)
+{
+    const std::span<const std::uint8_t> one[] = {bytes};
+    return replaceSavegame(path, Pieces(one), options);
+}
 
 } // namespace savegame

@@ -1,23 +1,17 @@
 #pragma once
-// One loaded savegame: the located characters, the header texts, the records,
-// and the operations that load, write back and rest.
+// The parts of one loaded savegame: the module state that outlives a call and
+// TData, what a load found in the file. savegame/session.h puts them together.
 
 #include "base/checked.h"
-#include "base/errors.h"
 #include "base/slotarray.h"
 #include "platform/bytebuffer.h"
-#include "platform/files.h"
 #include "savegame/format.h"
+#include "savegame/grownimage.h"
 #include "savegame/layout.h"
-#include "savegame/progress.h"
-#include "savegame/replace.h"
-#include "sheet/numberfield.h"
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace savegame {
 
@@ -25,8 +19,9 @@ namespace savegame {
 struct ModuleGlobals {
     std::string SaveFileName;      // the savegame last chosen
     std::int32_t SaveFileSize = 0; // its size as loaded, or as last written
-    platform::ByteBuffer FileImage;  // the file as loaded, with the records laid over it by a save
-    platform::ByteBuffer GrownImage; // the grown file while a save builds and writes it; empty after
+    platform::ByteBuffer FileImage; // the file as loaded
+    GrownPieces GrownImage;         // the new file while a save writes it, as pieces of FileImage and
+                                    // the changed bytes; empty after
     std::string SearchPattern;     // the name searched for last
 };
 
@@ -36,11 +31,11 @@ struct SaveResult {
     std::string warning;           // the save stands, but this went wrong after it
 };
 
-class TData {
-public:
-    TData(ModuleGlobals& globals, sheet::Sheet& sheet, Progress& progress);
-    TData(const TData&) = delete;
-    TData& operator=(const TData&) = delete;
+// What a load produced, field by field: the located characters, the header
+// texts and the records. A Session holds the one TData and gives it out only
+// to be read; its operations are the Session's.
+struct TData {
+    TData();
 
     static constexpr std::int32_t FTitleOffset = kTitleOffset;
     static constexpr std::int32_t FPlayerNameOffset = kPlayerNameOffset;
@@ -54,67 +49,8 @@ public:
     std::uint8_t FPlayerSlot = 0;
     Records FRecords;
 
-    // Loads `fileName`, which it only reads. A file that cannot be opened or
-    // read (missing, unreadable, empty, not a regular file) raises
-    // base::FileAccessError and changes nothing. Once the file is read a
-    // failure stops the load at its step.
-    void ReadSavegame(const std::string& fileName);
-
-    // StoreSheet, then RewriteSavegame. Refused unless the last load ran to its
-    // end and nothing has been written since. The new savegame replaces the old
-    // one in one step, only while the file on disk is still the one loaded; a
-    // failed save leaves the file, its backups, SaveFileSize and FileImage as
-    // they were, and may be repeated.
-    SaveResult WriteSavegame();
-
-    // The Rest command of one character (slot 1 to 6).
-    void Rest(int slot);
-
-    // A test seam between the steps of the file's replacement.
-    void setReplaceHook(ReplaceHook hook) { m_replaceHook = std::move(hook); }
-
-    bool canSave() const { return m_state == State::Loaded; }
-    // The Strength of a main character as loaded: what the growth counts from.
-    std::int32_t strengthBaseline(int slot) const { return m_strengthBaseline[slot]; }
     std::string title() const;
     std::string playerName() const;
-
-private:
-    enum class State { Empty, Partial, Loaded, Written };
-
-    // A byte of FileImage changed by a save, so that a failed save can be undone.
-    struct Patch {
-        std::size_t index;
-        std::uint8_t before;
-        std::uint8_t after;
-    };
-
-    // The whole file read into memory, searched for the names as it came in.
-    struct FileContent {
-        platform::FileId id;
-        platform::ByteBuffer image;
-        CharacterSearch search;
-    };
-
-    static FileContent readAndSearch(const std::string& fileName, const base::SlotArray<const char*, 6>& names);
-    void fillSheet();
-    void StoreSheet();
-    SaveResult RewriteSavegame();
-    StrengthChange strengthChange() const;
-    SaveResult writeFile();
-    void applyPatches(const std::vector<ByteChange>& changes);
-    void revertPatches();
-    void reapplyPatches();
-    std::string fileLabel() const;
-
-    ModuleGlobals& m_g;
-    sheet::Sheet& m_sheet;
-    Progress& m_progress;
-    State m_state = State::Empty;
-    MainSlotValues m_strengthBaseline;
-    std::vector<Patch> m_patches;
-    platform::FileId m_loadedId; // the file that was loaded, whatever its name now
-    ReplaceHook m_replaceHook;
 };
 
 } // namespace savegame

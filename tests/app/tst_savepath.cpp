@@ -131,7 +131,7 @@ void SavePathTest::sameAsTheCommandLine()
     w.showPage("Monk");
     w.typeInto("ST3", "12");
     const auto playedAt = static_cast<savegame::ReplaceStep>(step);
-    w.editor().session().data.setReplaceHook([&](savegame::ReplaceStep now) {
+    w.editor().session().setReplaceHook([&](savegame::ReplaceStep now) {
         if (now != playedAt)
             return std::error_code{};
         if (playedAt == savegame::ReplaceStep::Replaced)

@@ -65,7 +65,7 @@ public:
     }
     app::NumericEdit* field(const QString& name) const { return find<app::NumericEdit>(name); }
     QString text(const QString& fieldName) const { return field(fieldName)->QLineEdit::text(); }
-    savegame::ModuleGlobals& globals() { return m_editor->session().globals; }
+    const savegame::ModuleGlobals& globals() { return m_editor->session().globals(); }
 
     // Waits until the window is the active one, asking for it if need be.
     bool activate();

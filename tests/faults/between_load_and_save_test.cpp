@@ -21,7 +21,7 @@
 using fixtures::Bytes;
 using fixtures::SavegameBuilder;
 using testing_support::expectedFile;
-using testing_support::Session;
+using fixtures::TestSession;
 
 namespace {
 
@@ -93,9 +93,9 @@ TEST_F(BetweenLoadAndSave, MovedOrRewrittenFiles)
         SCOPED_TRACE(c.label);
         fs::remove_all(dir.path());
         fs::create_directory(dir.path());
-        Session fresh;
+        TestSession fresh;
         fixtures::writeFile(path, original);
-        fresh.data.ReadSavegame(path);
+        fresh.ReadSavegame(path);
         fresh.type("ST3", "12");
         fresh.type("EP2", "999");
         c.meanwhile(*this);
@@ -103,7 +103,7 @@ TEST_F(BetweenLoadAndSave, MovedOrRewrittenFiles)
 
         bool saved = true;
         try {
-            fresh.data.WriteSavegame();
+            fresh.WriteSavegame();
         } catch (const base::Error& e) {
             saved = false;
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
@@ -124,7 +124,7 @@ TEST_F(BetweenLoadAndSave, MovedOrRewrittenFiles)
         } else {
             EXPECT_TRUE(backups.empty());
             EXPECT_EQ(fresh.image(), original);
-            EXPECT_TRUE(fresh.data.canSave());
+            EXPECT_TRUE(fresh.canSave());
         }
     }
 }
@@ -154,9 +154,9 @@ TEST_F(BetweenLoadAndSave, ReadOnlyFileOrFolder)
                 report = why;
                 return faults::kSkipped;
             }
-            Session child;
+            TestSession child;
             try {
-                child.data.ReadSavegame(path);
+                child.ReadSavegame(path);
             } catch (const base::FileAccessError& e) {
                 report = std::string("the unprivileged user cannot reach the temporary folder: ") + e.what();
                 return faults::kSkipped;
@@ -180,21 +180,21 @@ TEST_F(BetweenLoadAndSave, ReadOnlyFileOrFolder)
             if (std::string(c.chmodTarget) == "file") {
                 // Loading only reads: a read-only savegame loads as any other.
                 try {
-                    child.data.ReadSavegame(path);
+                    child.ReadSavegame(path);
                     child.type("ST3", "12");
                 } catch (const base::Error& e) {
                     check.expect(false, std::string("a read-only savegame does not load: ") + e.what());
                 }
             }
             try {
-                child.data.WriteSavegame();
+                child.WriteSavegame();
                 check.expect(false, "the save went through");
             } catch (const base::FileAccessError& e) {
                 const char* reason = std::string(c.chmodTarget) == "file" ? "read-only" : "ermission denied";
                 check.expect(std::string(e.what()).find(reason) != std::string::npos,
                              std::string("message without its reason: ") + e.what());
             }
-            check.expect(child.data.canSave(), "a save that wrote nothing can be repeated");
+            check.expect(child.canSave(), "a save that wrote nothing can be repeated");
             return check.exitCode();
         });
         ::chmod(target.c_str(), std::string(c.chmodTarget) == "file" ? 0644 : 0755);
@@ -216,8 +216,8 @@ TEST_F(BetweenLoadAndSave, ReadOnlyFileSystem)
             report = why;
             return faults::kSkipped;
         }
-        Session child;
-        child.data.ReadSavegame(path);
+        TestSession child;
+        child.ReadSavegame(path);
         child.type("ST3", "12");
         if (::mount(dir.path().c_str(), dir.path().c_str(), nullptr, MS_BIND, nullptr) != 0
             || ::mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
@@ -226,7 +226,7 @@ TEST_F(BetweenLoadAndSave, ReadOnlyFileSystem)
         }
         faults::ChildChecks check(report);
         try {
-            child.data.WriteSavegame();
+            child.WriteSavegame();
             check.expect(false, "the save went through");
         } catch (const base::FileAccessError& e) {
             check.expect(std::string(e.what()).find("ead-only file system") != std::string::npos,

@@ -1,11 +1,11 @@
 // A library preloaded into duskmoor-save (LD_PRELOAD) that makes system
 // calls fail as a disk or file system would. DUSKMOOR_FAIL="CALL:N:ERRNO"
 // fails the N-th call of CALL with ERRNO; CALL is one of create (an open
-// that may create), pwrite, fsync, link, renameat2, rename. Up to four such
-// faults, separated by commas, fail one call each. Every other call goes
-// through. DUSKMOOR_GAME="renameat2:N:FILE" plays the game saving by a
-// rename of its own in the last moment before the N-th renameat2: FILE is
-// renamed onto that call's target first.
+// that may create), pwrite (a pwritev counts as one), fsync, link, renameat2,
+// rename. Up to four such faults, separated by commas, fail one call each.
+// Every other call goes through. DUSKMOOR_GAME="renameat2:N:FILE" plays the
+// game saving by a rename of its own in the last moment before the N-th
+// renameat2: FILE is renamed onto that call's target first.
 
 #include <atomic>
 #include <cerrno>
@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -122,6 +123,20 @@ ssize_t pwrite64(int fd, const void* buf, size_t count, off_t offset)
     if (failsNow("pwrite"))
         return -1;
     return next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64")(fd, buf, count, offset);
+}
+
+ssize_t pwritev(int fd, const struct iovec* iov, int count, off_t offset)
+{
+    if (failsNow("pwrite"))
+        return -1;
+    return next<ssize_t (*)(int, const struct iovec*, int, off_t)>("pwritev")(fd, iov, count, offset);
+}
+
+ssize_t pwritev64(int fd, const struct iovec* iov, int count, off_t offset)
+{
+    if (failsNow("pwrite"))
+        return -1;
+    return next<ssize_t (*)(int, const struct iovec*, int, off_t)>("pwritev64")(fd, iov, count, offset);
 }
 
 int fsync(int fd)

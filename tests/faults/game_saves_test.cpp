@@ -31,7 +31,7 @@
 #include <unistd.h>
 
 using fixtures::Bytes;
-using testing_support::Session;
+using fixtures::TestSession;
 
 namespace {
 
@@ -87,11 +87,11 @@ TEST(GameSaves, AtARandomMomentOfAnEditorsSaveNoGameSaveIsLost)
     Bytes edited;
     std::chrono::microseconds saveTime{};
     {
-        Session s;
-        s.data.ReadSavegame(path);
+        TestSession s;
+        s.ReadSavegame(path);
         s.type("EP2", "222");
         const auto start = std::chrono::steady_clock::now();
-        s.data.WriteSavegame();
+        s.WriteSavegame();
         saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
         edited = fixtures::readFile(path);
     }
@@ -111,14 +111,14 @@ TEST(GameSaves, AtARandomMomentOfAnEditorsSaveNoGameSaveIsLost)
         const auto delay = std::chrono::microseconds(
             std::uniform_int_distribution<long>(0, saveTime.count() * 5 / 4)(random));
 
-        Session editor;
-        editor.data.ReadSavegame(path);
+        TestSession editor;
+        editor.ReadSavegame(path);
         editor.type("EP2", "222");
         int go[2];
         ASSERT_EQ(::pipe(go), 0);
         const pid_t editorPid = startChild(go, [&] {
             try {
-                editor.data.WriteSavegame();
+                editor.WriteSavegame();
                 return int{kSaved};
             } catch (const savegame::SaveRefusedError& e) {
                 return std::string(e.what()).find("changed on disk") != std::string::npos ? int{kChangedOnDisk}

@@ -33,7 +33,7 @@
 #include <thread>
 
 using fixtures::Bytes;
-using testing_support::Session;
+using fixtures::TestSession;
 
 namespace {
 
@@ -80,11 +80,11 @@ TEST(GameSavesOnWindows, AtARandomMomentOfAnEditorsSaveNoGameSaveIsLost)
     Bytes edited;
     std::chrono::microseconds saveTime{};
     {
-        Session s;
-        s.data.ReadSavegame(path);
+        TestSession s;
+        s.ReadSavegame(path);
         s.type("EP2", "222");
         const auto start = std::chrono::steady_clock::now();
-        s.data.WriteSavegame();
+        s.WriteSavegame();
         saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
         edited = fixtures::readFile(path);
     }
@@ -102,8 +102,8 @@ TEST(GameSavesOnWindows, AtARandomMomentOfAnEditorsSaveNoGameSaveIsLost)
         const auto delay = std::chrono::microseconds(
             std::uniform_int_distribution<long long>(0, saveTime.count() * 5 / 4)(random));
 
-        Session editor;
-        editor.data.ReadSavegame(path);
+        TestSession editor;
+        editor.ReadSavegame(path);
         editor.type("EP2", "222");
         bool gameSaved = false;
         std::thread gameThread([&] {
@@ -113,7 +113,7 @@ TEST(GameSavesOnWindows, AtARandomMomentOfAnEditorsSaveNoGameSaveIsLost)
         });
         std::string editorEnded = "saved";
         try {
-            editor.data.WriteSavegame();
+            editor.WriteSavegame();
         } catch (const savegame::SaveRefusedError& e) {
             editorEnded = e.what();
         } catch (const std::exception& e) {

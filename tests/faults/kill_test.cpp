@@ -32,7 +32,7 @@
 
 using fixtures::Bytes;
 using testing_support::expectedFile;
-using testing_support::Session;
+using fixtures::TestSession;
 
 namespace {
 
@@ -65,7 +65,7 @@ SaveInChild startSave(const std::string& path, int monkStrength, volatile int* s
     if (pid == 0) {
         ::close(fds[0]);
         savegame::MemorySession<SharedProgress> s(steps);
-        s.data.ReadSavegame(path);
+        s.ReadSavegame(path);
         sheet::typeAndLeave(*s.sheet.find("ST3"), std::to_string(monkStrength + 2));
         sheet::typeAndLeave(*s.sheet.find("EP1"), "999");
         *steps = 0;
@@ -73,7 +73,7 @@ SaveInChild startSave(const std::string& path, int monkStrength, volatile int* s
         if (::write(fds[1], &ready, 1) != 1)
             ::_exit(3);
         try {
-            s.data.WriteSavegame();
+            s.WriteSavegame();
         } catch (...) {
             ::_exit(4);
         }
@@ -213,8 +213,8 @@ TEST(Kill, AtRandomMomentsOfALargeSave)
                 ++left["an unfinished new file beside it"];
         }
         if (now == original || now == saved) {
-            Session again;
-            again.data.ReadSavegame(path); // and it still loads
+            TestSession again;
+            again.ReadSavegame(path); // and it still loads
         }
     }
     ::munmap(shared, sizeof(int));

@@ -20,7 +20,7 @@
 using fixtures::Bytes;
 using fixtures::SavegameBuilder;
 using testing_support::expectedFile;
-using testing_support::Session;
+using fixtures::TestSession;
 
 namespace {
 
@@ -38,13 +38,13 @@ const char* name(Ends e)
 int saveAndCheck(const std::string& path, const SavegameBuilder& b, int points, Ends want, std::string& report)
 {
     const Bytes original = b.build();
-    Session s;
-    s.data.ReadSavegame(path);
+    TestSession s;
+    s.ReadSavegame(path);
     s.type("ST3", std::to_string(b.strengthOf(3) + points).c_str());
     faults::ChildChecks check(report);
     Ends got = Ends::Saved;
     try {
-        s.data.WriteSavegame();
+        s.WriteSavegame();
     } catch (const base::FileAccessError& e) {
         const std::string what = e.what();
         got = Ends::NoRoom;
@@ -66,7 +66,7 @@ int saveAndCheck(const std::string& path, const SavegameBuilder& b, int points, 
         check.expect(backups.size() == 1 && fixtures::readFile(backups.front()) == original,
                      "the backup is not the whole old savegame");
     }
-    check.expect(s.data.canSave() == (got != Ends::Saved), "whether the save can be repeated");
+    check.expect(s.canSave() == (got != Ends::Saved), "whether the save can be repeated");
     return check.exitCode();
 }
 

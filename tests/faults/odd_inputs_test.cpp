@@ -14,7 +14,7 @@
 using fixtures::Bytes;
 using fixtures::SavegameBuilder;
 using testing_support::expectedFile;
-using testing_support::Session;
+using fixtures::TestSession;
 
 namespace {
 
@@ -91,12 +91,12 @@ TEST(OddInputs, WhatASaveLeavesOnDisk)
         fixtures::writeFile(good, goodBytes);
         fixtures::writeFile(odd, oddBytes);
 
-        Session s;
-        s.data.ReadSavegame(good);
+        TestSession s;
+        s.ReadSavegame(good);
         s.type("EP4", "123"); // an edit of the good savegame that must not reach the odd one
         bool loaded = true;
         try {
-            s.data.ReadSavegame(odd);
+            s.ReadSavegame(odd);
         } catch (const base::RangeError&) {
             loaded = false;
         }
@@ -106,7 +106,7 @@ TEST(OddInputs, WhatASaveLeavesOnDisk)
 
         bool saved = true;
         try {
-            s.data.WriteSavegame();
+            s.WriteSavegame();
         } catch (const base::Error&) {
             saved = false;
         }
@@ -116,8 +116,8 @@ TEST(OddInputs, WhatASaveLeavesOnDisk)
         EXPECT_EQ(savegame::listBackups(good).size(), 0u);
         EXPECT_EQ(savegame::listBackups(odd).size(), saved ? 1u : 0u);
         if (saved) {
-            Session again;
-            again.data.ReadSavegame(odd);
+            TestSession again;
+            again.ReadSavegame(odd);
             EXPECT_EQ(again.text("EP4"), s.text("EP4")) << "the edit of the good savegame reached the odd one";
         }
     }

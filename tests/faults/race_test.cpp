@@ -22,7 +22,7 @@
 
 using fixtures::Bytes;
 using testing_support::expectedFile;
-using testing_support::Session;
+using fixtures::TestSession;
 
 namespace {
 
@@ -50,8 +50,8 @@ Editor startEditor(const std::string& path, const std::vector<std::pair<const ch
         ::close(go[1]);
         int code = kSetupFailed;
         try {
-            Session s;
-            s.data.ReadSavegame(path);
+            TestSession s;
+            s.ReadSavegame(path);
             for (const auto& [field, value] : edits) {
                 if (!sheet::typeAndLeave(*s.sheet.find(field), value))
                     ::_exit(kSetupFailed);
@@ -60,7 +60,7 @@ Editor startEditor(const std::string& path, const std::vector<std::pair<const ch
             if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1)
                 ::_exit(kSetupFailed);
             try {
-                s.data.WriteSavegame();
+                s.WriteSavegame();
                 code = kSaved;
             } catch (const savegame::SaveRefusedError& e) {
                 code = std::string(e.what()).find("changed on disk") != std::string::npos ? kChangedOnDisk

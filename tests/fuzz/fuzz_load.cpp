@@ -21,14 +21,14 @@ std::int64_t recordValue(const savegame::Record& r, const savegame::RecordField&
     return f.width(slot) == 1 ? r[at] : r[at] + 256 * r[at + 1];
 }
 
-void checkLoaded(Session& s, std::span<const std::uint8_t> file, const LoadModel& want)
+void checkLoaded(TestSession& s, std::span<const std::uint8_t> file, const LoadModel& want)
 {
-    const savegame::TData& d = s.data;
+    const savegame::TData& d = s.data();
     require(s.progress.steps == 14, "a complete load steps 14 times, not " + std::to_string(s.progress.steps));
-    require(d.canSave(), "a complete load allows a save");
-    require(s.globals.SaveFileSize == static_cast<std::int32_t>(file.size()), "SaveFileSize is the file's size");
-    require(s.globals.FileImage.size() == file.size()
-                && std::memcmp(s.globals.FileImage.data(), file.data(), file.size()) == 0,
+    require(s.canSave(), "a complete load allows a save");
+    require(s.globals().SaveFileSize == static_cast<std::int32_t>(file.size()), "SaveFileSize is the file's size");
+    require(s.globals().FileImage.size() == file.size()
+                && std::memcmp(s.globals().FileImage.data(), file.data(), file.size()) == 0,
             "FileImage is the file");
     require(d.title() == want.title, "title '" + d.title() + "', expected '" + want.title + "'");
     require(d.playerName() == want.playerName, "player's name");
@@ -52,7 +52,7 @@ void checkLoaded(Session& s, std::span<const std::uint8_t> file, const LoadModel
                     "a field shows its record value");
         }
         if (k <= 4)
-            require(d.strengthBaseline(k) == d.FRecords[k][savegame::kStrengthOffset], "Strength baseline");
+            require(s.strengthBaseline(k) == d.FRecords[k][savegame::kStrengthOffset], "Strength baseline");
     }
 }
 
@@ -66,16 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeBytes(path, file);
 
     const LoadModel want = modelLoad(file);
-    Session s;
+    TestSession s;
     try {
-        s.data.ReadSavegame(path);
+        s.ReadSavegame(path);
     } catch (const base::Error& e) {
         require(std::strlen(e.what()) > 0, "an error without a message");
         require(!want.loads, std::string("the load failed: ") + e.what());
-        require(!s.data.canSave(), "a failed load allows no save");
+        require(!s.canSave(), "a failed load allows no save");
         if (size == 0) {
             require(dynamic_cast<const base::FileAccessError*>(&e) != nullptr, "an empty file is a file error");
-            require(s.globals.SaveFileName.empty() && s.globals.FileImage.empty(), "an empty file changes nothing");
+            require(s.globals().SaveFileName.empty() && s.globals().FileImage.empty(), "an empty file changes nothing");
         } else {
             const auto* format = dynamic_cast<const savegame::FormatError*>(&e);
             require(format != nullptr, std::string("a readable file fails only the format, not: ") + e.what());

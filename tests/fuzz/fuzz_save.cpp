@@ -198,7 +198,7 @@ std::vector<Command> readCommands(FuzzedDataProvider& in)
 // The Rest command, on the sheet and the model's copy of the records. It
 // reads the maximum constitution, for the Monk and the Mage the maximum mental
 // power, then the days; a field that is not a number stops it there.
-void rest(Session& s, Records& rec, int slot)
+void rest(TestSession& s, Records& rec, int slot)
 {
     using sheet::StatCode;
     const auto readable = [&](StatCode code) {
@@ -215,7 +215,7 @@ void rest(Session& s, Records& rec, int slot)
     const bool completes = constitution && mentalPower && days;
     const std::int64_t n = days ? static_cast<std::int64_t>(std::trunc(s.sheet.field(StatCode::TA, slot).value())) : 0;
     try {
-        s.data.Rest(slot);
+        s.Rest(slot);
         require(completes, "Rest went through a field that is not a number");
     } catch (const base::ConversionError&) {
         require(!completes, "Rest failed on readable fields");
@@ -242,10 +242,10 @@ void rest(Session& s, Records& rec, int slot)
 void checkReload(const std::string& path, const Bytes& saved, const LoadModel& before, const Expected& e)
 {
     const LoadModel after = modelLoad(saved);
-    Session again;
+    TestSession again;
     bool loaded = true;
     try {
-        again.data.ReadSavegame(path);
+        again.ReadSavegame(path);
     } catch (const base::Error&) {
         loaded = false;
     }
@@ -289,7 +289,7 @@ void checkReload(const std::string& path, const Bytes& saved, const LoadModel& b
                         + std::to_string(static_cast<double>(again.sheet.field(f.code, k).value())) + ", saved "
                         + std::to_string(want));
             if (f.code == sheet::StatCode::ST)
-                require(again.data.strengthBaseline(k) == want, "the saved Strength is the new baseline");
+                require(again.strengthBaseline(k) == want, "the saved Strength is the new baseline");
         }
     }
 }
@@ -307,16 +307,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeBytes(path, file);
 
     const LoadModel loaded = modelLoad(file);
-    Session s;
+    TestSession s;
     try {
-        s.data.ReadSavegame(path);
+        s.ReadSavegame(path);
     } catch (const base::Error&) {
         return 0; // the load target covers loading
     }
     require(loaded.loads, "the load ran to its end where it should have stopped");
     Records rec;
     for (int k = 1; k <= 6; ++k) {
-        require(s.data.FCharPos[k] == loaded.pos[k], "a position differs from the model");
+        require(s.data().FCharPos[k] == loaded.pos[k], "a position differs from the model");
         std::memcpy(rec.slot[k].data(), file.data() + loaded.pos[k], 112);
     }
 
@@ -337,7 +337,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Outcome got = Outcome::Saved;
     savegame::SaveResult result;
     try {
-        result = s.data.WriteSavegame();
+        result = s.WriteSavegame();
     } catch (const base::Error& err) {
         got = outcomeOf(err);
     }
@@ -351,23 +351,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes onDisk = readBytes(path);
     if (got != Outcome::Saved) {
         require(onDisk == file, "a failed save changed the file");
-        require(s.globals.FileImage.size() == file.size()
-                    && std::memcmp(s.globals.FileImage.data(), file.data(), file.size()) == 0,
+        require(s.globals().FileImage.size() == file.size()
+                    && std::memcmp(s.globals().FileImage.data(), file.data(), file.size()) == 0,
                 "a failed save left FileImage changed");
-        require(s.globals.SaveFileSize == static_cast<std::int32_t>(file.size()), "a failed save changed SaveFileSize");
-        require(s.data.canSave(), "a save that wrote nothing can be repeated");
+        require(s.globals().SaveFileSize == static_cast<std::int32_t>(file.size()), "a failed save changed SaveFileSize");
+        require(s.canSave(), "a save that wrote nothing can be repeated");
         require(savegame::listBackups(path).empty(), "a failed save left a backup");
         return 0;
     }
 
     require(onDisk == want.file, "the saved file differs from the model");
-    require(result.newSize == static_cast<std::int32_t>(want.file.size()) && s.globals.SaveFileSize == result.newSize,
+    require(result.newSize == static_cast<std::int32_t>(want.file.size()) && s.globals().SaveFileSize == result.newSize,
             "the new size");
     require(s.progress.steps == 13, "a complete save steps 13 times, not " + std::to_string(s.progress.steps));
     require(readBytes(result.backupPath) == file, "the backup is the file as it was");
-    require(!s.data.canSave(), "a written savegame cannot be saved again before a load");
+    require(!s.canSave(), "a written savegame cannot be saved again before a load");
     try {
-        s.data.WriteSavegame();
+        s.WriteSavegame();
         fail("a second save went through");
     } catch (const savegame::SaveRefusedError&) {
     }

@@ -31,7 +31,7 @@ inline void require(bool ok, const std::string& what)
 }
 
 using fixtures::CountingProgress;
-using fixtures::Session;
+using fixtures::TestSession;
 
 // One scratch folder per fuzzing process. Every save fsyncs twice, so a
 // memory file system (/dev/shm) keeps a run from waiting on the disk;

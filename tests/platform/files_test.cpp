@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -105,6 +107,33 @@ TEST_F(FilesTest, CreateNewNeverOverwritesAndWritesWhatItIsGiven)
     ASSERT_FALSE(f.sync());
     f.close();
     EXPECT_EQ(fixtures::readFile(path), fixtures::countingBytes(5000));
+}
+
+// A file written from bytes that lie in many places: more pieces than one
+// gathering call takes, empty ones among them, and one of a mebibyte.
+TEST_F(FilesTest, PiecesAreWrittenOneAfterTheOther)
+{
+    const Bytes source = fixtures::countingBytes(std::size_t{1} << 20);
+    std::vector<std::span<const std::uint8_t>> pieces;
+    Bytes expected;
+    const auto add = [&](std::size_t from, std::size_t n) {
+        pieces.push_back(std::span<const std::uint8_t>(source).subspan(from, n));
+        for (std::size_t i = 0; i < n; ++i)
+            expected.push_back(static_cast<std::uint8_t>(source[from + i]));
+    };
+    for (std::size_t i = 0; i < 3000; ++i) {
+        add((i * 101) % 4096, i % 37); // empty every 37th piece
+        if (i == 1500)
+            add(0, source.size());
+    }
+
+    const std::string path = m_dir.file("new.tmp");
+    std::error_code ec;
+    File f = File::createNew(path, nullptr, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_FALSE(f.writePiecesAt(0, pieces));
+    f.close();
+    EXPECT_EQ(fixtures::readFile(path), expected);
 }
 
 TEST_F(FilesTest, ReplaceFilePutsTheNewFileInPlace)
@@ -214,9 +243,15 @@ TEST_F(FilesTest, ASizeLimitFailsTheWriteWithAnError)
     rlimit lower = saved;
     lower.rlim_cur = 8192;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lower), 0);
-    ec = f.writeAt(0, fixtures::countingBytes(1 << 20));
+    const Bytes bytes = fixtures::countingBytes(1 << 20);
+    ec = f.writeAt(0, bytes);
+    // Pieces whose first ones fit: the write stops where the limit is.
+    const std::span<const std::uint8_t> pieces[] = {std::span(bytes).first(4096), std::span(bytes).first(2048),
+                                                    std::span(bytes)};
+    const std::error_code gathered = f.writePiecesAt(0, pieces);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(ec, std::errc::file_too_large);
+    EXPECT_EQ(gathered, std::errc::file_too_large);
 }
 #endif
 

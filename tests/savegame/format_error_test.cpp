@@ -13,7 +13,7 @@
 
 using fixtures::Bytes;
 using fixtures::SavegameBuilder;
-using testing_support::Session;
+using fixtures::TestSession;
 
 namespace {
 
@@ -81,9 +81,9 @@ TEST_F(FormatErrorTest, LoadsThatStopSayWhatAndWhere)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         c.builder.write(path);
-        Session s;
-        expectError(formatErrorOf([&] { s.data.ReadSavegame(path); }), c.expected());
-        EXPECT_FALSE(s.data.canSave());
+        TestSession s;
+        expectError(formatErrorOf([&] { s.ReadSavegame(path); }), c.expected());
+        EXPECT_FALSE(s.canSave());
     }
 }
 
@@ -93,12 +93,12 @@ TEST_F(FormatErrorTest, AFileOf2GiBIsNotLoaded)
     SavegameBuilder().write(path);
     constexpr std::uintmax_t k2GiB = std::uintmax_t{1} << 31;
     std::filesystem::resize_file(path, k2GiB);
-    Session s;
-    expectError(formatErrorOf([&] { s.data.ReadSavegame(path); }),
+    TestSession s;
+    expectError(formatErrorOf([&] { s.ReadSavegame(path); }),
                 {quoted() + " is larger than a savegame can be: 2147483648 bytes, where a savegame holds less than 2 GiB",
                  std::nullopt});
-    EXPECT_TRUE(s.globals.SaveFileName.empty());
-    EXPECT_TRUE(s.globals.FileImage.empty());
+    EXPECT_TRUE(s.globals().SaveFileName.empty());
+    EXPECT_TRUE(s.globals().FileImage.empty());
 }
 #endif
 
@@ -111,21 +111,21 @@ TEST_F(FormatErrorTest, SavesThatStopSayWhatAndWhereAndWriteNothing)
     struct Case {
         const char* label;
         SavegameBuilder builder;
-        std::function<void(Session&)> edit;
+        std::function<void(TestSession&)> edit;
         std::function<Expected()> expected;
     };
     const Case cases[] = {
-        {"a byte field above 255", early, [](Session& s) { s.field("AT2").setValue(256); },
+        {"a byte field above 255", early, [](TestSession& s) { s.field("AT2").setValue(256); },
          [] { return Expected{"AT2 holds 256, which does not fit the Thief's byte at record offset 103 (0 to 255)",
                               std::nullopt}; }},
-        {"a Strength whose threefold does not fit its byte", early, [](Session& s) { s.field("ST3").setValue(86); },
+        {"a Strength whose threefold does not fit its byte", early, [](TestSession& s) { s.field("ST3").setValue(86); },
          [&] {
              return Expected{"the Monk's Strength of 86 gives 258 for the Strength byte at offset "
                                  + std::to_string(monk + 1091) + ", more than a byte holds",
                              monk + 1091};
          }},
         {"a Strength run that leaves the file, unchanged", SavegameBuilder(early).size(early.insertionPoint(2) - 10),
-         [](Session&) {},
+         [](TestSession&) {},
          [&] {
              const std::int32_t end = early.insertionPoint(2) - 1;
              return Expected{"the Thief's Strength run of " + std::to_string(early.strengthOf(2))
@@ -135,7 +135,7 @@ TEST_F(FormatErrorTest, SavesThatStopSayWhatAndWhereAndWriteNothing)
                              end};
          }},
         {"a raised Strength whose byte lies past the end", SavegameBuilder(early).size(thief + 500),
-         [&](Session& s) { s.type("ST2", std::to_string(early.strengthOf(2) + 1).c_str()); },
+         [&](TestSession& s) { s.type("ST2", std::to_string(early.strengthOf(2) + 1).c_str()); },
          [&] {
              return Expected{"the Thief's Strength byte at offset " + std::to_string(thief + 1091) + " lies outside "
                                  + quoted() + " (size " + std::to_string(thief + 500) + ")",
@@ -146,15 +146,15 @@ TEST_F(FormatErrorTest, SavesThatStopSayWhatAndWhereAndWriteNothing)
         SCOPED_TRACE(c.label);
         const Bytes original = c.builder.build();
         fixtures::writeFile(path, original);
-        Session s;
-        s.data.ReadSavegame(path);
+        TestSession s;
+        s.ReadSavegame(path);
         const std::vector<std::uint8_t> loaded = s.image();
         c.edit(s);
-        expectError(formatErrorOf([&] { s.data.WriteSavegame(); }), c.expected());
+        expectError(formatErrorOf([&] { s.WriteSavegame(); }), c.expected());
         EXPECT_EQ(fixtures::readFile(path), original);
         EXPECT_EQ(s.image(), loaded);
-        EXPECT_TRUE(s.globals.GrownImage.empty());
-        EXPECT_TRUE(s.data.canSave());
+        EXPECT_TRUE(s.globals().GrownImage.empty());
+        EXPECT_TRUE(s.canSave());
     }
 }
 

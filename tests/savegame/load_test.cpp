@@ -13,7 +13,7 @@
 
 using fixtures::SavegameBuilder;
 using sheet::StatCode;
-using testing_support::Session;
+using fixtures::TestSession;
 
 namespace {
 
@@ -26,27 +26,27 @@ protected:
         return path;
     }
     fixtures::TempDir dir;
-    Session s;
+    TestSession s;
 };
 
 TEST_F(LoadTest, DemoFillsEveryFieldAndLocatesEveryCharacter)
 {
     const SavegameBuilder b = fixtures::demoSavegame();
     const std::string path = write(b);
-    s.data.ReadSavegame(path);
+    s.ReadSavegame(path);
 
     EXPECT_EQ(s.progress.steps, 14);
-    EXPECT_TRUE(s.data.canSave());
-    EXPECT_EQ(s.globals.SaveFileName, path);
-    EXPECT_EQ(s.globals.SaveFileSize, static_cast<std::int32_t>(b.build().size()));
+    EXPECT_TRUE(s.canSave());
+    EXPECT_EQ(s.globals().SaveFileName, path);
+    EXPECT_EQ(s.globals().SaveFileSize, static_cast<std::int32_t>(b.build().size()));
     EXPECT_EQ(s.image(), b.build());
-    EXPECT_STREQ(s.data.FTitleText, "Im Moor bei Graufurt, Tag 31");
-    EXPECT_STREQ(s.data.FPlayerNameText, "Kestrel");
-    EXPECT_EQ(s.data.FPlayerSlot, 2);
-    EXPECT_EQ(s.globals.SearchPattern, "venka");
+    EXPECT_STREQ(s.data().FTitleText, "Im Moor bei Graufurt, Tag 31");
+    EXPECT_STREQ(s.data().FPlayerNameText, "Kestrel");
+    EXPECT_EQ(s.data().FPlayerSlot, 2);
+    EXPECT_EQ(s.globals().SearchPattern, "venka");
     for (int k = 1; k <= 6; ++k)
-        EXPECT_EQ(s.data.FCharPos[k], b.positionOf(k)) << "slot " << k;
-    EXPECT_EQ(s.data.FPlayerNamePos, b.positionOf(2));
+        EXPECT_EQ(s.data().FCharPos[k], b.positionOf(k)) << "slot " << k;
+    EXPECT_EQ(s.data().FPlayerNamePos, b.positionOf(2));
 
     // One value of each width and kind, in main and companion slots.
     const std::pair<const char*, const char*> shown[] = {
@@ -58,7 +58,7 @@ TEST_F(LoadTest, DemoFillsEveryFieldAndLocatesEveryCharacter)
         EXPECT_EQ(s.text(name), text) << name;
     for (int k = 1; k <= 4; ++k) {
         EXPECT_EQ(s.sheet.field(StatCode::ST, k).minValue(), b.strengthOf(k)) << "ST" << k;
-        EXPECT_EQ(s.data.strengthBaseline(k), b.strengthOf(k));
+        EXPECT_EQ(s.strengthBaseline(k), b.strengthOf(k));
     }
 }
 
@@ -68,7 +68,7 @@ TEST_F(LoadTest, WideFieldsReadLittleEndianAndMentalPowerWidthDependsOnSlot)
     b.stat(1, StatCode::EP, 999).stat(3, StatCode::KG, 9999).stat(4, StatCode::WG, 300);
     // In slots 1 and 2 the byte after mental power is not part of it.
     b.stat(1, StatCode::WA, 200).recordByte(1, 50, 0x7F).recordByte(2, 102, 0x11);
-    s.data.ReadSavegame(write(b));
+    s.ReadSavegame(write(b));
     EXPECT_EQ(s.text("EP1"), "999");
     EXPECT_EQ(s.text("KG3"), "9999");
     EXPECT_EQ(s.text("WG4"), "300");
@@ -122,17 +122,17 @@ TEST_F(LoadTest, PlayerSlotRules)
         SCOPED_TRACE(c.label);
         SavegameBuilder b;
         c.setup(b);
-        Session fresh;
-        fresh.data.ReadSavegame(write(b));
-        EXPECT_EQ(fresh.data.FPlayerSlot, c.expectedSlot);
+        TestSession fresh;
+        fresh.ReadSavegame(write(b));
+        EXPECT_EQ(fresh.data().FPlayerSlot, c.expectedSlot);
         const auto want = c.expectedPositions(b);
         for (int k = 1; k <= 4; ++k)
-            EXPECT_EQ(fresh.data.FCharPos[k], want[static_cast<std::size_t>(k - 1)]) << "slot " << k;
-        EXPECT_EQ(fresh.data.FPlayerNamePos, want[4]);
+            EXPECT_EQ(fresh.data().FCharPos[k], want[static_cast<std::size_t>(k - 1)]) << "slot " << k;
+        EXPECT_EQ(fresh.data().FPlayerNamePos, want[4]);
         // Loading it again, after another savegame, decides the same.
-        fresh.data.ReadSavegame(write(SavegameBuilder().playerPlays(3), "other.sav"));
-        fresh.data.ReadSavegame(write(b));
-        EXPECT_EQ(fresh.data.FPlayerSlot, c.expectedSlot);
+        fresh.ReadSavegame(write(SavegameBuilder().playerPlays(3), "other.sav"));
+        fresh.ReadSavegame(write(b));
+        EXPECT_EQ(fresh.data().FPlayerSlot, c.expectedSlot);
     }
 }
 
@@ -142,14 +142,14 @@ TEST_F(LoadTest, FighterNotFoundTakesOneMoreThanTheNamesLastNul)
     // one more than the index of the NUL that ended the player's name.
     SavegameBuilder b;
     b.playerName("Kestrel").omitName(1).omitName(2).omitName(3).omitName(4);
-    s.data.ReadSavegame(write(b));
+    s.ReadSavegame(write(b));
     // Every main name is missing: all four positions chain from 8, slot 4 wins
     // and takes the player's name, which is found only in the header.
-    EXPECT_EQ(s.data.FCharPos[1], 8);
-    EXPECT_EQ(s.data.FCharPos[2], 8);
-    EXPECT_EQ(s.data.FCharPos[3], 8);
-    EXPECT_EQ(s.data.FCharPos[4], savegame::kPlayerNameOffset);
-    EXPECT_EQ(s.data.FPlayerSlot, 4);
+    EXPECT_EQ(s.data().FCharPos[1], 8);
+    EXPECT_EQ(s.data().FCharPos[2], 8);
+    EXPECT_EQ(s.data().FCharPos[3], 8);
+    EXPECT_EQ(s.data().FCharPos[4], savegame::kPlayerNameOffset);
+    EXPECT_EQ(s.data().FPlayerSlot, 4);
 }
 
 TEST_F(LoadTest, LastNonOverlappingMatchWins)
@@ -157,10 +157,10 @@ TEST_F(LoadTest, LastNonOverlappingMatchWins)
     SavegameBuilder b;
     const std::int32_t late = b.positionOf(6) + 200;
     b.playerName("Aa").bytesAt(late, "aaa").bytesAt(2000, "TESSEL").bytesAt(late + 10, "TeSsEl");
-    s.data.ReadSavegame(write(b));
+    s.ReadSavegame(write(b));
     // "aaa" holds one match of "aa" at its start; the search resumes after it.
-    EXPECT_EQ(s.data.FPlayerNamePos, late);
-    EXPECT_EQ(s.data.FCharPos[2], late + 10);
+    EXPECT_EQ(s.data().FPlayerNamePos, late);
+    EXPECT_EQ(s.data().FCharPos[2], late + 10);
 }
 
 TEST_F(LoadTest, NamesAcrossTheStretchesALargeFileIsReadIn)
@@ -175,13 +175,13 @@ TEST_F(LoadTest, NamesAcrossTheStretchesALargeFileIsReadIn)
     // seam; the player's name in a cluster of overlapping matches across the
     // 2 MiB seam, of which the forward search takes the second.
     b.bytesAt(kMiB, "tessel").bytesAt(4 * kMiB - 3, "TESSEL").bytesAt(2 * kMiB - 5, "kakakakakak");
-    s.data.ReadSavegame(write(b));
+    s.ReadSavegame(write(b));
 
     EXPECT_EQ(s.image(), b.build());
-    EXPECT_EQ(s.data.FCharPos[2], 4 * kMiB - 3);
-    EXPECT_EQ(s.data.FPlayerNamePos, 2 * kMiB + 1);
+    EXPECT_EQ(s.data().FCharPos[2], 4 * kMiB - 3);
+    EXPECT_EQ(s.data().FPlayerNamePos, 2 * kMiB + 1);
     for (int k : {1, 3, 4, 5, 6})
-        EXPECT_EQ(s.data.FCharPos[k], b.positionOf(k)) << "slot " << k;
+        EXPECT_EQ(s.data().FCharPos[k], b.positionOf(k)) << "slot " << k;
     EXPECT_EQ(s.progress.steps, 14);
 }
 
@@ -189,19 +189,19 @@ TEST_F(LoadTest, MissingCompanionsTakeThePositionSearchedBeforeThem)
 {
     SavegameBuilder b;
     b.playerName("Kestrel").playerPlays(2).omitName(5).omitName(6);
-    s.data.ReadSavegame(write(b));
-    EXPECT_EQ(s.data.FCharPos[5], b.positionOf(2));
-    EXPECT_EQ(s.data.FCharPos[6], b.positionOf(2));
-    EXPECT_EQ(s.data.FRecords[5], s.data.FRecords[2]);
+    s.ReadSavegame(write(b));
+    EXPECT_EQ(s.data().FCharPos[5], b.positionOf(2));
+    EXPECT_EQ(s.data().FCharPos[6], b.positionOf(2));
+    EXPECT_EQ(s.data().FRecords[5], s.data().FRecords[2]);
     EXPECT_EQ(s.text("KA5"), s.text("KA2"));
 }
 
 TEST_F(LoadTest, HeaderTextLimits)
 {
     const std::string title99(99, 'T');
-    s.data.ReadSavegame(write(SavegameBuilder().title(title99).playerName(std::string(14, 'n'))));
-    EXPECT_EQ(s.data.title(), title99);
-    EXPECT_EQ(s.data.playerName(), std::string(14, 'n'));
+    s.ReadSavegame(write(SavegameBuilder().title(title99).playerName(std::string(14, 'n'))));
+    EXPECT_EQ(s.data().title(), title99);
+    EXPECT_EQ(s.data().playerName(), std::string(14, 'n'));
 
     struct Case {
         const char* label;
@@ -213,15 +213,15 @@ TEST_F(LoadTest, HeaderTextLimits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Session fresh;
-        EXPECT_THROW(fresh.data.ReadSavegame(write(c.builder)), base::RangeError);
-        EXPECT_FALSE(fresh.data.canSave());
+        TestSession fresh;
+        EXPECT_THROW(fresh.ReadSavegame(write(c.builder)), base::RangeError);
+        EXPECT_FALSE(fresh.canSave());
     }
 }
 
 TEST_F(LoadTest, StopsWithRangeErrorWhereARecordLeavesTheFile)
 {
-    s.data.ReadSavegame(write(fixtures::demoSavegame()));
+    s.ReadSavegame(write(fixtures::demoSavegame()));
     const std::string before = s.text("KA6");
 
     struct Case {
@@ -235,21 +235,21 @@ TEST_F(LoadTest, StopsWithRangeErrorWhereARecordLeavesTheFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_THROW(s.data.ReadSavegame(write(c.builder, "broken.sav")), base::RangeError);
-        EXPECT_FALSE(s.data.canSave());
+        EXPECT_THROW(s.ReadSavegame(write(c.builder, "broken.sav")), base::RangeError);
+        EXPECT_FALSE(s.canSave());
         // The sheet still shows the savegame loaded before.
         EXPECT_EQ(s.text("KA6"), before);
     }
     // A name exactly 112 bytes before the end still loads.
-    s.data.ReadSavegame(write(SavegameBuilder().position(6, static_cast<std::int32_t>(size - 112)).size(size)));
-    EXPECT_TRUE(s.data.canSave());
+    s.ReadSavegame(write(SavegameBuilder().position(6, static_cast<std::int32_t>(size - 112)).size(size)));
+    EXPECT_TRUE(s.canSave());
 }
 
 TEST_F(LoadTest, AFileThatCannotBeReadChangesNothing)
 {
     const SavegameBuilder b = fixtures::demoSavegame();
     const std::string good = write(b);
-    s.data.ReadSavegame(good);
+    s.ReadSavegame(good);
     s.type("EP1", "77");
     const auto image = s.image();
 
@@ -281,17 +281,17 @@ TEST_F(LoadTest, AFileThatCannotBeReadChangesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         try {
-            s.data.ReadSavegame(c.path);
+            s.ReadSavegame(c.path);
             ADD_FAILURE() << "loaded";
         } catch (const base::FileAccessError& e) {
             EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }
-        EXPECT_EQ(s.globals.SaveFileName, good);
+        EXPECT_EQ(s.globals().SaveFileName, good);
         EXPECT_EQ(s.image(), image);
         EXPECT_EQ(s.text("EP1"), "77");
-        EXPECT_TRUE(s.data.canSave());
-        EXPECT_EQ(s.data.FPlayerSlot, 2);
+        EXPECT_TRUE(s.canSave());
+        EXPECT_EQ(s.data().FPlayerSlot, 2);
     }
 }
 
@@ -304,21 +304,21 @@ TEST_F(LoadTest, AReadOnlySavegameLoads)
     const SavegameBuilder b = fixtures::demoSavegame();
     const std::string path = write(b);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    s.data.ReadSavegame(path);
-    EXPECT_EQ(s.data.FPlayerSlot, 2);
+    s.ReadSavegame(path);
+    EXPECT_EQ(s.data().FPlayerSlot, 2);
     EXPECT_EQ(fixtures::readFile(path), b.build());
 }
 #endif
 
 TEST_F(LoadTest, StrengthAboveTheFieldsMaximumKeepsItsBaselineApart)
 {
-    s.data.ReadSavegame(write(SavegameBuilder().strength(3, 15)));
+    s.ReadSavegame(write(SavegameBuilder().strength(3, 15)));
     EXPECT_EQ(s.field("ST3").minValue(), 15);
 
-    s.data.ReadSavegame(write(SavegameBuilder().strength(3, 25), "strong.sav"));
+    s.ReadSavegame(write(SavegameBuilder().strength(3, 25), "strong.sav"));
     EXPECT_EQ(s.text("ST3"), "25");
     EXPECT_EQ(s.field("ST3").minValue(), 15); // the field cannot take 25 as its minimum
-    EXPECT_EQ(s.data.strengthBaseline(3), 25);
+    EXPECT_EQ(s.strengthBaseline(3), 25);
     ASSERT_TRUE(s.field("ST3").leave());
     sheet::clampToLimits(s.field("ST3"));
     EXPECT_EQ(s.text("ST3"), "23");

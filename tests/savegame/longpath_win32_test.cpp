@@ -130,10 +130,10 @@ TEST_P(LongSavegamePath, BackupsAreListedNumberedPrunedAndRestored)
     std::vector<Bytes> before{{}}; // before[n]: the savegame that backup n holds
     for (int save = 1; save <= 12; ++save) {
         before.push_back(readLong(path));
-        fixtures::Session s;
-        s.data.ReadSavegame(path);
+        fixtures::TestSession s;
+        s.ReadSavegame(path);
         ASSERT_TRUE(sheet::typeAndLeave(*s.sheet.find("ST3"), std::to_string(b.strengthOf(3) + save)));
-        s.data.WriteSavegame();
+        s.WriteSavegame();
     }
     EXPECT_NE(readLong(path), before[12]);
 
@@ -148,9 +148,9 @@ TEST_P(LongSavegamePath, BackupsAreListedNumberedPrunedAndRestored)
     // The restore of the command line: the oldest backup's bytes replace the
     // savegame, which gets the next number as its backup.
     const Bytes last = readLong(path);
-    fixtures::Session r;
-    r.data.ReadSavegame(backups.front().path);
-    const std::string made = savegame::replaceSavegame(path, r.globals.FileImage.bytes(), {}).backup;
+    fixtures::TestSession r;
+    r.ReadSavegame(backups.front().path);
+    const std::string made = savegame::replaceSavegame(path, r.globals().FileImage.bytes(), {}).backup;
     savegame::pruneBackups(path, made);
     EXPECT_EQ(readLong(path), before[3]);
     backups = savegame::backupsOf(path);

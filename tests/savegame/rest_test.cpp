@@ -6,7 +6,7 @@
 #include <array>
 
 using fixtures::SavegameBuilder;
-using testing_support::Session;
+using fixtures::TestSession;
 
 namespace {
 
@@ -16,20 +16,20 @@ protected:
     {
         path = dir.file("SAVE2.sav");
         builder.write(path);
-        s.data.ReadSavegame(path);
+        s.ReadSavegame(path);
     }
     std::array<std::uint8_t, 6> restBytes(int slot) const
     {
         std::array<std::uint8_t, 6> b{};
         for (std::size_t i = 0; i < 6; ++i)
-            b[i] = s.data.FRecords[slot][55 + i];
+            b[i] = s.data().FRecords[slot][55 + i];
         return b;
     }
 
     fixtures::TempDir dir;
     std::string path;
     SavegameBuilder builder = fixtures::demoSavegame();
-    Session s;
+    TestSession s;
 };
 
 TEST_F(RestTest, MonkTakesBothMaximaAndWritesTheRestFields)
@@ -38,13 +38,13 @@ TEST_F(RestTest, MonkTakesBothMaximaAndWritesTheRestFields)
     s.field("KG3").setValue(95);
     s.field("WA3").setValue(10);
     s.field("WG3").setValue(60);
-    const auto others = s.data.FRecords;
-    s.data.Rest(3);
+    const auto others = s.data().FRecords;
+    s.Rest(3);
     EXPECT_EQ(s.text("KA3"), "95");
     EXPECT_EQ(s.text("WA3"), "60");
     EXPECT_EQ(restBytes(3), (std::array<std::uint8_t, 6>{0x2C, 0x01, 0x2C, 0x01, 0x96, 0x00}));
     for (int k : {1, 2, 4, 5, 6})
-        EXPECT_EQ(s.data.FRecords[k], others[k]) << "slot " << k;
+        EXPECT_EQ(s.data().FRecords[k], others[k]) << "slot " << k;
     // Nothing reaches the image or the file before a save.
     EXPECT_EQ(s.image(), builder.build());
 }
@@ -59,8 +59,8 @@ TEST_F(RestTest, DaysGiveTheirProductsLittleEndian)
     for (const auto& [days, bytes] : cases) {
         SCOPED_TRACE(days);
         s.type("TA6", days);
-        s.data.Rest(6);
-        s.data.Rest(6); // twice is the same as once
+        s.Rest(6);
+        s.Rest(6); // twice is the same as once
         EXPECT_EQ(restBytes(6), bytes);
     }
 }
@@ -71,8 +71,8 @@ TEST_F(RestTest, FighterAndCompanionChangeOnlyTheirOwnFields)
     s.field("WA1").setValue(7);
     s.field("KA5").setValue(1);
     const std::string ka2 = s.text("KA2");
-    s.data.Rest(1);
-    s.data.Rest(5);
+    s.Rest(1);
+    s.Rest(5);
     EXPECT_EQ(s.text("KA1"), s.text("KG1"));
     EXPECT_EQ(s.text("WA1"), "7");
     EXPECT_EQ(s.text("KA5"), s.text("KG5"));
@@ -83,8 +83,8 @@ TEST_F(RestTest, ReachesTheFileWithTheNextSave)
 {
     s.type("TA4", "21");
     s.field("KA4").setValue(1);
-    s.data.Rest(4);
-    s.data.WriteSavegame();
+    s.Rest(4);
+    s.WriteSavegame();
     const auto file = fixtures::readFile(path);
     const auto p = static_cast<std::size_t>(builder.positionOf(4));
     const std::array<std::uint8_t, 6> want{0x34, 0x08, 0x34, 0x08, 0x1A, 0x04};
@@ -97,21 +97,21 @@ TEST_F(RestTest, UnreadableDaysStopAfterTheSheetChanged)
 {
     s.field("KA2").setValue(1);
     s.field("TA2").setText("E");
-    const auto record = s.data.FRecords[2];
-    EXPECT_THROW(s.data.Rest(2), base::ConversionError);
+    const auto record = s.data().FRecords[2];
+    EXPECT_THROW(s.Rest(2), base::ConversionError);
     EXPECT_EQ(s.text("KA2"), s.text("KG2"));
-    EXPECT_EQ(s.data.FRecords[2], record);
+    EXPECT_EQ(s.data().FRecords[2], record);
 }
 
 TEST_F(RestTest, BeforeAnyLoadItChangesOnlyMemory)
 {
-    Session fresh;
+    TestSession fresh;
     fresh.field("KG5").setValue(30);
-    fresh.data.Rest(5);
+    fresh.Rest(5);
     EXPECT_EQ(fresh.text("KA5"), "30");
-    EXPECT_EQ(fresh.data.FRecords[5][55], 0x2C);
-    EXPECT_THROW(fresh.data.WriteSavegame(), savegame::SaveRefusedError);
-    EXPECT_THROW(fresh.data.Rest(7), base::RangeError);
+    EXPECT_EQ(fresh.data().FRecords[5][55], 0x2C);
+    EXPECT_THROW(fresh.WriteSavegame(), savegame::SaveRefusedError);
+    EXPECT_THROW(fresh.Rest(7), base::RangeError);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ using fixtures::Bytes;
 using fixtures::SavegameBuilder;
 using sheet::StatCode;
 using testing_support::expectedFile;
-using testing_support::Session;
+using fixtures::TestSession;
 
 namespace {
 
@@ -32,19 +32,19 @@ protected:
         builder = b;
         original = b.build();
         fixtures::writeFile(path, original);
-        s.data.ReadSavegame(path);
+        s.ReadSavegame(path);
         s.progress.steps = 0;
     }
     // The start of each round of a table: the folder holds only the demo
     // savegame, loaded into `fresh` with the Monk's Strength raised to 12.
-    void startRound(Session& fresh)
+    void startRound(TestSession& fresh)
     {
         std::filesystem::remove_all(dir.path());
         std::filesystem::create_directory(dir.path());
         builder = fixtures::demoSavegame();
         original = builder.build();
         fixtures::writeFile(path, original);
-        fresh.data.ReadSavegame(path);
+        fresh.ReadSavegame(path);
         fresh.type("ST3", "12");
     }
     Bytes onDisk() const { return fixtures::readFile(path); }
@@ -55,7 +55,7 @@ protected:
     std::string path = dir.file("SAVE3.sav");
     SavegameBuilder builder;
     Bytes original;
-    Session s;
+    TestSession s;
 };
 
 // The grown savegame is as large as the file; once it is on disk it is not
@@ -64,16 +64,16 @@ TEST_F(SaveTest, ASaveKeepsNoGrownImage)
 {
     load(fixtures::demoSavegame());
     s.type("ST3", std::to_string(builder.strengthOf(3) + 1).c_str());
-    const savegame::SaveResult saved = s.data.WriteSavegame();
+    const savegame::SaveResult saved = s.WriteSavegame();
     EXPECT_EQ(saved.newSize, static_cast<std::int32_t>(original.size()) + 27);
     EXPECT_EQ(onDisk().size(), original.size() + 27);
-    EXPECT_TRUE(s.globals.GrownImage.empty());
+    EXPECT_TRUE(s.globals().GrownImage.empty());
 }
 
 TEST_F(SaveTest, WithoutEditsTheFileComesBackByteForByteAndABackupIsKept)
 {
     load(fixtures::demoSavegame());
-    const savegame::SaveResult r = s.data.WriteSavegame();
+    const savegame::SaveResult r = s.WriteSavegame();
     EXPECT_EQ(onDisk(), original);
     EXPECT_EQ(s.progress.steps, 13);
     EXPECT_EQ(r.newSize, static_cast<std::int32_t>(original.size()));
@@ -96,12 +96,12 @@ TEST_F(SaveTest, RaisedStrengthInsertsZeroBlocksAtTheEndOfEachRun)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Session fresh;
+        TestSession fresh;
         std::filesystem::remove(path);
         builder = fixtures::demoSavegame();
         original = builder.build();
         fixtures::writeFile(path, original);
-        fresh.data.ReadSavegame(path);
+        fresh.ReadSavegame(path);
 
         std::map<std::size_t, std::uint8_t> changed;
         std::map<std::size_t, std::size_t> inserted;
@@ -115,16 +115,16 @@ TEST_F(SaveTest, RaisedStrengthInsertsZeroBlocksAtTheEndOfEachRun)
             inserted[insertion(slot)] = static_cast<std::size_t>(27 * points);
             growth += static_cast<std::size_t>(27 * points);
         }
-        const savegame::SaveResult r = fresh.data.WriteSavegame();
+        const savegame::SaveResult r = fresh.WriteSavegame();
         const Bytes want = expectedFile(original, changed, inserted);
         EXPECT_EQ(onDisk(), want);
         EXPECT_EQ(static_cast<std::size_t>(r.newSize), original.size() + growth);
-        EXPECT_EQ(fresh.globals.SaveFileSize, r.newSize);
+        EXPECT_EQ(fresh.globals().SaveFileSize, r.newSize);
 
         // Loading the result reads the new Strength as the new baseline, and a
         // second save from there grows it in the same way.
-        Session again;
-        again.data.ReadSavegame(path);
+        TestSession again;
+        again.ReadSavegame(path);
         // A byte at old index x moves on by the blocks inserted at or before x.
         const auto moved = [&](std::size_t x) {
             std::size_t by = 0;
@@ -133,23 +133,53 @@ TEST_F(SaveTest, RaisedStrengthInsertsZeroBlocksAtTheEndOfEachRun)
             return static_cast<std::int32_t>(x + by);
         };
         for (const auto& [slot, points] : c.gain) {
-            EXPECT_EQ(again.data.strengthBaseline(slot), builder.strengthOf(slot) + points);
-            EXPECT_EQ(again.data.FCharPos[slot], moved(static_cast<std::size_t>(builder.positionOf(slot))));
+            EXPECT_EQ(again.strengthBaseline(slot), builder.strengthOf(slot) + points);
+            EXPECT_EQ(again.data().FCharPos[slot], moved(static_cast<std::size_t>(builder.positionOf(slot))));
         }
     }
+}
+
+// The new file is put together from stretches of the loaded bytes, the
+// records and the zero blocks: a record that runs across a point where blocks
+// go in is split around them, and a Strength byte inside another character's
+// record is the Strength's.
+TEST_F(SaveTest, RecordsAcrossTheGrowthLandOnBothSidesOfTheBlocks)
+{
+    SavegameBuilder b = fixtures::demoSavegame();
+    b.position(5, b.insertionPoint(3) - 50).position(6, b.positionOf(4) + 1091 - 10);
+    load(b);
+    s.type("ST3", std::to_string(builder.strengthOf(3) + 1).c_str());
+    s.type("ST4", std::to_string(builder.strengthOf(4) + 2).c_str());
+    s.type("KA5", "123");
+    s.type("KG5", "234");
+    s.WriteSavegame();
+
+    const auto monk = static_cast<std::uint8_t>(builder.strengthOf(3) + 1);
+    const auto mage = static_cast<std::uint8_t>(builder.strengthOf(4) + 2);
+    const Bytes want = expectedFile(original,
+                                    {{at(3, 79), monk},
+                                     {at(3, 1091), static_cast<std::uint8_t>(3 * monk)},
+                                     {at(4, 79), mage},
+                                     {at(4, 1091), static_cast<std::uint8_t>(3 * mage)},
+                                     {at(5, 45), 123},
+                                     {at(5, 46), 0},
+                                     {at(5, 87), 234},
+                                     {at(5, 88), 0}},
+                                    {{insertion(3), 27}, {insertion(4), 54}});
+    EXPECT_EQ(onDisk(), want);
 }
 
 TEST_F(SaveTest, SecondSaveAfterReloadGrowsFromTheNewRun)
 {
     load(fixtures::demoSavegame());
     s.type("ST3", "11");
-    s.data.WriteSavegame();
+    s.WriteSavegame();
     const Bytes first = onDisk();
 
-    Session again;
-    again.data.ReadSavegame(path);
+    TestSession again;
+    again.ReadSavegame(path);
     again.type("ST3", "12");
-    again.data.WriteSavegame();
+    again.WriteSavegame();
     const std::size_t monk = static_cast<std::size_t>(builder.positionOf(3));
     const std::size_t newRunEnd = monk + 1095 + 27 * 11;
     EXPECT_EQ(onDisk(), expectedFile(first, {{monk + 79, 12}, {monk + 1091, 36}}, {{newRunEnd, 27}}));
@@ -164,7 +194,7 @@ TEST_F(SaveTest, SheetValuesReachTheirRecordBytes)
     s.type("WA3", "513");
     s.field("WA1").setValue(200);
     s.type("KG5", "300");
-    s.data.WriteSavegame();
+    s.WriteSavegame();
 
     std::map<std::size_t, std::uint8_t> changed{
         {at(1, 71), 0xE7}, {at(1, 72), 0x03}, {at(3, 45), 0x0F}, {at(3, 46), 0x27}, {at(4, 87), 0xFF},
@@ -181,34 +211,34 @@ TEST_F(SaveTest, ByteFieldOutOfRangeStopsBeforeTheFile)
         SCOPED_TRACE(static_cast<double>(bad));
         s.type("EP1", "500");
         s.field("ES1").setValue(bad);
-        EXPECT_THROW(s.data.WriteSavegame(), base::RangeError);
+        EXPECT_THROW(s.WriteSavegame(), base::RangeError);
         EXPECT_EQ(onDisk(), original);
         EXPECT_EQ(s.image(), original);
         EXPECT_EQ(s.progress.steps, 0);
-        EXPECT_TRUE(s.data.canSave());
+        EXPECT_TRUE(s.canSave());
         // Rows before the failing one are in the record already, later ones not.
-        EXPECT_EQ(s.data.FRecords[1][71], 500 & 0xFF);
-        EXPECT_EQ(s.data.FRecords[1][61], original[at(1, 61)]);
+        EXPECT_EQ(s.data().FRecords[1][71], 500 & 0xFF);
+        EXPECT_EQ(s.data().FRecords[1][61], original[at(1, 61)]);
     }
     s.type("ES1", "20");
-    s.data.WriteSavegame();
+    s.WriteSavegame();
     EXPECT_EQ(onDisk(), expectedFile(original, {{at(1, 71), 500 & 0xFF}, {at(1, 72), 500 >> 8}, {at(1, 61), 20}}, {}));
 }
 
 TEST_F(SaveTest, RefusedUnlessTheLastLoadRanToItsEnd)
 {
-    EXPECT_THROW(s.data.WriteSavegame(), savegame::SaveRefusedError); // nothing loaded
+    EXPECT_THROW(s.WriteSavegame(), savegame::SaveRefusedError); // nothing loaded
 
     load(fixtures::demoSavegame());
-    s.data.WriteSavegame();
-    EXPECT_FALSE(s.data.canSave());
-    EXPECT_THROW(s.data.WriteSavegame(), savegame::SaveRefusedError); // already written
+    s.WriteSavegame();
+    EXPECT_FALSE(s.canSave());
+    EXPECT_THROW(s.WriteSavegame(), savegame::SaveRefusedError); // already written
 
     const std::string broken = dir.file("broken.sav");
     SavegameBuilder().title(std::string(120, 'T')).write(broken);
-    s.data.ReadSavegame(path);
-    EXPECT_THROW(s.data.ReadSavegame(broken), base::RangeError);
-    EXPECT_THROW(s.data.WriteSavegame(), savegame::SaveRefusedError); // partly loaded
+    s.ReadSavegame(path);
+    EXPECT_THROW(s.ReadSavegame(broken), base::RangeError);
+    EXPECT_THROW(s.WriteSavegame(), savegame::SaveRefusedError); // partly loaded
     EXPECT_EQ(fixtures::readFile(broken), SavegameBuilder().title(std::string(120, 'T')).build());
 }
 
@@ -249,18 +279,18 @@ TEST_F(SaveTest, FileProblemsAtSaveTimeWriteNothingAndAllowARetry)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove_all(path);
-        Session fresh;
+        TestSession fresh;
         builder = fixtures::demoSavegame();
         original = builder.build();
         fixtures::writeFile(path, original);
-        fresh.data.ReadSavegame(path);
+        fresh.ReadSavegame(path);
         fresh.type("ST3", "12");
         fresh.type("EP2", "999");
         c.spoil(path);
         const bool wasFile = std::filesystem::is_regular_file(path);
         const Bytes spoilt = wasFile ? onDisk() : Bytes{};
         try {
-            fresh.data.WriteSavegame();
+            fresh.WriteSavegame();
             ADD_FAILURE() << "saved";
         } catch (const savegame::SaveRefusedError& e) {
             EXPECT_TRUE(c.refused) << e.what();
@@ -274,8 +304,8 @@ TEST_F(SaveTest, FileProblemsAtSaveTimeWriteNothingAndAllowARetry)
         }
         EXPECT_TRUE(savegame::listBackups(path).empty());
         EXPECT_EQ(fresh.image(), original);
-        EXPECT_EQ(fresh.globals.SaveFileSize, static_cast<std::int32_t>(original.size()));
-        EXPECT_TRUE(fresh.data.canSave());
+        EXPECT_EQ(fresh.globals().SaveFileSize, static_cast<std::int32_t>(original.size()));
+        EXPECT_TRUE(fresh.canSave());
 
         // Putting the file back makes the same save succeed, with the same bytes.
         if (std::filesystem::exists(path + ".away")) {
@@ -284,7 +314,7 @@ TEST_F(SaveTest, FileProblemsAtSaveTimeWriteNothingAndAllowARetry)
         } else {
             fixtures::writeFile(path, original); // in place
         }
-        fresh.data.WriteSavegame();
+        fresh.WriteSavegame();
         EXPECT_EQ(onDisk(), expectedFile(original,
                                          {{at(3, 79), 12}, {at(3, 1091), 36}, {at(2, 71), 0xE7}, {at(2, 72), 0x03}},
                                          {{insertion(3), 54}}));
@@ -298,10 +328,10 @@ TEST_F(SaveTest, RetryAfterAFailedSaveDoesNotKeepItsStrengthByte)
     load(fixtures::demoSavegame());
     s.type("ST3", "12");
     std::filesystem::rename(path, path + ".away");
-    EXPECT_THROW(s.data.WriteSavegame(), base::FileAccessError);
+    EXPECT_THROW(s.WriteSavegame(), base::FileAccessError);
     std::filesystem::rename(path + ".away", path);
     s.field("ST3").setValue(builder.strengthOf(3)); // back to the Strength loaded
-    s.data.WriteSavegame();
+    s.WriteSavegame();
     EXPECT_EQ(onDisk(), original);
 }
 
@@ -309,13 +339,13 @@ TEST_F(SaveTest, StrengthBelowItsLoadedValueIsRefused)
 {
     // 25 is above what the field takes as a minimum; the growth still counts from 25.
     load(SavegameBuilder().strength(1, 25));
-    s.data.WriteSavegame(); // unchanged: no growth
+    s.WriteSavegame(); // unchanged: no growth
     EXPECT_EQ(onDisk(), original);
 
     load(SavegameBuilder().strength(1, 25));
     ASSERT_TRUE(s.field("ST1").leave());
     sheet::clampToLimits(s.field("ST1")); // now 23
-    EXPECT_THROW(s.data.WriteSavegame(), savegame::SaveRefusedError);
+    EXPECT_THROW(s.WriteSavegame(), savegame::SaveRefusedError);
     EXPECT_EQ(onDisk(), original);
     EXPECT_EQ(s.image(), original);
 }
@@ -327,12 +357,12 @@ TEST_F(SaveTest, CharactersOutOfOrderCannotGrow)
     b.position(1, 1500).position(3, 1500 + 1095 + 27 * 14 + 300);
     load(b);
     s.type("EP3", "5");
-    s.data.WriteSavegame(); // no Strength gained: written as it is
+    s.WriteSavegame(); // no Strength gained: written as it is
     EXPECT_EQ(onDisk(), expectedFile(original, {{at(3, 71), 5}, {at(3, 72), 0}}, {}));
 
     load(b);
     s.type("ST1", "15");
-    EXPECT_THROW(s.data.WriteSavegame(), savegame::SaveRefusedError);
+    EXPECT_THROW(s.WriteSavegame(), savegame::SaveRefusedError);
     EXPECT_EQ(onDisk(), original);
 }
 
@@ -342,13 +372,13 @@ TEST_F(SaveTest, StrengthRunPastTheEndFailsWhetherOrNotItChanged)
     const auto size = static_cast<std::int64_t>(b.insertionPoint(2)) - 10; // cuts into the Thief's run
     b.position(5, 1000).position(6, 1200).size(size);
     load(b);
-    EXPECT_THROW(s.data.WriteSavegame(), base::RangeError);
+    EXPECT_THROW(s.WriteSavegame(), base::RangeError);
     EXPECT_EQ(onDisk(), original);
     s.type("ST2", "13");
-    EXPECT_THROW(s.data.WriteSavegame(), base::RangeError);
+    EXPECT_THROW(s.WriteSavegame(), base::RangeError);
     EXPECT_EQ(onDisk(), original);
     EXPECT_EQ(s.image(), original);
-    EXPECT_TRUE(s.data.canSave());
+    EXPECT_TRUE(s.canSave());
 }
 
 #ifndef _WIN32
@@ -363,7 +393,7 @@ TEST_F(SaveTest, AFileSizeLimitStopsTheGrowthBeforeAnyByteChanges)
         rlimit limit{static_cast<rlim_t>(original.size() + 100), static_cast<rlim_t>(original.size() + 100)};
         setrlimit(RLIMIT_FSIZE, &limit);
         try {
-            s.data.WriteSavegame();
+            s.WriteSavegame();
         } catch (const base::FileAccessError&) {
             // What the program does with the signal is its own: the save
             // leaves its disposition as it was.
@@ -406,12 +436,12 @@ TEST_F(SaveTest, AFailureAtAnyStepOfTheReplaceLeavesEverythingAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Session fresh;
+        TestSession fresh;
         startRound(fresh);
         savegame::ReplaceHook hook = [&](ReplaceStep step) { return step == c.step ? c.error : std::error_code{}; };
-        fresh.data.setReplaceHook(hook);
+        fresh.setReplaceHook(hook);
         try {
-            fresh.data.WriteSavegame();
+            fresh.WriteSavegame();
             ADD_FAILURE() << "saved";
         } catch (const base::FileAccessError& e) {
             const std::string what = e.what();
@@ -422,10 +452,10 @@ TEST_F(SaveTest, AFailureAtAnyStepOfTheReplaceLeavesEverythingAsItWas)
         EXPECT_EQ(onDisk(), original);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
             << "a backup or a new file was left behind";
-        EXPECT_TRUE(fresh.data.canSave());
+        EXPECT_TRUE(fresh.canSave());
 
-        fresh.data.setReplaceHook({});
-        const savegame::SaveResult r = fresh.data.WriteSavegame();
+        fresh.setReplaceHook({});
+        const savegame::SaveResult r = fresh.WriteSavegame();
         EXPECT_EQ(onDisk(), expectedFile(original, {{at(3, 79), 12}, {at(3, 1091), 36}}, {{insertion(3), 54}}));
         EXPECT_EQ(fixtures::readFile(r.backupPath), original);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
@@ -443,17 +473,17 @@ TEST_F(SaveTest, AFailureAfterTheRenameIsAWarningAndTheBackupStays)
     const savegame::ReplaceHook hook = [&](savegame::ReplaceStep step) {
         return step == savegame::ReplaceStep::Replaced ? io : std::error_code{};
     };
-    Session fresh;
+    TestSession fresh;
     startRound(fresh);
-    fresh.data.setReplaceHook(hook);
-    const savegame::SaveResult r = fresh.data.WriteSavegame();
+    fresh.setReplaceHook(hook);
+    const savegame::SaveResult r = fresh.WriteSavegame();
     EXPECT_EQ(onDisk(), expectedFile(original, {{at(3, 79), 12}, {at(3, 1091), 36}}, {{insertion(3), 54}}));
     EXPECT_EQ(fixtures::readFile(r.backupPath), original);
     EXPECT_EQ(savegame::listBackups(path), std::vector<std::string>{r.backupPath});
     EXPECT_NE(r.warning.find("Saved '" + path + "'"), std::string::npos) << r.warning;
     EXPECT_NE(r.warning.find(platform::describe(io)), std::string::npos) << r.warning;
     EXPECT_NE(r.warning.find("power cut"), std::string::npos) << r.warning;
-    EXPECT_FALSE(fresh.data.canSave());
+    EXPECT_FALSE(fresh.canSave());
 
     std::filesystem::remove(path);
     savegame::ReplaceOptions restore;
@@ -485,7 +515,7 @@ TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
 #endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Session fresh;
+        TestSession fresh;
         startRound(fresh);
         if (c.step == ReplaceStep::Placing) {
             // Linux exchanges the two names, Windows moves the old file aside.
@@ -524,9 +554,9 @@ TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
             }
             return std::error_code{};
         };
-        fresh.data.setReplaceHook(hook);
+        fresh.setReplaceHook(hook);
         try {
-            fresh.data.WriteSavegame();
+            fresh.WriteSavegame();
             ADD_FAILURE() << "saved";
         } catch (const savegame::SaveRefusedError& e) {
             EXPECT_NE(std::string(e.what()).find("changed on disk"), std::string::npos) << e.what();
@@ -534,7 +564,7 @@ TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
         EXPECT_EQ(onDisk(), game);
         EXPECT_TRUE(savegame::listBackups(path).empty());
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-        EXPECT_TRUE(fresh.data.canSave());
+        EXPECT_TRUE(fresh.canSave());
     }
 }
 
@@ -547,7 +577,7 @@ TEST_F(SaveTest, ABackupLeftAsASecondNameOfTheSavegameIsReplaced)
     const std::string stale = savegame::backupName(path, 1800000000, 1);
     ASSERT_FALSE(platform::hardLink(path, stale));
     s.type("ST3", "12");
-    const savegame::SaveResult r = s.data.WriteSavegame();
+    const savegame::SaveResult r = s.WriteSavegame();
     EXPECT_EQ(savegame::listBackups(path), std::vector<std::string>{r.backupPath});
     EXPECT_EQ(fixtures::readFile(r.backupPath), original);
     std::error_code ec;
@@ -561,12 +591,12 @@ TEST_F(SaveTest, ThePrivateSavegameStaysPrivateAndSoDoesItsBackup)
         SCOPED_TRACE(mode);
         std::filesystem::remove_all(dir.path());
         std::filesystem::create_directory(dir.path());
-        Session fresh;
+        TestSession fresh;
         fixtures::demoSavegame().write(path);
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-        fresh.data.ReadSavegame(path);
+        fresh.ReadSavegame(path);
         fresh.type("ST3", "12");
-        const savegame::SaveResult r = fresh.data.WriteSavegame();
+        const savegame::SaveResult r = fresh.WriteSavegame();
         struct stat st{};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
@@ -587,9 +617,9 @@ TEST_F(SaveTest, ASavegameReachedThroughALinkKeepsTheLink)
     fixtures::writeFile(target, original);
     const std::string link = dir.file("linked.sav");
     std::filesystem::create_symlink(target, link);
-    s.data.ReadSavegame(link);
+    s.ReadSavegame(link);
     s.type("ST3", "12");
-    const savegame::SaveResult r = s.data.WriteSavegame();
+    const savegame::SaveResult r = s.WriteSavegame();
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(fixtures::readFile(target), expectedFile(original, {{at(3, 79), 12}, {at(3, 1091), 36}}, {{insertion(3), 54}}));
     EXPECT_EQ(std::filesystem::path(r.backupPath).parent_path(), real);

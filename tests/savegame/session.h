@@ -1,6 +1,6 @@
 #pragma once
-// A loaded savegame for the tests: the module state, an in-memory sheet that
-// starts as the window's does, and a progress counter.
+// What the savegame tests share: the tests' session and the file a save is
+// expected to write.
 
 #include "tests/fixtures/savegamebuilder.h"
 #include "tests/fixtures/session.h"
@@ -13,18 +13,7 @@
 namespace testing_support {
 
 using fixtures::CountingProgress;
-
-struct Session : fixtures::Session {
-    sheet::NumberField& field(const char* name) { return *sheet.find(name); }
-    std::string text(const char* name) { return field(name).text(); }
-    // What a user does who types `typed` into an emptied field and leaves it.
-    void type(const char* name, const char* typed) { ASSERT_TRUE(sheet::typeAndLeave(field(name), typed)) << name; }
-    std::vector<std::uint8_t> image() const
-    {
-        const auto b = globals.FileImage.bytes();
-        return {b.begin(), b.end()};
-    }
-};
+using fixtures::TestSession;
 
 // The file bytes expected after a save: `original` with single bytes changed
 // and zero blocks inserted before the given old offsets.

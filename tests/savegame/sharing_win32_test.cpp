@@ -50,8 +50,8 @@ TEST_P(GameHoldsTheSavegame, SavesWholeOrAsksToCloseTheGame)
     const fixtures::SavegameBuilder b = fixtures::demoSavegame();
     const Bytes original = b.build();
     fixtures::writeFile(path, original);
-    fixtures::Session s;
-    s.data.ReadSavegame(path);
+    fixtures::TestSession s;
+    s.ReadSavegame(path);
     ASSERT_TRUE(sheet::typeAndLeave(*s.sheet.find("ST3"), std::to_string(b.strengthOf(3) + 1)));
 
     const HANDLE game = ::CreateFileW(platform::toPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, c.othersShareMode,
@@ -59,7 +59,7 @@ TEST_P(GameHoldsTheSavegame, SavesWholeOrAsksToCloseTheGame)
     ASSERT_NE(game, INVALID_HANDLE_VALUE);
     std::string message;
     try {
-        s.data.WriteSavegame();
+        s.WriteSavegame();
     } catch (const base::Error& e) {
         message = e.what();
     }
@@ -75,7 +75,7 @@ TEST_P(GameHoldsTheSavegame, SavesWholeOrAsksToCloseTheGame)
         EXPECT_EQ(fixtures::readFile(path), original);
         EXPECT_TRUE(savegame::listBackups(path).empty());
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(platform::toPath(m_dir.path())), {}), 1);
-        EXPECT_TRUE(s.data.canSave());
+        EXPECT_TRUE(s.canSave());
     }
 }
 
@@ -100,8 +100,8 @@ TEST(GameHoldsTheSavegameUnshared, LoadSaysToCloseTheGame)
     ASSERT_NE(game, INVALID_HANDLE_VALUE);
     std::string message;
     try {
-        fixtures::Session s;
-        s.data.ReadSavegame(path);
+        fixtures::TestSession s;
+        s.ReadSavegame(path);
     } catch (const base::FileAccessError& e) {
         message = e.what();
     }
@@ -147,10 +147,10 @@ TEST(Win32ReadOnly, LoadsButIsNotSaved)
     const Bytes original = fixtures::demoSavegame().build();
     fixtures::writeFile(path, original);
     ASSERT_TRUE(::SetFileAttributesW(platform::toPath(path).c_str(), FILE_ATTRIBUTE_READONLY));
-    fixtures::Session s;
-    s.data.ReadSavegame(path);
+    fixtures::TestSession s;
+    s.ReadSavegame(path);
     try {
-        s.data.WriteSavegame();
+        s.WriteSavegame();
         ADD_FAILURE() << "saved";
     } catch (const base::FileAccessError& e) {
         EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
