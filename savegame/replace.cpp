@@ -59,6 +59,22 @@ private:
     std::string m_saveFile;
 };
 
+// The game's file, left under a temporary name of ours where it could not
+// be put back in its place: under a backup's name the next save's clean-up
+// leaves it, `backups` lists it and `restore` puts it back. Returns the name
+// it has now.
+std::string keepAsBackup(const std::string& saveFile, const std::string& at, std::time_t now)
+{
+    std::uint64_t number = 1;
+    for (const BackupInfo& b : backupsOf(saveFile))
+        number = std::max(number, b.number + 1);
+    const std::string name = backupName(saveFile, now, number);
+    if (platform::renameNew(at, name))
+        return at;
+    (void)platform::syncFolder(saveFile);
+    return name;
+}
+
 } // namespace
 
 std::string changedOnDisk(const std::string& path)
@@ -236,11 +252,13 @@ ReplaceResult replaceSavegame(const std::string& given, Pieces content, const Re
                     if (swapped)
                         leftovers.temporary.clear();
                     leftovers.backup.clear();
+                    const std::string kept = keepAsBackup(path, aside, now);
                     throw FileAccessError("Cannot save " + label
                                           + " as it was loaded: it changed on disk meanwhile, and putting that back "
                                             "failed: "
                                           + platform::describe(back) + ". The new savegame is in its place; the one "
-                                          + "the game wrote is '" + aside + "'");
+                                          + "the game wrote is "
+                                          + (kept == aside ? "'" + aside + "'" : "kept as the backup '" + kept + "'"));
                 }
                 (void)platform::syncFolder(path);
                 if (lookError && lookError != std::errc::no_such_file_or_directory)

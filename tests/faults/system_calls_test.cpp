@@ -31,12 +31,13 @@ struct Outcome {
 };
 
 // duskmoor-save edit FILE ST3=12, with DUSKMOOR_FAIL set to `fault`.
-Outcome editWith(const std::string& file, const std::string& fault, const std::string& logs)
+Outcome editWith(const std::string& file, const std::string& fault, const std::string& logs,
+                 const std::string& game = "")
 {
     const char* bin = std::getenv("DUSKMOOR_BIN");
     const std::string err = logs + "/stderr.txt";
     // The sanitizer builds' runtime need not come first for this library.
-    const std::string cmd = "DUSKMOOR_FAIL='" + fault + "' LD_PRELOAD='" DUSKMOOR_FAILCALL
+    const std::string cmd = "DUSKMOOR_GAME='" + game + "' DUSKMOOR_FAIL='" + fault + "' LD_PRELOAD='" DUSKMOOR_FAILCALL
                             "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" '"
                             + std::string(bin != nullptr ? bin : ".") + "/duskmoor-save' edit '" + file
                             + "' ST3=12 >/dev/null 2>'" + err + "'";
@@ -112,6 +113,40 @@ TEST(SystemCalls, EachStepOfASaveFailingEndsInATrueMessageAndNoLostFile)
         EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir.path()), {})), 1 + backups.size())
             << "a new file or a temporary copy was left behind";
     }
+}
+
+// The game saves by a rename just as the new savegame goes in, and putting
+// the game's file back then fails: the new savegame stands, and the game's
+// file is kept under a backup's name, which no later save removes as a
+// leftover of its own and which restore can bring back.
+TEST(SystemCalls, AGameSaveThatCannotBePutBackIsKeptAsABackup)
+{
+    fixtures::TempDir logs;
+    fixtures::TempDir dir;
+    const std::string file = dir.file("SAVE0.sav");
+    const Bytes original = fixtures::demoSavegame().build();
+    fixtures::writeFile(file, original);
+    Bytes byTheGame = original;
+    byTheGame.push_back(0x42);
+    const std::string gameFile = dir.file("game-wrote-this");
+    fixtures::writeFile(gameFile, byTheGame);
+
+    const Outcome r = editWith(file, "renameat2:2:" + std::to_string(EIO), logs.path(), "renameat2:1:" + gameFile);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("changed on disk"), std::string::npos) << r.err;
+    const auto keptAt = [&] {
+        for (const std::string& b : savegame::listBackups(file))
+            if (fixtures::readFile(b) == byTheGame)
+                return b;
+        return std::string();
+    };
+    const std::string kept = keptAt();
+    ASSERT_FALSE(kept.empty()) << "the game's file is in no backup: " << r.err;
+    EXPECT_NE(r.err.find(kept), std::string::npos) << r.err;
+
+    // A later save cleans up what stopped saves left, and keeps it.
+    ASSERT_EQ(editWith(file, "none:0:0", logs.path()).code, 0);
+    EXPECT_EQ(keptAt(), kept);
 }
 
 } // namespace
