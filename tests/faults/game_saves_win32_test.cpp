@@ -13,8 +13,7 @@
 
 #ifdef _WIN32
 
-#include "tests/fixtures/demo.h"
-#include "tests/savegame/session.h"
+#include "tests/faults/gamesaves.h"
 
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -58,38 +57,19 @@ bool writeInPlace(const std::string& path, std::size_t at, std::uint8_t byte)
 
 TEST(GameSavesOnWindows, AtARandomMomentOfAnEditorsSaveNoGameSaveIsLost)
 {
-    const char* env = std::getenv("DUSKMOOR_GAME_SAVES");
-    const int rounds = env != nullptr ? std::max(2, std::atoi(env)) : 10;
-    const char* seedText = std::getenv("DUSKMOOR_SEED");
-    const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
-                                              : std::random_device{}();
-    std::mt19937 random(seed);
-    std::cout << "[ game     ] seed " << seed << '\n';
-
     fixtures::TempDir dir;
     const std::string path = dir.file("SAVE5.sav");
     const std::string gameNew = dir.file("game.new");
     const std::string gameOld = dir.file("game.old");
-    const fixtures::SavegameBuilder b = fixtures::demoSavegame().tail(8 * 1024 * 1024);
-    const Bytes original = b.build();
-    const std::size_t gameByte = original.size() - 1000;
-    Bytes game = original;
-    game[gameByte] ^= 0x5A;
-
-    fixtures::writeFile(path, original);
-    Bytes edited;
-    std::chrono::microseconds saveTime{};
-    {
-        TestSession s;
-        s.ReadSavegame(path);
-        s.type("EP2", "222");
-        const auto start = std::chrono::steady_clock::now();
-        s.WriteSavegame();
-        saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-        edited = fixtures::readFile(path);
-    }
-    Bytes editedThenGame = edited;
-    editedThenGame[gameByte] ^= 0x5A;
+    const fixtures::GameSaves g = fixtures::prepareGameSaves(path);
+    std::mt19937 random(g.seed);
+    const int rounds = g.rounds;
+    const Bytes& original = g.original;
+    const std::size_t gameByte = g.gameByte;
+    const Bytes& game = g.game;
+    const Bytes& edited = g.edited;
+    const Bytes& editedThenGame = g.editedThenGame;
+    const std::chrono::microseconds saveTime = g.saveTime;
 
     std::map<std::string, int> ended;
     for (int round = 0; round < rounds; ++round) {
