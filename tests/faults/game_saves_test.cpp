@@ -67,26 +67,19 @@ TEST(GameSaves, AtARandomMomentOfAnEditorsSaveNoGameSaveIsLost)
     const std::string gameNew = dir.file("game.new");
     const fixtures::GameSaves g = fixtures::prepareGameSaves(path);
     std::mt19937 random(g.seed);
-    const int rounds = g.rounds;
-    const Bytes& original = g.original;
-    const std::size_t gameByte = g.gameByte;
-    const Bytes& game = g.game;
-    const Bytes& edited = g.edited;
-    const Bytes& editedThenGame = g.editedThenGame;
-    const std::chrono::microseconds saveTime = g.saveTime;
 
     std::map<std::string, int> ended;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < g.rounds; ++round) {
         const bool byRename = round % 2 == 0;
         for (const auto& entry : fs::directory_iterator(dir.path()))
             fs::remove_all(entry.path());
-        fixtures::writeFile(path, original);
+        fixtures::writeFile(path, g.original);
         if (byRename)
-            fixtures::writeFile(gameNew, game);
+            fixtures::writeFile(gameNew, g.game);
         // Anywhere within the save, or just after it (a save in a child that
         // forks takes its own time, which the one measured only suggests).
         const auto delay = std::chrono::microseconds(
-            std::uniform_int_distribution<long>(0, saveTime.count() * 5 / 4)(random));
+            std::uniform_int_distribution<long>(0, g.saveTime.count() * 5 / 4)(random));
 
         TestSession editor;
         editor.ReadSavegame(path);
@@ -109,7 +102,7 @@ TEST(GameSaves, AtARandomMomentOfAnEditorsSaveNoGameSaveIsLost)
             if (byRename)
                 return ::rename(gameNew.c_str(), path.c_str()) == 0 ? 0 : 1;
             const int fd = ::open(path.c_str(), O_WRONLY);
-            const bool wrote = fd >= 0 && ::pwrite(fd, &game[gameByte], 1, static_cast<off_t>(gameByte)) == 1;
+            const bool wrote = fd >= 0 && ::pwrite(fd, &g.game[g.gameByte], 1, static_cast<off_t>(g.gameByte)) == 1;
             if (fd >= 0)
                 ::close(fd);
             return wrote ? 0 : 1;
@@ -125,23 +118,20 @@ TEST(GameSaves, AtARandomMomentOfAnEditorsSaveNoGameSaveIsLost)
 
         const Bytes now = fixtures::readFile(path);
         const std::vector<std::string> backups = savegame::listBackups(path);
-        const bool inBackup = backups.size() == 1 && fixtures::readFile(backups.front()) == game;
+        const bool inBackup = backups.size() == 1 && fixtures::readFile(backups.front()) == g.game;
         std::string how;
-        if (editorEnded == kChangedOnDisk && now == game && backups.empty())
+        if (editorEnded == kChangedOnDisk && now == g.game && backups.empty())
             how = "seen before the exchange: refused, the game's file in place";
-        else if (editorEnded == kSaved && now == (byRename ? game : editedThenGame))
+        else if (editorEnded == kSaved && now == (byRename ? g.game : g.editedThenGame))
             how = "the game's save came after the editor's";
-        else if (editorEnded == kSaved && !byRename && now == edited && inBackup)
+        else if (editorEnded == kSaved && !byRename && now == g.edited && inBackup)
             how = "written through a handle after the last look: in the backup only";
         else
             how = "LOST";
         EXPECT_NE(how, "LOST") << "the game's save is nowhere";
         ++ended[std::string(byRename ? "by rename: " : "in place: ") + how];
     }
-    std::cout << "[ game     ] " << rounds << " game saves during saves of " << original.size() << " bytes (one takes "
-              << saveTime.count() << " us here)\n";
-    for (const auto& [what, n] : ended)
-        std::cout << "[ game     ]   " << n << ": " << what << '\n';
+    g.report(ended);
 }
 
 } // namespace

@@ -63,24 +63,17 @@ TEST(GameSavesOnWindows, AtARandomMomentOfAnEditorsSaveNoGameSaveIsLost)
     const std::string gameOld = dir.file("game.old");
     const fixtures::GameSaves g = fixtures::prepareGameSaves(path);
     std::mt19937 random(g.seed);
-    const int rounds = g.rounds;
-    const Bytes& original = g.original;
-    const std::size_t gameByte = g.gameByte;
-    const Bytes& game = g.game;
-    const Bytes& edited = g.edited;
-    const Bytes& editedThenGame = g.editedThenGame;
-    const std::chrono::microseconds saveTime = g.saveTime;
 
     std::map<std::string, int> ended;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < g.rounds; ++round) {
         const bool byReplace = round % 2 == 0;
         for (const auto& entry : fs::directory_iterator(platform::toPath(dir.path())))
             fs::remove_all(entry.path());
-        fixtures::writeFile(path, original);
+        fixtures::writeFile(path, g.original);
         if (byReplace)
-            fixtures::writeFile(gameNew, game);
+            fixtures::writeFile(gameNew, g.game);
         const auto delay = std::chrono::microseconds(
-            std::uniform_int_distribution<long long>(0, saveTime.count() * 5 / 4)(random));
+            std::uniform_int_distribution<long long>(0, g.saveTime.count() * 5 / 4)(random));
 
         TestSession editor;
         editor.ReadSavegame(path);
@@ -89,7 +82,7 @@ TEST(GameSavesOnWindows, AtARandomMomentOfAnEditorsSaveNoGameSaveIsLost)
         std::thread gameThread([&] {
             std::this_thread::sleep_for(delay);
             gameSaved = byReplace ? !platform::replaceKeepingOld(gameNew, path, gameOld)
-                                  : writeInPlace(path, gameByte, game[gameByte]);
+                                  : writeInPlace(path, g.gameByte, g.game[g.gameByte]);
         });
         std::string editorEnded = "saved";
         try {
@@ -109,25 +102,22 @@ TEST(GameSavesOnWindows, AtARandomMomentOfAnEditorsSaveNoGameSaveIsLost)
 
         const Bytes now = fixtures::readFile(path);
         const std::vector<std::string> backups = savegame::listBackups(path);
-        const bool inBackup = backups.size() == 1 && fixtures::readFile(backups.front()) == game;
+        const bool inBackup = backups.size() == 1 && fixtures::readFile(backups.front()) == g.game;
         std::string how;
         if (!gameSaved)
             how = "the game's own save failed, and it knows";
-        else if (refused && now == game && backups.empty())
+        else if (refused && now == g.game && backups.empty())
             how = "seen before the replace: refused, the game's file in place";
-        else if (!refused && now == (byReplace ? game : editedThenGame))
+        else if (!refused && now == (byReplace ? g.game : g.editedThenGame))
             how = "the game's save came after the editor's";
-        else if (!refused && !byReplace && now == edited && inBackup)
+        else if (!refused && !byReplace && now == g.edited && inBackup)
             how = "written through a handle after the last look: in the backup only";
         else
             how = "LOST";
         EXPECT_NE(how, "LOST") << "the game's save is nowhere";
         ++ended[std::string(byReplace ? "by a replace: " : "in place: ") + how];
     }
-    std::cout << "[ game     ] " << rounds << " game saves during saves of " << original.size() << " bytes (one takes "
-              << saveTime.count() << " us here)\n";
-    for (const auto& [what, n] : ended)
-        std::cout << "[ game     ]   " << n << ": " << what << '\n';
+    g.report(ended);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <random>
 #include <string>
 
@@ -27,6 +28,15 @@ struct GameSaves {
     Bytes editedThenGame;
     // How long one save takes here: the game's moment is drawn from it.
     std::chrono::microseconds saveTime{};
+
+    // What became of the game's saves, counted by `ended`, for the log.
+    void report(const std::map<std::string, int>& ended) const
+    {
+        std::cout << "[ game     ] " << rounds << " game saves during saves of " << original.size()
+                  << " bytes (one takes " << saveTime.count() << " us here)\n";
+        for (const auto& [what, n] : ended)
+            std::cout << "[ game     ]   " << n << ": " << what << '\n';
+    }
 };
 
 // Writes the savegame as loaded to `path` and saves the edit once over it.
