@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -202,8 +203,11 @@ int main(int argc, char** argv)
     const QString out = arguments.at(1);
     if (!QDir().mkpath(out))
         return fail("cannot make the output folder");
-    // What the editor keeps between runs goes to Qt's place for tests.
+    // What the editor keeps between runs goes to the output folder: Qt's test
+    // mode does not move QSettings' files on Windows, where the window tests
+    // running beside this program would read it.
     QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, out + QStringLiteral("/settings"));
 
     app::useFrameStyle();
     app::TEditor editor;

@@ -79,13 +79,16 @@ void SaveFoldersTest::initTestCase()
 {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     m_dir = std::make_unique<fixtures::TempDir>();
-    m_home = platform::toPath(m_dir->path()) / "home Ü";
-    // The home folder the launchers are looked for in, and where the
-    // settings go: nothing of the machine's own.
+    // UTF-8 through platform::toPath: a plain narrow literal would be read in
+    // Windows' ANSI code page and name another folder.
+    m_home = platform::toPath(m_dir->path() + "/home Ü");
+    // The home folder the launchers are looked for in: nothing of the
+    // machine's own.
     qputenv("HOME", QByteArray::fromStdString(platform::fromPath(m_home)));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(platform::fromPath(m_home / ".config")));
     qunsetenv("WINEPREFIX");
     QStandardPaths::setTestModeEnabled(true);
+    uitest::keepSettingsApart();
 }
 
 void SaveFoldersTest::init()

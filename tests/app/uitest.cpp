@@ -6,9 +6,11 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -194,11 +196,28 @@ std::shared_ptr<DialogSeen> answerOpenDialog(const QString& path)
     return seen;
 }
 
-Window::Window() : m_editor(std::make_unique<app::TEditor>())
+void keepSettingsApart()
 {
-    // What the editor keeps between runs (the folder of the savegame loaded
-    // last) goes to Qt's place for tests, not the user's settings.
+    // Qt's test mode does not move QSettings' files on Windows: there every
+    // test program would share one file, and the folder one program loaded
+    // from would show in another's dialog when ctest runs them side by side.
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/duskmoor-settings-XXXXXX"));
+    static const bool set = [] {
+        if (!folder.isValid())
+            qFatal("cannot make a settings folder: %s", qPrintable(folder.errorString()));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+        return true;
+    }();
+    (void)set;
+}
+
+Window::Window()
+{
+    // What the editor keeps between runs stays out of the user's settings and
+    // the other test programs'.
     QStandardPaths::setTestModeEnabled(true);
+    keepSettingsApart();
+    m_editor = std::make_unique<app::TEditor>();
     m_editor->show();
     if (!activate())
         qWarning("the editor window did not become active");

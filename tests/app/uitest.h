@@ -52,6 +52,11 @@ struct DialogSeen {
 // dialog's own interface and confirms it; an empty path cancels the dialog.
 std::shared_ptr<DialogSeen> answerOpenDialog(const QString& path);
 
+// Points the editor's settings (the folder loaded from last) at a folder of
+// this test program's own, made once and removed at exit. A test that reads
+// those settings calls it before touching them; Window calls it too.
+void keepSettingsApart();
+
 // The window with its savegame module state, shown and active.
 class Window {
 public:
