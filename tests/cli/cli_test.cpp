@@ -13,7 +13,10 @@
 #include <fstream>
 #include <sstream>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/paths.h"
+#include "tests/fixtures/process_win32.h"
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,17 +40,15 @@ std::string env(const char* name)
     return v ? v : "";
 }
 
+#ifndef _WIN32
 std::string quote(const std::string& arg)
 {
-#ifdef _WIN32
-    return "\"" + arg + "\"";
-#else
     std::string q = "'";
     for (char c : arg)
         q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
-#endif
 }
+#endif
 
 std::string slurp(const std::string& path)
 {
@@ -62,21 +63,30 @@ protected:
     Outcome run(const std::vector<std::string>& args)
     {
         const std::string bin = env("DUSKMOOR_BIN").empty() ? "." : env("DUSKMOOR_BIN");
+        const std::string out = dir.file("stdout.txt");
+        const std::string err = dir.file("stderr.txt");
+        Outcome r;
+#ifdef _WIN32
+        // Started directly: cmd.exe under Wine now and then reported the
+        // program as not found while other tests started theirs.
+        const std::wstring program =
+            std::filesystem::absolute(platform::toPath(bin) / "duskmoor-save.exe").wstring();
+        std::wstring line = fixtures::quotedArgument(program);
+        for (const auto& a : args)
+            line += L" " + fixtures::quotedArgument(platform::toPath(a).wstring());
+        const fixtures::ProcessOutcome ran = fixtures::runProcess(program, line, platform::toPath(out).wstring(),
+                                                                  platform::toPath(err).wstring());
+        if (!ran.started) {
+            ADD_FAILURE() << "duskmoor-save did not start: " << ran.failure;
+            return r;
+        }
+        r.code = static_cast<int>(ran.exitCode);
+#else
         std::string cmd = quote(bin + "/duskmoor-save");
         for (const auto& a : args)
             cmd += " " + quote(a);
-        const std::string out = dir.file("stdout.txt");
-        const std::string err = dir.file("stderr.txt");
         cmd += " >" + quote(out) + " 2>" + quote(err);
-#ifdef _WIN32
-        // cmd /c drops the first and the last quote of its line: give it a pair to drop.
-        cmd = "\"" + cmd + "\"";
-#endif
-        Outcome r;
         const int status = std::system(cmd.c_str());
-#ifdef _WIN32
-        r.code = status;
-#else
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
         r.out = slurp(out);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32.h"
+#include "tests/fixtures/process_win32.h"
 #include "tests/savegame/registrylock_win32.h"
 
 #include <fstream>
@@ -26,50 +27,14 @@ namespace {
 constexpr wchar_t kKey[] = L"HKLM\\Software\\Corvant\\DUSKMOOR";
 constexpr wchar_t kVendorKey[] = L"HKLM\\Software\\Corvant";
 
-// One argument of a command line, quoted so that the C run time's parser
-// gives it back unchanged: backslashes before a quote are doubled.
-std::wstring quoted(const std::wstring& arg)
-{
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(2 * backslashes, L'\\');
-    return out + L"\"";
-}
+using fixtures::quotedArgument;
 
 // Runs reg.exe with `args` and returns its exit code; its messages go nowhere.
 DWORD reg(const std::wstring& args)
 {
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                     &inherit, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nul;
-    startup.hStdOutput = nul;
-    startup.hStdError = nul;
-    std::wstring commandLine = L"reg.exe " + args;
-    PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                          nullptr, &startup, &process);
-    ::CloseHandle(nul);
-    if (!started)
-        return ~DWORD{0};
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD exitCode = ~DWORD{0};
-    ::GetExitCodeProcess(process.hProcess, &exitCode);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    return exitCode;
+    const fixtures::ProcessOutcome ran = fixtures::runProcess({}, L"reg.exe " + args);
+    EXPECT_TRUE(ran.started) << "reg.exe did not start: " << ran.failure;
+    return ran.exitCode;
 }
 
 std::wstring viewSwitch(int bits)
@@ -87,9 +52,9 @@ struct Entry {
 
 void addToRegistry(const Entry& e)
 {
-    std::wstring args = L"add " + quoted(kKey);
+    std::wstring args = L"add " + quotedArgument(kKey);
     if (!e.type.empty())
-        args += L" /v INSTALL_PATH /t " + e.type + L" /d " + quoted(e.data);
+        args += L" /v INSTALL_PATH /t " + e.type + L" /d " + quotedArgument(e.data);
     ASSERT_EQ(reg(args + L" /f" + viewSwitch(e.view)), 0u) << args;
 }
 
@@ -100,7 +65,7 @@ protected:
     void SetUp() override
     {
         for (const int bits : {32, 64})
-            reg(L"delete " + quoted(kVendorKey) + L" /f" + viewSwitch(bits)); // fails when it is not there
+            reg(L"delete " + quotedArgument(kVendorKey) + L" /f" + viewSwitch(bits)); // fails when it is not there
     }
 
     RegistryLock m_lock;
@@ -198,7 +163,7 @@ TEST_F(InstallFolderTest, TextEndsAtItsFirstNul)
             out.put(static_cast<char>(c >> 8));
         }
     }
-    ASSERT_EQ(reg(L"import " + quoted(platform::toPath(file).wstring()) + viewSwitch(32)), 0u);
+    ASSERT_EQ(reg(L"import " + quotedArgument(platform::toPath(file).wstring()) + viewSwitch(32)), 0u);
     EXPECT_EQ(savegame::readInstallPath(), "C:\\");
     EXPECT_EQ(savegame::savegameFolder(), "C:\\\\SAVE");
 }
