@@ -30,6 +30,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
 
@@ -203,11 +204,14 @@ int main(int argc, char** argv)
     const QString out = arguments.at(1);
     if (!QDir().mkpath(out))
         return fail("cannot make the output folder");
-    // What the editor keeps between runs goes to the output folder: Qt's test
-    // mode does not move QSettings' files on Windows, where the window tests
-    // running beside this program would read it.
+    // What the editor keeps between runs goes to a folder of this run's own:
+    // Qt's test mode does not move QSettings' files on Windows, where the
+    // window tests running beside this program would read it.
     QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, out + QStringLiteral("/settings"));
+    const QTemporaryDir settings;
+    if (!settings.isValid())
+        return fail("cannot make a folder for the settings");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
 
     app::useFrameStyle();
     app::TEditor editor;

@@ -587,7 +587,14 @@ void EditorWindowTest::commandLine()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     editor.setProcessEnvironment(environment);
-    editor.start(DUSKMOOR_EDITOR, arguments);
+    // Wine, with ctest starting several programs at once, now and then fails
+    // a start before the program ran at all; such a start is tried again.
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        editor.start(DUSKMOOR_EDITOR, arguments);
+        if (editor.waitForStarted(120000) || editor.error() != QProcess::FailedToStart)
+            break;
+        qWarning("the editor did not start: %s", qPrintable(editor.errorString()));
+    }
     QVERIFY(editor.waitForFinished(120000));
     QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
     QCOMPARE(editor.exitCode(), status);
