@@ -13,7 +13,6 @@ letter drawn is not read."""
 import difflib
 import os
 import re
-import shutil
 import subprocess
 import sys
 
@@ -81,11 +80,7 @@ def main():
     out, savegame, program = arguments[0], arguments[1], arguments[2:]
     os.makedirs(out, exist_ok=True)
     for name in os.listdir(out):
-        path = os.path.join(out, name)
-        if os.path.isdir(path) and not os.path.islink(path):
-            shutil.rmtree(path)
-        else:
-            os.remove(path)
+        os.remove(os.path.join(out, name))
     # Its own faults (the error box's font) are told with the sheets' below.
     drawn = subprocess.run(program + [out, savegame], timeout=600, check=False)
     faults = [] if drawn.returncode == 0 else [f"the program ended with status {drawn.returncode}\n"]
