@@ -24,7 +24,7 @@ constexpr const char* kNothing = ". Nothing was restored";
 // read through the same handle that gives the same bytes). The newest
 // backup is the old savegame's own file, which a game that kept it open can
 // still be writing.
-void loadWhole(const std::string& path, MemorySession<>& session)
+void loadWhole(const std::string& path, MemorySession<>& session, const RestoreOptions& options)
 {
     std::error_code ec;
     const platform::File file = platform::File::openRead(path, ec);
@@ -36,6 +36,8 @@ void loadWhole(const std::string& path, MemorySession<>& session)
     if (ec)
         throw FileAccessError("Cannot restore from '" + path + "': " + platform::describe(ec));
     session.ReadSavegame(path);
+    if (options.afterRead)
+        options.afterRead(path);
     const platform::FileStamp after = file.stamp(ec);
     bool same = false;
     if (!ec)
@@ -99,7 +101,7 @@ RestoreResult restoreBackup(const std::string& saveFile, const std::string& back
     if (!backup.empty()) {
         // Only a savegame that loads is put back.
         try {
-            loadWhole(backup, *loaded);
+            loadWhole(backup, *loaded, options);
         } catch (const SaveRefusedError&) {
             throw;
         } catch (const FileAccessError& e) {
@@ -118,7 +120,7 @@ RestoreResult restoreBackup(const std::string& saveFile, const std::string& back
         for (const BackupInfo& b : own) {
             auto candidate = std::make_unique<MemorySession<>>();
             try {
-                loadWhole(b.path, *candidate);
+                loadWhole(b.path, *candidate, options);
             } catch (const SaveRefusedError&) {
                 throw;
             } catch (const base::Error& e) {

@@ -6,6 +6,8 @@
 #include "savegame/replace.h"
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,9 @@ namespace savegame {
 struct RestoreOptions {
     const ReplaceHook* hook = nullptr; // a test seam between the replace's steps
     std::time_t now = 0;               // for the new backup's name; 0: the clock
+    // A test seam: called with the backup's path once it is read, before it
+    // is looked at again; the game can be played writing it here.
+    std::function<void(const std::string&)> afterRead;
 };
 
 struct RestoreResult {
