@@ -1,6 +1,7 @@
 // duskmoor-save: shows and edits a savegame without a window, on the same core.
 
 #include "base/errors.h"
+#include "duskmoor/version.h"
 #include "base/text.h"
 #include "platform/paths.h"
 #include "platform/system.h"

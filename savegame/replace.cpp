@@ -293,6 +293,11 @@ private:
     // every other file is kept. Says what is at the path at the end.
     [[noreturn]] void putBack(std::string gameSave, const std::error_code& lookError)
     {
+#ifdef _WIN32
+        // Windows' replace does not move a file this process holds open, as
+        // the savegame that was loaded may be the game's save now.
+        m_current.close();
+#endif
         std::vector<std::string> kept;
         // What was put at the path by the last step, as far as this save knows.
         platform::FileId atPath = m_freshId;
@@ -370,7 +375,7 @@ private:
             m_backup.clear();
             throw FileAccessError("Cannot save " + m_label
                                   + " as it was loaded: it changed on disk meanwhile, and putting that back failed: "
-                                  + problem + ". The new savegame is in its place;" + keptNote);
+                                  + problem + ". The new savegame is in its place." + keptNote);
         }
         if (!problem.empty())
             throw FileAccessError("Cannot save " + m_label + ": it changed on disk meanwhile (" + problem + ")"

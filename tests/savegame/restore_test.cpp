@@ -131,11 +131,14 @@ TEST(Restore, ABackupWrittenWhileItIsReadIsRefused)
              std::fputc(0x42, out);
              std::fclose(out);
          }},
+#ifndef _WIN32
+        // Windows lets no file be renamed over one that is open.
         {"replaced by another file under its name",
          [](const std::string& backup, const Bytes& other) {
              fixtures::writeFile(backup + ".new", other);
              fs::rename(backup + ".new", backup);
          }},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
