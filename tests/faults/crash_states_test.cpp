@@ -84,12 +84,15 @@ Outcome run(const std::string& args, const std::string& fault = "", const std::s
     const fixtures::TempDir logs;
     const std::string err = logs.file("stderr.txt");
     // Through strace's -E the tracer itself is not preloaded; the sanitizer
-    // builds' runtime need not come first for this library.
-    const std::string env = wrapper.empty() ? "DUSKMOOR_FAIL=" + quoted(fault) + " LD_PRELOAD='" DUSKMOOR_FAILCALL "' "
-                                            : "-E DUSKMOOR_FAIL=" + quoted(fault) + " -E LD_PRELOAD='" DUSKMOOR_FAILCALL "' ";
-    const std::string cmd = "ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" "
-                            + (wrapper.empty() ? env : wrapper + " " + env + "-- ") + quoted(program()) + " " + args
-                            + " >/dev/null 2>" + quoted(err);
+    // builds' runtime need not come first for this library. LeakSanitizer
+    // stops the process with ptrace at its exit, which a process that strace
+    // traces cannot be.
+    const std::string set = wrapper.empty() ? "" : "-E ";
+    const std::string env = set + "DUSKMOOR_FAIL=" + quoted(fault) + " " + set + "LD_PRELOAD='" DUSKMOOR_FAILCALL "' ";
+    const std::string asan = std::string("ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0")
+                             + (wrapper.empty() ? "" : ":detect_leaks=0") + "\" ";
+    const std::string cmd = asan + (wrapper.empty() ? env : wrapper + " " + env + "-- ") + quoted(program()) + " "
+                            + args + " >/dev/null 2>" + quoted(err);
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(err)};
 }
@@ -498,10 +501,11 @@ TEST(CrashStates, EachFlushOfASaveTakenOutLeavesAStateThatLosesASavegame)
             if (flushes[i] == "file" || i == flushes.size() - 1 - lastOfFolder) {
                 EXPECT_GT(inOrder.violating, 0u) << "no state with the folder's entries kept in order needs it";
             }
+            const Findings& found = inOrder.violating > 0 ? inOrder : anyOrder;
             if (inOrder.violating == 0)
                 onlyOutOfOrder += " " + std::to_string(i + 1);
-            else
-                std::cout << s.label << ", flush " << i + 1 << " taken out: " << inOrder.violations.front() << "\n";
+            if (!found.violations.empty())
+                std::cout << s.label << ", flush " << i + 1 << " taken out: " << found.violations.front() << "\n";
         }
         if (!onlyOutOfOrder.empty())
             std::cout << s.label << ": flush" << onlyOutOfOrder

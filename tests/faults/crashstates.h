@@ -333,14 +333,20 @@ inline std::vector<std::pair<Bytes, std::string>> dataVariants(const Inode& inod
         const std::uint64_t end = op.at + op.bytes.size();
         const std::uint64_t firstBoundary = (op.at / kPage + 1) * kPage;
         if (!op.truncate && end > firstBoundary) {
+            // The bytes of `op` from file offset `from` to `to`.
+            const auto piece = [&](std::uint64_t from, std::uint64_t to) {
+                const auto begin = op.bytes.begin() + static_cast<std::ptrdiff_t>(from - op.at);
+                return DataOp{from, Bytes(begin, begin + static_cast<std::ptrdiff_t>(to - from)), false};
+            };
             const std::uint64_t pages = (end - op.at + kPage - 1) / kPage;
-            const std::uint64_t half = std::max<std::uint64_t>(firstBoundary, (op.at / kPage + (pages + 1) / 2) * kPage);
+            const std::uint64_t half = (op.at / kPage + (pages + 1) / 2) * kPage;
+            const std::string which = "write " + std::to_string(k + 1) + " of " + std::to_string(n);
             Bytes front = prefix;
-            applyDataOp(front, {op.at, Bytes(op.bytes.begin(), op.bytes.begin() + static_cast<std::ptrdiff_t>(half - op.at)), false});
-            add(front, "write " + std::to_string(k + 1) + " of " + std::to_string(n) + " cut after its first half");
+            applyDataOp(front, piece(op.at, half));
+            add(front, which + " cut after its first half");
             Bytes back = prefix;
-            applyDataOp(back, {firstBoundary, Bytes(op.bytes.begin() + static_cast<std::ptrdiff_t>(firstBoundary - op.at), op.bytes.end()), false});
-            add(back, "write " + std::to_string(k + 1) + " of " + std::to_string(n) + " without its first page");
+            applyDataOp(back, piece(firstBoundary, end));
+            add(back, which + " without its first page");
         }
         applyDataOp(prefix, op);
     }
@@ -395,7 +401,7 @@ inline void forEachCrashState(const Model& m, EntryOrder order, const std::funct
             applyEntryOp(base.entries, m.pending[i]);
             kept += (kept.empty() ? "" : "; ") + m.pending[i].what;
         }
-        base.how = "of " + std::to_string(m.pending.size()) + " pending folder entries kept: "
+        base.how = std::to_string(m.pending.size()) + " pending folder entries, kept: "
                    + (kept.empty() ? "none" : kept);
         std::set<int> named;
         for (const auto& [_, inode] : base.entries)
@@ -505,10 +511,10 @@ private:
         if (path.empty() || path[0] != '/') {
             std::string base = m_cwd;
             if (!dirArg.empty() && dirArg != "AT_FDCWD") {
-                const auto it = m_fds.find({c.pid, std::stoi(dirArg)});
-                if (it == m_fds.end() || it->second.inode != -1)
-                    return "?" + path; // relative to something outside the folder
-                base = m_root;
+                const auto it = m_paths.find({c.pid, std::stoi(dirArg)});
+                if (it == m_paths.end())
+                    throw TraceError("a path relative to a folder the trace did not open: " + shortLine(c));
+                base = it->second;
             }
             path = base + "/" + path;
         }
@@ -617,6 +623,9 @@ private:
 
         if (n == "open" || n == "openat" || n == "creat" || n == "openat2") {
             const bool at = n == "openat" || n == "openat2";
+            const std::string path = resolve(c, at ? a[0] : "", a[at ? 1 : 0]);
+            m_paths[{c.pid, static_cast<int>(c.result)}] = path;
+            m_fds.erase({c.pid, static_cast<int>(c.result)});
             const std::optional<std::string> name = nameOf(c, at ? a[0] : "", a[at ? 1 : 0]);
             if (!name)
                 return false;
@@ -651,11 +660,18 @@ private:
         }
         if (n == "close") {
             m_fds.erase({c.pid, std::stoi(a[0])});
+            m_paths.erase({c.pid, std::stoi(a[0])});
             return false;
         }
-        if (n == "dup" || n == "dup2" || n == "dup3" || (n == "fcntl" && a.size() > 1 && a[1].rfind("F_DUPFD", 0) == 0)) {
+        const bool dupFcntl = n == "fcntl" && a.size() > 1 && a[1].rfind("F_DUPFD", 0) == 0;
+        if (n == "dup" || n == "dup2" || n == "dup3" || dupFcntl) {
+            const int to = static_cast<int>(c.result);
+            m_fds.erase({c.pid, to});
+            m_paths.erase({c.pid, to});
             if (const Open* f = fdOf(c, a[0]))
-                m_fds[{c.pid, static_cast<int>(c.result)}] = *f;
+                m_fds[{c.pid, to}] = *f;
+            if (const auto it = m_paths.find({c.pid, std::stoi(a[0])}); it != m_paths.end())
+                m_paths[{c.pid, to}] = it->second;
             return false;
         }
         if (n == "lseek") {
@@ -785,7 +801,8 @@ private:
     std::string m_root;
     std::string m_cwd;
     Model m_model;
-    std::map<std::pair<int, int>, Open> m_fds;
+    std::map<std::pair<int, int>, Open> m_fds;          // descriptors of the folder and its files
+    std::map<std::pair<int, int>, std::string> m_paths; // every descriptor opened by a path
     std::vector<std::string> m_flushes;
 };
 
