@@ -573,6 +573,8 @@ private:
     {
         if (f.inode < 0)
             unmodelled(c, "a write to the folder");
+        if (bytes.size() < static_cast<std::uint64_t>(c.result))
+            throw TraceError("the trace shows fewer bytes than were written: " + shortLine(c));
         bytes.resize(static_cast<std::size_t>(c.result));
         std::uint64_t where = at ? *at : f.offset;
         if (!at && f.append)
@@ -709,6 +711,8 @@ private:
             } else {
                 return false;
             }
+            if (inode < 0)
+                unmodelled(c, "the folder truncated");
             m_model.inodes[static_cast<std::size_t>(inode)].pending.push_back({std::stoull(a[1]), {}, true});
             return true;
         }
