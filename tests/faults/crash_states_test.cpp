@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -168,6 +169,9 @@ struct Versions {
     Bytes before;
     Bytes after;
     std::vector<Bytes> held; // the savegame and each backup before the run
+    // Files besides the savegame and its backups that the recorded run left
+    // (a lock file, say): the next save may leave them too.
+    std::set<std::string> kept;
 };
 
 // What is wrong with one state; `final`: the program has returned.
@@ -297,7 +301,7 @@ Bytes editedFrom(const Bytes& bytes)
 
 // The next save and a restore from one crash state, each on a real folder;
 // what went wrong, or nothing.
-std::vector<std::string> nextSaveAndRestore(const CrashState& s)
+std::vector<std::string> nextSaveAndRestore(const CrashState& s, const Versions& v)
 {
     std::vector<std::string> wrong;
     const Files state = filesOf(s);
@@ -322,7 +326,7 @@ std::vector<std::string> nextSaveAndRestore(const CrashState& s)
             if (now[kSavegame] != editedFrom(savegame))
                 wrong.push_back("the next save did not write the edit over the savegame it found");
             for (const auto& [name, bytes] : now) {
-                if (name != kSavegame && !isBackupName(name))
+                if (name != kSavegame && !isBackupName(name) && v.kept.count(name) == 0)
                     wrong.push_back("the next save left " + name + " behind");
                 else if (isBackupName(name) && !among(whole, bytes))
                     wrong.push_back("after the next save, the backup " + name + " is no savegame the folder held");
@@ -409,6 +413,7 @@ void prepare(Prepared& p, const std::string& strace, const Scenario& s, const st
 {
     p.root = fs::canonical(p.dir.path()).string();
     const std::string file = p.root + "/" + kSavegame;
+    // ST3=12 then raises the Monk's Strength by two: the new file is longer.
     fixtures::demoSavegame().strength(3, 10).write(file);
     if (*s.before != '\0') {
         const Outcome o = run(withFile(s.before, file));
@@ -420,6 +425,9 @@ void prepare(Prepared& p, const std::string& strace, const Scenario& s, const st
     p.rec = record(strace, p.root, withFile(s.traced, file), fault);
     ASSERT_EQ(p.rec.outcome.code, 0) << p.rec.outcome.err;
     p.v.after = fixtures::readFile(file);
+    for (const auto& [name, _] : filesIn(p.root))
+        if (name != kSavegame && !isBackupName(name))
+            p.v.kept.insert(name);
     ASSERT_NE(p.v.after, p.v.before);
 }
 
@@ -454,7 +462,7 @@ TEST(CrashStates, EveryStateAPowerCutLeavesHoldsTheSavegameWholeAndTheNextSaveAn
             distinct.insert(f.distinct.begin(), f.distinct.end());
         }
         for (const auto& [sig, state] : distinct) {
-            const std::vector<std::string> wrong = nextSaveAndRestore(state);
+            const std::vector<std::string> wrong = nextSaveAndRestore(state, p.v);
             EXPECT_TRUE(wrong.empty()) << "from the state " << state.how << ":\n  " << testing::PrintToString(wrong);
         }
         std::cout << s.label << ": " << states << " states after a power cut, " << distinct.size()
