@@ -470,18 +470,19 @@ TEST(CrashStates, EveryStateAPowerCutLeavesHoldsTheSavegameWholeAndTheNextSaveAn
     }
 }
 
-// Each flush of a save taken out in turn: the program still says "Saved",
-// and the model must find a state that loses or tears a savegame. With the
-// folder's entries kept in order, a flush that only orders them (the backup
-// before the exchange) is not needed; in any order, every flush is, and a
-// file's own flush and the folder's last are needed either way.
-TEST(CrashStates, EachFlushOfASaveTakenOutLeavesAStateThatLosesASavegame)
+// Each flush of a save (and of a restore) taken out in turn: the program
+// still says it is done, and the model must find a state that loses or tears
+// a savegame. With the folder's entries kept in order, a flush that only
+// orders them (the backup before the exchange) is not needed; in any order,
+// every flush is, and a file's own flush and the folder's last are needed
+// either way.
+TEST(CrashStates, EachFlushTakenOutLeavesAStateThatLosesASavegame)
 {
     std::string why;
     const std::string strace = straceOrSkipReason(why);
     if (strace.empty())
         DUSKMOOR_SKIP(why);
-    for (const Scenario& s : {kScenarios[0], kScenarios[1]}) {
+    for (const Scenario& s : kScenarios) {
         SCOPED_TRACE(s.label);
         Prepared whole;
         prepare(whole, strace, s);
