@@ -25,6 +25,7 @@
 #include "tests/fixtures/files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,6 +33,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace crashstates {
@@ -388,6 +390,15 @@ inline std::vector<std::vector<bool>> entryChoices(std::size_t count, EntryOrder
     return out;
 }
 
+// A name of `inode`, for messages.
+inline std::string aNameOf(const Entries& entries, int inode)
+{
+    for (const auto& [name, i] : entries)
+        if (i == inode)
+            return name;
+    return "?";
+}
+
 // Every state a power cut at this moment can leave.
 inline void forEachCrashState(const Model& m, EntryOrder order, const std::function<void(const CrashState&)>& visit)
 {
@@ -421,7 +432,7 @@ inline void forEachCrashState(const Model& m, EntryOrder order, const std::funct
             CrashState s = base;
             for (std::size_t i = 0; i < torn.size(); ++i) {
                 s.bytes[torn[i]] = variants[i][pick[i]].first;
-                s.how += "; inode " + std::to_string(torn[i]) + ": " + variants[i][pick[i]].second;
+                s.how += "; " + aNameOf(base.entries, torn[i]) + ": " + variants[i][pick[i]].second;
             }
             visit(s);
             std::size_t i = 0;
