@@ -216,7 +216,7 @@ std::string signature(const CrashState& s, const Versions& v)
 struct Findings {
     std::vector<std::string> violations; // the first few, with the state
     std::size_t violating = 0;
-    std::size_t moments = 0;
+    Files end; // the folder once everything reached the disk
     std::size_t states = 0;
     std::map<std::string, CrashState> distinct; // whole states, by signature
     std::vector<std::string> flushes;           // what each fsync flushed
@@ -230,7 +230,9 @@ Findings explore(const std::string& root, const Snapshot& before, const std::vec
     replay.run(calls, [&](const crashstates::Model& m, const std::string& when) { moments.emplace_back(m, when); });
     Findings f;
     f.flushes = replay.flushes();
-    f.moments = moments.size();
+    const crashstates::Model& last = moments.back().first;
+    for (const auto& [name, inode] : last.current())
+        f.end[name] = last.currentBytes(inode);
     for (std::size_t i = 0; i < moments.size(); ++i) {
         crashstates::forEachCrashState(moments[i].first, order, [&](const CrashState& s) {
             ++f.states;
@@ -247,7 +249,6 @@ Findings explore(const std::string& root, const Snapshot& before, const std::vec
 }
 
 struct Recording {
-    std::string root;
     Snapshot before;
     std::vector<crashstates::Call> calls;
     Outcome outcome;
@@ -260,7 +261,6 @@ Recording record(const std::string& strace, const std::string& root, const std::
     const fixtures::TempDir logs;
     const std::string trace = logs.file("trace.txt");
     Recording r;
-    r.root = root;
     r.before = snapshot(root);
     r.outcome = run(args, fault, quoted(strace) + " -f -qq -xx -s 16777216 -o " + quoted(trace));
     r.calls = crashstates::parseTrace(readText(trace));
@@ -407,6 +407,7 @@ struct Prepared {
     std::string root;
     Recording rec;
     Versions v;
+    Files end; // the folder after the recorded run
 };
 
 void prepare(Prepared& p, const std::string& strace, const Scenario& s, const std::string& extraFault = "")
@@ -425,7 +426,8 @@ void prepare(Prepared& p, const std::string& strace, const Scenario& s, const st
     p.rec = record(strace, p.root, withFile(s.traced, file), fault);
     ASSERT_EQ(p.rec.outcome.code, 0) << p.rec.outcome.err;
     p.v.after = fixtures::readFile(file);
-    for (const auto& [name, _] : filesIn(p.root))
+    p.end = filesIn(p.root);
+    for (const auto& [name, _] : p.end)
         if (name != kSavegame && !isBackupName(name))
             p.v.kept.insert(name);
     ASSERT_NE(p.v.after, p.v.before);
@@ -456,8 +458,9 @@ TEST(CrashStates, EveryStateAPowerCutLeavesHoldsTheSavegameWholeAndTheNextSaveAn
             EXPECT_EQ(f.violating, 0u) << (order == EntryOrder::Kept ? "folder entries kept in order"
                                                                       : "folder entries kept in any order")
                                        << ", for example:\n  " << testing::PrintToString(f.violations);
-            // The trace must show the save's steps, or the model checked nothing.
-            EXPECT_GE(f.moments, 6u) << "too few changes of the folder in the trace";
+            // The replay must end where the real run did, or the model checked
+            // something else.
+            EXPECT_TRUE(f.end == p.end) << "the replay of the trace does not end with the folder's files";
             states += f.states;
             distinct.insert(f.distinct.begin(), f.distinct.end());
         }
@@ -506,6 +509,7 @@ TEST(CrashStates, EachFlushTakenOutLeavesAStateThatLosesASavegame)
             const Findings inOrder = explore(cut.root, cut.rec.before, cut.rec.calls, cut.v, EntryOrder::Kept);
             const Findings anyOrder = explore(cut.root, cut.rec.before, cut.rec.calls, cut.v, EntryOrder::Any);
             EXPECT_EQ(inOrder.flushes.size() + 1, flushes.size()) << "the flush was not taken out";
+            EXPECT_TRUE(inOrder.end == cut.end) << "the replay of the trace does not end with the folder's files";
             EXPECT_GT(anyOrder.violating, 0u) << "no state the model allows shows this flush is needed";
             if (flushes[i] == "file" || i == flushes.size() - 1 - lastOfFolder) {
                 EXPECT_GT(inOrder.violating, 0u) << "no state with the folder's entries kept in order needs it";
