@@ -1,6 +1,10 @@
 // Every state a power cut can leave during a real save and a real restore.
-// duskmoor-save runs under strace; its calls are replayed on a model of the
-// file system that keeps only what was flushed (crashstates.h), and after
+// duskmoor-save runs under strace, which sees every system call, whichever
+// library function makes it, with the bytes written; a preloaded logger
+// would miss the calls the C library makes inside itself. The calls are
+// replayed on a model of the file system that keeps only what was flushed
+// (crashstates.h), with the folder's entries kept in order and in any
+// order, and after
 // each call every state the model allows is checked: the savegame is the old
 // one or the new one, whole; every file under a backup's name is a whole
 // savegame; nothing the folder held before is lost; once the program has
@@ -313,8 +317,9 @@ std::vector<std::string> nextSaveAndRestore(const CrashState& s, const Versions&
                 wrong.push_back(after + " lost a savegame the folder held");
     };
     {
-        // The next save goes through from any state, cleans up what the cut
-        // save left, and keeps the savegame it found as a backup.
+        // The next save goes through from any state: each holds a whole
+        // savegame, no lock outlives its process, and what the cut save left
+        // is the next save's to clean up. It keeps what it found as a backup.
         const fixtures::TempDir dir;
         layOut(s, dir.path());
         const std::string file = quoted(dir.file(kSavegame));
@@ -343,8 +348,10 @@ std::vector<std::string> nextSaveAndRestore(const CrashState& s, const Versions&
         }
     }
     {
-        // A restore straight from the state puts back a whole backup, or is
-        // refused where no backup differs from the savegame, and changes nothing.
+        // A restore straight from the state puts back a whole backup. It may
+        // refuse, changing nothing and saying why, only where no backup
+        // differs from the savegame (a killed save's backup is the savegame
+        // itself): putting that back would restore nothing.
         const fixtures::TempDir dir;
         layOut(s, dir.path());
         const Outcome restored = run("restore " + quoted(dir.file(kSavegame)));
