@@ -8,7 +8,9 @@
 // flush taken out of the program, which a trace of its system calls no
 // longer shows. DUSKMOOR_GAME="renameat2:N:FILE" plays the
 // game saving by a rename of its own in the last moment before the N-th
-// renameat2: FILE is renamed onto that call's target first.
+// renameat2: FILE is renamed onto that call's target first; FILE "-" plays
+// the game removing it instead. Several, separated by commas, play several
+// saves of the game.
 
 #include <atomic>
 #include <cerrno>
@@ -174,11 +176,21 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
 {
     static std::atomic<long> calls{0};
     const long n = ++calls;
-    long gameAt = 0;
-    char game[4096] = {};
-    if (const char* asked = std::getenv("DUSKMOOR_GAME");
-        asked != nullptr && std::sscanf(asked, "renameat2:%ld:%4095[^\n]", &gameAt, game) == 2 && gameAt == n)
-        (void)next<int (*)(const char*, const char*)>("rename")(game, to);
+    for (const char* asked = std::getenv("DUSKMOOR_GAME"); asked != nullptr && *asked != '\0';) {
+        long gameAt = 0;
+        char game[4096] = {};
+        if (std::sscanf(asked, "renameat2:%ld:%4095[^,\n]", &gameAt, game) != 2)
+            break;
+        if (gameAt == n) {
+            if (std::strcmp(game, "-") == 0)
+                (void)::unlink(to);
+            else
+                (void)next<int (*)(const char*, const char*)>("rename")(game, to);
+        }
+        asked = std::strchr(asked, ',');
+        if (asked != nullptr)
+            ++asked;
+    }
     if (failsNow("renameat2"))
         return -1;
     return next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(fromDir, from, toDir, to, flags);

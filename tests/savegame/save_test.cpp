@@ -568,16 +568,18 @@ TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
     }
 }
 
-// A save killed between making its backup and its rename leaves a backup
-// that is a second name of the savegame. The next save makes a backup of its
-// own in its place, so that no backup changes with the savegame.
-TEST_F(SaveTest, ABackupLeftAsASecondNameOfTheSavegameIsReplaced)
+// A save killed between making its backup and its exchange leaves a backup
+// that is a second name of the savegame. The next save takes it as its own
+// backup rather than making one more of the same bytes; once the new
+// savegame is in place it no longer changes with the savegame.
+TEST_F(SaveTest, ABackupLeftAsASecondNameOfTheSavegameIsTheNextSavesBackup)
 {
     load(fixtures::demoSavegame());
     const std::string stale = savegame::backupName(path, 1800000000, 1);
     ASSERT_FALSE(platform::hardLink(path, stale));
     s.type("ST3", "12");
     const savegame::SaveResult r = s.WriteSavegame();
+    EXPECT_EQ(r.backupPath, stale);
     EXPECT_EQ(savegame::listBackups(path), std::vector<std::string>{r.backupPath});
     EXPECT_EQ(fixtures::readFile(r.backupPath), original);
     std::error_code ec;
