@@ -73,7 +73,11 @@ def main():
     if arguments[:1] == ["--needs-display"]:
         arguments.pop(0)
         if not os.environ.get("DISPLAY"):
-            print("drawn-text: skipped: the Windows platform under Wine needs an X display (DISPLAY)")
+            why = "the Windows platform under Wine needs an X display (DISPLAY)"
+            # Where every test must run (CI), one that cannot fails.
+            if os.environ.get("DUSKMOOR_REQUIRE_ALL") == "1":
+                sys.exit(f"drawn-text: DUSKMOOR_REQUIRE_ALL=1, but {why}")
+            print(f"drawn-text: skipped: {why}")
             sys.exit(77)
     if len(arguments) < 3:
         sys.exit("usage: drawn-text.py [--needs-display] OUT_DIR SAVEGAME PROGRAM [ARG...]")

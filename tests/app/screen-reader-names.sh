@@ -33,7 +33,7 @@ if [[ "${1:-}" == --session ]]; then
     "$editor" -platform xcb "$work/demo.sav" >"$work/editor.log" 2>&1 &
     pid=$!
     # pyatspi is Debian's package, for the system's Python.
-    if ! /usr/bin/python3 "$here/screen-reader-names.py"; then
+    if ! "${PYTHON3:-python3}" "$here/screen-reader-names.py"; then
         sed 's/^/editor: /' "$work/editor.log" >&2
         exit 1
     fi

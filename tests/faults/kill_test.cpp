@@ -6,8 +6,10 @@
 // DUSKMOOR_KILLS sets the number of kills (default 40); the test prints how
 // many landed in each stage of the save and what they left. DUSKMOOR_SEED
 // repeats the moments of an earlier run (a failure prints its seed); without
-// it the test picks one. A machine too busy to place its kills within the
-// saves skips the test with a note rather than failing it.
+// it the test picks one. Every other kill is paced by the save itself: the
+// save stops at a step between two of its calls and the kill comes then, so
+// that a busy machine, whose kills by the clock may all come too late, still
+// lands every one of those.
 
 #ifndef _WIN32 // forks, mounts and signals: POSIX only
 
@@ -55,8 +57,10 @@ struct SaveInChild {
 };
 
 // Forks a child that loads the savegame, raises the Monk's Strength by two
-// and the Fighter's experience, says it is ready, and saves.
-SaveInChild startSave(const std::string& path, int monkStrength, volatile int* steps)
+// and the Fighter's experience, says it is ready, and saves. With `holdAt`,
+// the save says so when it reaches that step and waits there for its kill.
+SaveInChild startSave(const std::string& path, int monkStrength, volatile int* steps,
+                      std::optional<savegame::ReplaceStep> holdAt = std::nullopt)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -69,6 +73,18 @@ SaveInChild startSave(const std::string& path, int monkStrength, volatile int* s
         sheet::typeAndLeave(*s.sheet.find("ST3"), std::to_string(monkStrength + 2));
         sheet::typeAndLeave(*s.sheet.find("EP1"), "999");
         *steps = 0;
+        const int out = fds[1];
+        savegame::ReplaceHook hold = [holdAt, out](savegame::ReplaceStep step) {
+            if (holdAt && step == *holdAt) {
+                const char held = 'h';
+                if (::write(out, &held, 1) != 1)
+                    ::_exit(5);
+                for (;;)
+                    ::pause();
+            }
+            return std::error_code{};
+        };
+        s.setReplaceHook(hold);
         const char ready = 'r';
         if (::write(fds[1], &ready, 1) != 1)
             ::_exit(3);
@@ -83,10 +99,17 @@ SaveInChild startSave(const std::string& path, int monkStrength, volatile int* s
     return {pid, fds[0]};
 }
 
-bool waitReady(const SaveInChild& run)
+// Waits for the child's word `what`: 'r' ready, 'h' held at its step.
+// False where it ended without it.
+bool waitFor(const SaveInChild& run, char what)
 {
     char c = 0;
-    const bool ok = ::read(run.readFd, &c, 1) == 1;
+    return ::read(run.readFd, &c, 1) == 1 && c == what;
+}
+
+bool waitReady(const SaveInChild& run)
+{
+    const bool ok = waitFor(run, 'r');
     ::close(run.readFd);
     return ok;
 }
@@ -169,17 +192,35 @@ TEST(Kill, AtRandomMomentsOfALargeSave)
     std::uniform_int_distribution<long long> delay(
         0, std::chrono::duration_cast<std::chrono::microseconds>(quickest).count());
 
+    // The steps a save can be held at, each between two of its calls.
+    const savegame::ReplaceStep holds[] = {
+        savegame::ReplaceStep::Locked,      savegame::ReplaceStep::Written,     savegame::ReplaceStep::Flushed,
+        savegame::ReplaceStep::BackedUp,    savegame::ReplaceStep::BeforeCheck, savegame::ReplaceStep::Placing,
+        savegame::ReplaceStep::Replaced,
+    };
+    // The paced kills take the steps in turn, from one the seed picks.
+    const std::size_t firstHold = std::uniform_int_distribution<std::size_t>(0, std::size(holds) - 1)(random);
+
     std::map<int, int> atStep;       // kills by the progress step the save had reached
     std::map<std::string, int> left; // what the kills left on disk
     const int wanted = killsWanted();
     int kills = 0;
     int late = 0; // the save had ended before the signal came
-    while (kills < wanted && late < 2 * wanted) {
+    for (int round = 0; kills < wanted; ++round) {
         restore();
         *steps = -1;
-        const SaveInChild run = startSave(path, b.strengthOf(3), steps);
-        ASSERT_TRUE(waitReady(run));
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        const bool paced = round % 2 == 0;
+        const std::optional<savegame::ReplaceStep> holdAt =
+            paced ? std::optional(holds[(firstHold + static_cast<std::size_t>(round / 2)) % std::size(holds)])
+                  : std::nullopt;
+        const SaveInChild run = startSave(path, b.strengthOf(3), steps, holdAt);
+        ASSERT_TRUE(waitFor(run, 'r'));
+        if (paced) {
+            ASSERT_TRUE(waitFor(run, 'h')) << "the save ended before the step it was to be held at";
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        }
+        ::close(run.readFd);
         ::kill(run.pid, SIGKILL);
         const int status = reap(run.pid);
         if (!WIFSIGNALED(status)) {
@@ -240,13 +281,12 @@ TEST(Kill, AtRandomMomentsOfALargeSave)
         std::cout << "[ kills    ]   " << n << " left " << what << '\n';
     EXPECT_EQ(left.count("TORN"), 0u);
     EXPECT_EQ(left.count("AN INCOMPLETE BACKUP"), 0u);
-    // What the kills that landed left was checked above; too few landed to
-    // call the run a pass.
-    if (kills < wanted)
-        GTEST_SKIP() << "this machine could not place its kills within the saves: " << kills << " of " << wanted
-                     << " landed, " << late << " signals came after the save had ended (a busy machine or a "
-                     << "save slower than the " << std::chrono::duration_cast<std::chrono::milliseconds>(quickest).count()
-                     << " ms measured at the start); seed " << *seed;
+    // Where the paced kills went through every step, both ends of the save
+    // were reached: the old savegame left, and the new one.
+    if (static_cast<std::size_t>(wanted) >= 2 * std::size(holds)) {
+        EXPECT_GT(left["the old savegame"], 0);
+        EXPECT_GT(left["the new savegame"], 0);
+    }
 }
 
 } // namespace

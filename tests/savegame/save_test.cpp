@@ -1,4 +1,5 @@
 #include "tests/fixtures/demo.h"
+#include "tests/fixtures/skip.h"
 #include "tests/savegame/session.h"
 
 #include "base/errors.h"
@@ -529,7 +530,11 @@ TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
             std::filesystem::remove(b);
             std::filesystem::remove(kept);
             if (ec) {
-                std::cout << "skipped: this file system neither exchanges names nor keeps a replaced file\n";
+                // A file system that can do neither has its last look by
+                // path; the cases before the last look cover it.
+                if (fixtures::requireAll())
+                    ADD_FAILURE() << "DUSKMOOR_REQUIRE_ALL=1, but this file system neither exchanges names nor "
+                                     "keeps a replaced file";
                 continue;
             }
         }
