@@ -1,5 +1,7 @@
 #include "app/pagelayout.h"
 
+#include "savegame/layout.h"
+
 namespace app {
 namespace {
 
@@ -85,13 +87,13 @@ const std::array<LayoutGroup, 4> kGroups{{
 }};
 
 const std::array<CharacterPage, 4> kPages{{
-    {1, "Abenteurer", "Fighter", "PicA", ":/fighter.png", {"Werte", "Koerper", "Geist", "Kampf"},
+    {1, "Abenteurer", savegame::kCharacters[0].name, "PicA", ":/fighter.png", {"Werte", "Koerper", "Geist", "Kampf"},
      {1, 2, 65, 66, 73, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 14, 16}},
-    {2, "Dieb", "Thief", "PicD", ":/thief.png", {"GroupBox1", "GroupBox4", "GroupBox7", "GroupBox10"},
+    {2, "Dieb", savegame::kCharacters[1].name, "PicD", ":/thief.png", {"GroupBox1", "GroupBox4", "GroupBox7", "GroupBox10"},
      {17, 18, 67, 68, 74, 23, 24, 25, 26, 27, 38, 39, 40, 41, 42, 53, 55, 54, 56}},
-    {3, "Moench", "Monk", "PicM", ":/monk.png", {"GroupBox2", "GroupBox5", "GroupBox8", "GroupBox11"},
+    {3, "Moench", savegame::kCharacters[2].name, "PicM", ":/monk.png", {"GroupBox2", "GroupBox5", "GroupBox8", "GroupBox11"},
      {19, 20, 69, 70, 75, 28, 29, 30, 31, 32, 43, 44, 45, 46, 47, 57, 59, 58, 60}},
-    {4, "Zauberkundige", "Mage", "PicZ", ":/mage.png", {"GroupBox3", "GroupBox6", "GroupBox9", "GroupBox12"},
+    {4, "Zauberkundige", savegame::kCharacters[3].name, "PicZ", ":/mage.png", {"GroupBox3", "GroupBox6", "GroupBox9", "GroupBox12"},
      {21, 22, 71, 72, 76, 33, 34, 35, 36, 37, 48, 49, 50, 51, 52, 61, 63, 62, 64}},
 }};
 
@@ -107,8 +109,8 @@ constexpr std::array kCompanionItems{
 };
 
 const std::array<CompanionBox, 2> kCompanionBoxes{{
-    {5, "GroupBox13", "Hadro", {8, 8, 97, 120}},
-    {6, "GroupBox14", "Venka", {8, 136, 97, 120}},
+    {5, "GroupBox13", savegame::kCharacters[4].name, {8, 8, 97, 120}},
+    {6, "GroupBox14", savegame::kCharacters[5].name, {8, 136, 97, 120}},
 }};
 
 } // namespace

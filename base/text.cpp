@@ -112,4 +112,16 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
         && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return foldAscii(x) == foldAscii(y); });
 }
 
+std::string quoted(std::string_view text)
+{
+    // Appended, not prepended: GCC 12 at -O3 takes "'" + std::string for an
+    // overlapping copy and stops a -Werror build.
+    std::string q;
+    q.reserve(text.size() + 2);
+    q += '\'';
+    q.append(text);
+    q += '\'';
+    return q;
+}
+
 } // namespace base

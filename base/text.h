@@ -36,6 +36,9 @@ constexpr int hexDigit(char c)
 // the cursor, change colours or garble the line.
 std::string printable(const std::string& text);
 
+// A file name or a typed text as messages quote it: 'SAVE3.sav'.
+std::string quoted(std::string_view text);
+
 // Equal when they differ only in the case of ASCII letters.
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -46,7 +46,7 @@ struct Edit {
 
 std::string withFile(const std::string& message, const std::string& file)
 {
-    return message.find(file) == std::string::npos ? "'" + file + "': " + message : message;
+    return message.find(file) == std::string::npos ? base::quoted(file) + ": " + message : message;
 }
 
 std::string messageOf(const base::Error& e)
@@ -326,7 +326,7 @@ int main(int argc, char** argv)
     for (const std::string& e : edits) {
         const auto eq = e.find('=');
         if (eq == std::string::npos)
-            return usage("'" + e + "' is not NAME=VALUE");
+            return usage(base::quoted(e) + " is not NAME=VALUE");
         const std::string name = e.substr(0, eq);
         const auto resolved = cli::resolveFieldName(name);
         if (const auto* refusal = std::get_if<cli::Refusal>(&resolved))
@@ -336,7 +336,7 @@ int main(int argc, char** argv)
         if (def.readOnly)
             return usage(name + " is read-only: " + cli::describeField(def) + " only shows 0; nothing was written");
         if (!sheet::isTypable(ed.value, def.maxLength, false))
-            return usage("'" + ed.value + "' cannot be typed into " + name + " (" + cli::describeField(def)
+            return usage(base::quoted(ed.value) + " cannot be typed into " + name + " (" + cli::describeField(def)
                          + "): it takes digits, '-', '.' and 'E' (or 'e'), at most " + std::to_string(def.maxLength)
                          + "; nothing was written");
         parsed.push_back(ed);

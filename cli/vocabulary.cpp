@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "vocabulary.h"
 
 #include "savegame/layout.h"
@@ -10,6 +11,8 @@
 
 namespace cli {
 namespace {
+
+using base::quoted;
 
 std::string upper(std::string_view text)
 {
@@ -71,16 +74,6 @@ std::string preferredName(const sheet::StatDef& stat, int slot)
     if (formerMeaning(stat.name) != nullptr)
         return std::string(savegame::characterName(slot)) + "." + std::string(stat.name);
     return std::string(stat.name) + std::to_string(slot);
-}
-
-// Appended, not prepended: GCC 12 at -O3 takes "'" + std::string for an
-// overlapping copy and stops a -Werror build.
-std::string quoted(std::string_view text)
-{
-    std::string q(1, '\'');
-    q.append(text);
-    q += '\'';
-    return q;
 }
 
 std::variant<int, Refusal> fieldOf(const sheet::StatDef& stat, int slot, std::string_view name)

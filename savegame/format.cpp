@@ -1,5 +1,7 @@
 #include "savegame/format.h"
 
+#include "base/text.h"
+
 #include "sheet/fieldtable.h"
 
 #include <algorithm>
@@ -43,8 +45,7 @@ std::size_t checkRecordInImage(std::int32_t position, int slot, std::size_t size
 
 const char* characterName(int slot)
 {
-    static constexpr std::array<const char*, 6> names{"Fighter", "Thief", "Monk", "Mage", "Hadro", "Venka"};
-    return names.at(static_cast<std::size_t>(slot - 1));
+    return kCharacters.at(static_cast<std::size_t>(slot - 1)).name;
 }
 
 std::string possessive(int slot)
@@ -64,14 +65,7 @@ std::string nameOfSource(std::string_view fileName)
 {
     if (fileName.empty())
         return "the savegame";
-    // Appended rather than added up: GCC 12 at -O3 sees a false overlap in
-    // "'" + std::string(...).
-    std::string quoted;
-    quoted.reserve(fileName.size() + 2);
-    quoted += '\'';
-    quoted += fileName;
-    quoted += '\'';
-    return quoted;
+    return base::quoted(fileName);
 }
 
 // ------------------------------------------------------------------ values

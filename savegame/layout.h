@@ -75,6 +75,23 @@ inline std::span<const RecordField> recordFields(int slot)
     return kCompanionRecordFields;
 }
 
+// The six characters, in slot order: the name the player knows each by,
+// which the window, the command line and every message use, and the name
+// the savegame holds at the start of its record, which a load searches for.
+struct Character {
+    const char* name;
+    const char* searchName;
+};
+
+inline constexpr std::array<Character, 6> kCharacters{{
+    {"Fighter", "galvek"},
+    {"Thief", "tessel"},
+    {"Monk", "brega"},
+    {"Mage", "MIRELA"},
+    {"Hadro", "hadro"},
+    {"Venka", "venka"},
+}};
+
 const char* characterName(int slot); // "Fighter", ..., "Hadro", "Venka"
 
 } // namespace savegame

@@ -11,6 +11,7 @@
 //   6. finish      the folder flushed, old backups pruned
 // Each step is a member of Save below, under the same name.
 
+#include "base/text.h"
 #include "platform/filepieces.h"
 #include "platform/paths.h"
 #include "platform/place.h"
@@ -36,7 +37,7 @@ constexpr int kPutBackRounds = 16;
 class Save {
 public:
     Save(const std::string& given, Pieces content, const ReplaceOptions& options)
-        : m_given(given), m_path(platform::linkTarget(given)), m_label("'" + given + "'"), m_content(content),
+        : m_given(given), m_path(platform::linkTarget(given)), m_label(base::quoted(given)), m_content(content),
           m_options(options), m_now(options.now != 0 ? options.now : std::time(nullptr))
     {
     }
@@ -365,7 +366,7 @@ private:
         const platform::FileId atEnd = platform::idOf(m_path, endError);
         std::string keptText;
         for (const std::string& k : kept)
-            keptText += (keptText.empty() ? "" : ", ") + ("'" + k + "'");
+            keptText += (keptText.empty() ? "" : ", ") + base::quoted(k);
         const std::string keptNote = kept.empty() ? "" : " The game's earlier save is kept as " + keptText + ".";
         if (endError == std::errc::no_such_file_or_directory)
             throw FileAccessError("Cannot save " + m_label + ": the game removed it while it was saved" + kNothing + "."

@@ -1,5 +1,7 @@
 #include "savegame/session.h"
 
+#include "base/text.h"
+
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "savegame/backup.h"
@@ -40,7 +42,7 @@ void Session::release()
 
 std::string Session::fileLabel() const
 {
-    return "'" + m_globals.SaveFileName + "'";
+    return base::quoted(m_globals.SaveFileName);
 }
 
 // ---------------------------------------------------------------- loading

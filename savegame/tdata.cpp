@@ -4,16 +4,10 @@
 
 namespace savegame {
 
-namespace {
-
-constexpr std::array<const char*, 6> kSearchNames{"galvek", "tessel", "brega", "MIRELA", "hadro", "venka"};
-
-} // namespace
-
 TData::TData()
 {
     for (int k = 1; k <= 6; ++k)
-        FSearchNames[k] = kSearchNames[static_cast<std::size_t>(k - 1)];
+        FSearchNames[k] = kCharacters[static_cast<std::size_t>(k - 1)].searchName;
 }
 
 std::string TData::title() const
