@@ -1,6 +1,6 @@
 #include "app/savefolders.h"
 
-#include "savegame/installations.h"
+#include "discovery/installations.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -50,12 +50,12 @@ void relabel(QAbstractItemModel* model, const QList<SavePlace>& places)
 
 SaveFolders findSaveFolders()
 {
-    const savegame::Discovery found = savegame::discoverInstallations();
+    const discovery::Discovery found = discovery::discoverInstallations();
     SaveFolders folders;
-    for (const savegame::Installation& inst : found.installations)
+    for (const discovery::Installation& inst : found.installations)
         folders.places.push_back({QString::fromStdString(inst.saveFolder), QString::fromStdString(inst.label)});
     const QString last = settings().value(QLatin1String(kLastFolderKey)).toString();
-    if (const std::optional<std::string> start = savegame::startFolder(found.installations, last.toStdString()))
+    if (const std::optional<std::string> start = discovery::startFolder(found.installations, last.toStdString()))
         folders.start = QString::fromStdString(*start);
     return folders;
 }

@@ -7,7 +7,7 @@
 #include "app/pagelayout.h"
 #include "app/pictures.h"
 #include "app/windowfont.h"
-#include "savegame/installfolder.h"
+#include "discovery/installfolder.h"
 #include "platform/paths.h"
 #include "savegame/text.h"
 
@@ -430,7 +430,7 @@ void TEditor::LadenClick()
     leaveTypedFields();
     Fortschritt->setValue(Fortschritt->minimum());
     // A registry value that is not text is an error of its own, as ever.
-    (void)savegame::savegameFolder();
+    (void)discovery::savegameFolder();
     SaveFolders folders = findSaveFolders();
     if (!folders.start.isEmpty())
         m_initialFolder = folders.start;

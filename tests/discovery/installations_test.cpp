@@ -3,7 +3,7 @@
 // give; the rule that picks the open dialog's start folder; VirtualStore paths.
 
 #include "platform/paths.h"
-#include "savegame/installations.h"
+#include "discovery/installations.h"
 #include "tests/fixtures/savegamebuilder.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using savegame::Installation;
-using savegame::Source;
+using discovery::Installation;
+using discovery::Source;
 
 namespace {
 
@@ -217,10 +217,10 @@ std::vector<HomeCase> homeCases()
     };
 }
 
-std::string looked(const savegame::Discovery& d)
+std::string looked(const discovery::Discovery& d)
 {
     std::string text;
-    for (const savegame::PlaceLooked& p : d.looked)
+    for (const discovery::PlaceLooked& p : d.looked)
         text += p.place + ": " + p.outcome + "\n";
     return text;
 }
@@ -239,10 +239,10 @@ TEST(Installations, HomeFolders)
         const fs::path home = platform::toPath(dir.path()) / "home Ü";
         fs::create_directories(home);
         c.build(home);
-        savegame::DiscoveryOptions options;
+        discovery::DiscoveryOptions options;
         options.home = platform::fromPath(home);
         options.currentPrefix = platform::fromPath(home / ".wine");
-        const savegame::Discovery found = savegame::discoverInstallations(options);
+        const discovery::Discovery found = discovery::discoverInstallations(options);
         const std::string notes = looked(found);
         SCOPED_TRACE(notes);
         ASSERT_EQ(found.installations.size(), c.found.size());
@@ -259,7 +259,7 @@ TEST(Installations, HomeFolders)
         for (const std::string& note : c.notes)
             EXPECT_NE(notes.find(note), std::string::npos) << note;
         // Every place that gave nothing says why.
-        for (const savegame::PlaceLooked& p : found.looked)
+        for (const discovery::PlaceLooked& p : found.looked)
             EXPECT_FALSE(p.outcome.empty()) << p.place;
     }
 }
@@ -278,7 +278,7 @@ TEST(Installations, SavegamesNewestFirst)
     save("SAVE3.sav.20261215T032405Z-1.bak", 5, 0);
     save("notes.txt", 5, 0);
     fs::create_directory(folder / "DIR.sav");
-    const std::vector<savegame::SavegameFile> files = savegame::savegamesIn(dir.path());
+    const std::vector<discovery::SavegameFile> files = discovery::savegamesIn(dir.path());
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(files[0].name, "save2.SAV");
     EXPECT_EQ(files[0].size, 20u);
@@ -293,13 +293,13 @@ TEST(Installations, SavegamesNewestFirst)
 TEST(Installations, VirtualStoreTwin)
 {
     const std::string appData = "C:\\Users\\Ümit\\AppData\\Local";
-    EXPECT_EQ(savegame::virtualStoreTwin(appData, "C:\\Program Files (x86)\\Duskmoor\\SAVE"),
+    EXPECT_EQ(discovery::virtualStoreTwin(appData, "C:\\Program Files (x86)\\Duskmoor\\SAVE"),
               "C:\\Users\\Ümit\\AppData\\Local\\VirtualStore\\Program Files (x86)\\Duskmoor\\SAVE");
-    EXPECT_EQ(savegame::virtualStoreTwin(appData + "\\", "d:/Games/SAVE"),
+    EXPECT_EQ(discovery::virtualStoreTwin(appData + "\\", "d:/Games/SAVE"),
               "C:\\Users\\Ümit\\AppData\\Local\\VirtualStore\\Games\\SAVE");
-    EXPECT_EQ(savegame::virtualStoreTwin(appData, "\\\\server\\share\\SAVE"), std::nullopt);
-    EXPECT_EQ(savegame::virtualStoreTwin(appData, "Games\\SAVE"), std::nullopt);
-    EXPECT_EQ(savegame::virtualStoreTwin("", "C:\\Games\\SAVE"), std::nullopt);
+    EXPECT_EQ(discovery::virtualStoreTwin(appData, "\\\\server\\share\\SAVE"), std::nullopt);
+    EXPECT_EQ(discovery::virtualStoreTwin(appData, "Games\\SAVE"), std::nullopt);
+    EXPECT_EQ(discovery::virtualStoreTwin("", "C:\\Games\\SAVE"), std::nullopt);
 }
 
 TEST(Installations, StartFolder)
@@ -335,6 +335,6 @@ TEST(Installations, StartFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(savegame::startFolder(c.found, c.lastLoaded), c.start);
+        EXPECT_EQ(discovery::startFolder(c.found, c.lastLoaded), c.start);
     }
 }

@@ -1,14 +1,14 @@
 // The readers of the launchers' settings files, on texts written from the
 // formats' public descriptions.
 
-#include "savegame/launcherfiles.h"
+#include "discovery/launcherfiles.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using savegame::KeyedValue;
+using discovery::KeyedValue;
 
 namespace {
 
@@ -59,14 +59,14 @@ TEST(LauncherFiles, Vdf)
         SCOPED_TRACE(c.name);
         if (c.error != nullptr) {
             try {
-                savegame::readVdf(c.text);
+                discovery::readVdf(c.text);
                 ADD_FAILURE() << "no error";
-            } catch (const savegame::LauncherFileError& e) {
+            } catch (const discovery::LauncherFileError& e) {
                 EXPECT_STREQ(e.what(), c.error);
             }
             continue;
         }
-        EXPECT_EQ(flat(savegame::readVdf(c.text)), c.values);
+        EXPECT_EQ(flat(discovery::readVdf(c.text)), c.values);
     }
 }
 
@@ -75,7 +75,7 @@ TEST(LauncherFiles, VdfNestedTooDeep)
     std::string text;
     for (int i = 0; i < 100000; ++i)
         text += "\"a\" {";
-    EXPECT_THROW(savegame::readVdf(text), savegame::LauncherFileError);
+    EXPECT_THROW(discovery::readVdf(text), discovery::LauncherFileError);
 }
 
 TEST(LauncherFiles, Yaml)
@@ -108,22 +108,22 @@ TEST(LauncherFiles, Yaml)
         SCOPED_TRACE(c.name);
         if (c.error != nullptr) {
             try {
-                savegame::readYamlMappings(c.text);
+                discovery::readYamlMappings(c.text);
                 ADD_FAILURE() << "no error";
-            } catch (const savegame::LauncherFileError& e) {
+            } catch (const discovery::LauncherFileError& e) {
                 EXPECT_STREQ(e.what(), c.error);
             }
             continue;
         }
-        EXPECT_EQ(flat(savegame::readYamlMappings(c.text)), c.values);
+        EXPECT_EQ(flat(discovery::readYamlMappings(c.text)), c.values);
     }
 }
 
 TEST(LauncherFiles, FindValueIgnoresCase)
 {
-    const std::vector<KeyedValue> values = savegame::readYamlMappings("Game:\n  Prefix: /p\nprefix: /q\n");
-    ASSERT_NE(savegame::findValue(values, {"game", "prefix"}), nullptr);
-    EXPECT_EQ(*savegame::findValue(values, {"game", "prefix"}), "/p");
-    EXPECT_EQ(*savegame::findValue(values, {"PREFIX"}), "/q");
-    EXPECT_EQ(savegame::findValue(values, {"game"}), nullptr);
+    const std::vector<KeyedValue> values = discovery::readYamlMappings("Game:\n  Prefix: /p\nprefix: /q\n");
+    ASSERT_NE(discovery::findValue(values, {"game", "prefix"}), nullptr);
+    EXPECT_EQ(*discovery::findValue(values, {"game", "prefix"}), "/p");
+    EXPECT_EQ(*discovery::findValue(values, {"PREFIX"}), "/q");
+    EXPECT_EQ(discovery::findValue(values, {"game"}), nullptr);
 }
