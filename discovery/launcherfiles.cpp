@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace discovery {
 namespace {
@@ -174,68 +176,175 @@ bool plainIsNotText(std::string_view v)
     return !digits.empty() && digits.find_first_not_of("0123456789_") == std::string_view::npos;
 }
 
+// The first document of a YAML text as a tree, read through libyaml's
+// events, which tell a plain value from a quoted one and carry the tags.
 class YamlDocument {
 public:
     explicit YamlDocument(std::string_view text)
     {
         yaml_parser_initialize(&m_parser);
         yaml_parser_set_input_string(&m_parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-        if (!yaml_parser_load(&m_parser, &m_document)) {
-            const std::string problem = m_parser.problem != nullptr ? m_parser.problem : "not YAML";
-            const std::size_t line = m_parser.problem_mark.line + 1;
+        try {
+            Event event = next();
+            if (event->type == YAML_STREAM_START_EVENT)
+                event = next();
+            if (event->type == YAML_DOCUMENT_START_EVENT)
+                m_root = node(next(), 0);
+        } catch (...) {
             yaml_parser_delete(&m_parser);
-            failAt(line, problem);
+            throw;
         }
     }
     YamlDocument(const YamlDocument&) = delete;
     YamlDocument& operator=(const YamlDocument&) = delete;
-    ~YamlDocument()
-    {
-        yaml_document_delete(&m_document);
-        yaml_parser_delete(&m_parser);
-    }
+    ~YamlDocument() { yaml_parser_delete(&m_parser); }
 
     std::vector<KeyedValue> values()
     {
         std::vector<std::string> keys;
-        if (yaml_node_t* root = yaml_document_get_root_node(&m_document))
-            walk(root, keys);
+        if (m_root)
+            walk(*m_root, keys);
         return std::move(m_values);
     }
 
 private:
-    // Aliases may point at one mapping many times over; a file of a few
-    // kilobytes has a few hundred values.
+    // Aliases may point at one mapping many times over; a launcher's file
+    // has a few hundred values.
     static constexpr std::size_t kMaxValues = 100000;
 
-    void walk(yaml_node_t* node, std::vector<std::string>& keys)
+    struct EventDeleter {
+        void operator()(yaml_event_t* e) const
+        {
+            yaml_event_delete(e);
+            delete e;
+        }
+    };
+    using Event = std::unique_ptr<yaml_event_t, EventDeleter>;
+
+    struct Node {
+        yaml_event_type_t kind = YAML_SCALAR_EVENT; // scalar, mapping or sequence start
+        std::string value;
+        bool text = false;
+        bool plain = false;
+        std::vector<std::pair<std::size_t, std::size_t>> pairs; // a mapping's keys and values
+    };
+
+    Event next()
     {
-        if (node->type != YAML_MAPPING_NODE)
+        Event event(new yaml_event_t{});
+        if (!yaml_parser_parse(&m_parser, event.get())) {
+            const std::string problem = m_parser.problem != nullptr ? m_parser.problem : "not YAML";
+            failAt(m_parser.problem_mark.line + 1, problem);
+        }
+        return event;
+    }
+
+    static std::string_view text(const yaml_char_t* s)
+    {
+        return s == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(s));
+    }
+
+    // A value is text when tagged so ("!" or "!!str"); untagged, a quoted or
+    // block value is, and a plain one unless it reads as null, a truth value
+    // or a number.
+    static bool isText(const yaml_event_t& e)
+    {
+        const std::string_view tag = text(e.data.scalar.tag);
+        if (!tag.empty())
+            return tag == "!" || tag == YAML_STR_TAG;
+        const std::string_view value(reinterpret_cast<const char*>(e.data.scalar.value), e.data.scalar.length);
+        return e.data.scalar.style != YAML_PLAIN_SCALAR_STYLE || !plainIsNotText(value);
+    }
+
+    // The node that `event` starts, with all it holds; its index in m_nodes.
+    std::size_t node(Event event, std::size_t depth)
+    {
+        const std::size_t line = event->start_mark.line + 1;
+        if (depth > kMaxDepth)
+            failAt(line, "nested too deep");
+        if (++m_count > kMaxValues)
+            failAt(line, "more than " + std::to_string(kMaxValues) + " values");
+        std::string_view anchor;
+        std::size_t index = m_nodes.size();
+        switch (event->type) {
+        case YAML_ALIAS_EVENT: {
+            const auto it = m_anchors.find(std::string(text(event->data.alias.anchor)));
+            if (it == m_anchors.end())
+                failAt(line, "an alias of no anchor");
+            return it->second;
+        }
+        case YAML_SCALAR_EVENT: {
+            anchor = text(event->data.scalar.anchor);
+            Node n;
+            n.value.assign(reinterpret_cast<const char*>(event->data.scalar.value), event->data.scalar.length);
+            n.text = isText(*event);
+            n.plain = event->data.scalar.style == YAML_PLAIN_SCALAR_STYLE && text(event->data.scalar.tag).empty();
+            m_nodes.push_back(std::move(n));
+            break;
+        }
+        case YAML_SEQUENCE_START_EVENT:
+        case YAML_MAPPING_START_EVENT: {
+            const bool mapping = event->type == YAML_MAPPING_START_EVENT;
+            anchor = text(mapping ? event->data.mapping_start.anchor : event->data.sequence_start.anchor);
+            m_nodes.push_back(Node{event->type, {}, false, false, {}});
+            if (!anchor.empty())
+                m_anchors[std::string(anchor)] = index;
+            const yaml_event_type_t end = mapping ? YAML_MAPPING_END_EVENT : YAML_SEQUENCE_END_EVENT;
+            for (Event child = next(); child->type != end; child = next()) {
+                const std::size_t key = node(std::move(child), depth + 1);
+                if (!mapping)
+                    continue;
+                const std::size_t value = node(next(), depth + 1);
+                m_nodes[index].pairs.emplace_back(key, value);
+            }
+            return index;
+        }
+        default: failAt(line, "not a YAML value");
+        }
+        if (!anchor.empty())
+            m_anchors[std::string(anchor)] = index;
+        return index;
+    }
+
+    void walk(std::size_t index, std::vector<std::string>& keys)
+    {
+        if (m_nodes[index].kind != YAML_MAPPING_START_EVENT)
             return;
         if (keys.size() > kMaxDepth)
-            failAt(node->start_mark.line + 1, "mappings nested too deep");
-        for (yaml_node_pair_t* pair = node->data.mapping.pairs.start; pair < node->data.mapping.pairs.top; ++pair) {
-            yaml_node_t* key = yaml_document_get_node(&m_document, pair->key);
-            yaml_node_t* value = yaml_document_get_node(&m_document, pair->value);
-            if (key == nullptr || value == nullptr || key->type != YAML_SCALAR_NODE)
-                continue;
-            if (++m_visited > kMaxValues)
-                failAt(node->start_mark.line + 1, "more than " + std::to_string(kMaxValues) + " values");
-            keys.emplace_back(reinterpret_cast<const char*>(key->data.scalar.value), key->data.scalar.length);
-            if (value->type == YAML_MAPPING_NODE) {
-                walk(value, keys);
-            } else if (value->type == YAML_SCALAR_NODE) {
-                const std::string_view text(reinterpret_cast<const char*>(value->data.scalar.value), value->data.scalar.length);
-                if (value->data.scalar.style != YAML_PLAIN_SCALAR_STYLE || !plainIsNotText(text))
-                    m_values.push_back({keys, std::string(text)});
+            throw LauncherFileError("mappings nested too deep");
+        // Keys of its own first, then those merged in with "<<", which
+        // give way to them.
+        for (const bool merged : {false, true}) {
+            for (const auto& [key, value] : m_nodes[index].pairs) {
+                if (++m_visited > kMaxValues)
+                    throw LauncherFileError("more than " + std::to_string(kMaxValues) + " values");
+                const Node& k = m_nodes[key];
+                const bool merge = k.kind == YAML_SCALAR_EVENT && k.plain && k.value == "<<";
+                if (merge != merged)
+                    continue;
+                if (merge) {
+                    walk(value, keys);
+                    continue;
+                }
+                if (k.kind != YAML_SCALAR_EVENT)
+                    continue;
+                keys.push_back(k.value);
+                const Node& v = m_nodes[value];
+                if (v.kind == YAML_MAPPING_START_EVENT)
+                    walk(value, keys);
+                else if (v.kind == YAML_SCALAR_EVENT && v.text)
+                    m_values.push_back({keys, v.value});
+                keys.pop_back();
             }
-            keys.pop_back();
         }
     }
 
     yaml_parser_t m_parser{};
-    yaml_document_t m_document{};
+    std::vector<Node> m_nodes;
+    std::map<std::string, std::size_t> m_anchors;
+    std::optional<std::size_t> m_root;
     std::vector<KeyedValue> m_values;
+    std::size_t m_count = 0;
     std::size_t m_visited = 0;
 };
 #endif

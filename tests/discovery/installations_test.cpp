@@ -171,7 +171,7 @@ std::vector<HomeCase> homeCases()
          },
          {{"Steam 1234", Source::steam, ".local/share/Steam/steamapps/compatdata/1234/pfx"}},
          {"libraryfolders.vdf: cannot be read: line 5: unterminated quoted text",
-          "broken.json: cannot be read: not a JSON object", "huge.yml: too large (67108864 bytes)"}},
+          "broken.json: cannot be read: not JSON", "huge.yml: too large (67108864 bytes)"}},
         {"link loops, a link to nowhere, a registry that is a folder",
          [](const fs::path& h) {
              fs::create_directories(h / ".local/share/Steam/steamapps/compatdata");
@@ -186,7 +186,7 @@ std::vector<HomeCase> homeCases()
          },
          {{"CrossOver: Duskmoor", Source::crossOver, ".cxoffice/Duskmoor"}},
          {"(Steam 1111): too many levels of symbolic links", "(PlayOnLinux: Loop): too many levels of symbolic links",
-          "(PlayOnLinux: Gone): does not exist", "(CrossOver: Odd): system.reg: is a directory"}},
+          "(PlayOnLinux: Gone): a link that leads nowhere", "(CrossOver: Odd): system.reg: is a directory"}},
         {"the key's name across two stretches of the search, a huge registry",
          [](const fs::path& h) {
              makePrefix(h / ".wine");

@@ -1,10 +1,19 @@
-// The readers of the launchers' settings files, on texts written from the
-// formats' public descriptions.
+// The readers of the launchers' settings files: Steam's and Heroic's on texts
+// written from the formats' public descriptions, Lutris's on files that
+// PyYAML (python3-yaml) writes as Lutris calls it, compared with what PyYAML
+// reads back from them.
 
 #include "discovery/launcherfiles.h"
 
-#include <gtest/gtest.h>
+#include "tests/fixtures/files.h"
+#include "tests/fixtures/skip.h"
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,6 +58,8 @@ TEST(LauncherFiles, Vdf)
          {"LibraryFolders/TimeNextStatsReport/=1", "LibraryFolders/1/=D:\\Games \"x\"", "LibraryFolders/unquoted/=value"},
          nullptr},
         {"empty", "", {}, nullptr},
+        {"a byte-order mark", "\xEF\xBB\xBF\"libraryfolders\" { \"0\" { \"path\" \"/s\" } }",
+         {"libraryfolders/0/path/=/s"}, nullptr},
         {"unterminated text", "\"libraryfolders\"\n{\n\"0\" \"/a", {}, "line 3: unterminated quoted text"},
         {"missing brace", "\"libraryfolders\"\n{\n\"0\" \"/a\"\n", {}, "line 4: missing '}'"},
         {"brace too many", "\"a\" \"b\"\n}\n", {}, "line 2: '}' without '{'"},
@@ -78,45 +89,65 @@ TEST(LauncherFiles, VdfNestedTooDeep)
     EXPECT_THROW(discovery::readVdf(text), discovery::LauncherFileError);
 }
 
-TEST(LauncherFiles, Yaml)
+#ifndef _WIN32
+
+// Each Lutris file gives the prefix PyYAML reads from it.
+TEST(LauncherFiles, LutrisFilesAsPyYamlWritesAndReadsThem)
+{
+    if (std::system("python3 -c 'import yaml' 2>/dev/null") != 0) {
+        DUSKMOOR_SKIP("python3-yaml is not installed (scripts/setup installs it)");
+    }
+    const char* source = std::getenv("DUSKMOOR_SOURCE");
+    ASSERT_NE(source, nullptr);
+    fixtures::TempDir dir;
+    const std::string command = std::string("python3 '") + source + "/tests/discovery/lutris-files.py' '" + dir.path() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const nlohmann::json expected = nlohmann::json::parse(std::ifstream(dir.path() + "/expected.json"));
+    ASSERT_GE(expected.size(), 20u);
+    for (const auto& [file, prefix] : expected.items()) {
+        SCOPED_TRACE(file);
+        std::ifstream in(dir.path() + "/" + file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<KeyedValue> values = discovery::readYamlMappings(text);
+        const std::string* found = discovery::findValue(values, {"game", "prefix"});
+        if (prefix.is_null())
+            EXPECT_EQ(found, nullptr) << *found;
+        else if (found == nullptr)
+            ADD_FAILURE() << "no prefix; PyYAML reads " << prefix;
+        else
+            EXPECT_EQ(*found, prefix.get<std::string>());
+    }
+}
+
+TEST(LauncherFiles, YamlThatIsNotReadable)
 {
     const ReaderCase cases[] = {
-        {"a Lutris game",
-         "game:\n  exe: /home/p/Games/duskmoor/drive_c/Games/Duskmoor/DUSK.EXE\n  prefix: /home/p/Games/düsk moor\n"
-         "  args: ''\ngame_slug: duskmoor\nname: Duskmoor\nrunner: wine\nsystem:\n  env: {}\nwine:\n  version: lutris-7.2\n",
-         {"game/exe/=/home/p/Games/duskmoor/drive_c/Games/Duskmoor/DUSK.EXE", "game/prefix/=/home/p/Games/düsk moor",
-          "game/args/=", "game_slug/=duskmoor", "name/=Duskmoor", "runner/=wine", "wine/version/=lutris-7.2"},
-         nullptr},
-        {"quotes, comments, documents, null",
-         "# comment\n---\n\"game\": # the game\n   'prefix': 'it''s \"here\"' # trailing\n   \"working_dir\": \"C:\\\\x \\u00fc\"\n"
-         "   other: ~\nplain: a # b\n...\n",
-         {"game/prefix/=it's \"here\"", "game/working_dir/=C:\\x ü", "game/other/=", "plain/=a"},
-         nullptr},
-        {"sequences and block text passed over",
-         "Name: Bottle\nDLL_Overrides:\n- a: b\n  c: d\n- e\nNotes: |\n  line: one\n  two\nEnvironment: Gaming\n"
-         "Installed_Dependencies: [a, b]\nmore:\n  long: first\n    second\n",
-         {"Name/=Bottle", "Environment/=Gaming", "more/long/=first"},
-         nullptr},
-        {"CRLF line ends", "game:\r\n  prefix: /p\r\n", {"game/prefix/=/p"}, nullptr},
-        {"unterminated quote", "game:\n  prefix: \"/p\n", {}, "line 2: unterminated quoted text"},
-        {"text after a quote", "game: 'a' b\n", {}, "line 1: text after the quoted value"},
-        {"no key", "game:\nprefix\n", {}, "line 2: expected 'key: value'"},
-        {"tab indentation", "game:\n\tprefix: /p\n", {}, "line 2: a tab in the indentation"},
-        {"bad escape", "a: \"\\uZZ\"\n", {}, "line 1: bad escape in quoted text"},
+        {"unterminated quote", "game:\n  prefix: \"/p\n", {}, "line 3"},
+        {"tab indentation", "game:\n\tprefix: /p\n", {}, "line 2"},
+        {"bad escape", "a: \"\\uZZ\"\n", {}, "line 1"},
+        {"alias of nothing", "game:\n  prefix: *nowhere\n", {}, "line 2: an alias of no anchor"},
+        {"not UTF-8", "game:\n  prefix: /p\xC0\xAE\n", {}, "UTF-8"},
     };
     for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.error != nullptr) {
-            try {
-                discovery::readYamlMappings(c.text);
-                ADD_FAILURE() << "no error";
-            } catch (const discovery::LauncherFileError& e) {
-                EXPECT_STREQ(e.what(), c.error);
-            }
-            continue;
+        try {
+            discovery::readYamlMappings(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const discovery::LauncherFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
         }
-        EXPECT_EQ(flat(discovery::readYamlMappings(c.text)), c.values);
     }
+}
+
+// A billion laughs: aliases of aliases, each doubling what a reader that
+// copies them would hold.
+TEST(LauncherFiles, YamlAliasesAreBounded)
+{
+    std::string text = "a0: &a0 {x: y}\n";
+    for (int i = 1; i < 40; ++i)
+        text += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " {l: *a" + std::to_string(i - 1) + ", r: *a"
+                + std::to_string(i - 1) + "}\n";
+    EXPECT_THROW(discovery::readYamlMappings(text), discovery::LauncherFileError);
 }
 
 TEST(LauncherFiles, FindValueIgnoresCase)
@@ -126,4 +157,42 @@ TEST(LauncherFiles, FindValueIgnoresCase)
     EXPECT_EQ(*discovery::findValue(values, {"game", "prefix"}), "/p");
     EXPECT_EQ(*discovery::findValue(values, {"PREFIX"}), "/q");
     EXPECT_EQ(discovery::findValue(values, {"game"}), nullptr);
+}
+
+#endif
+
+TEST(LauncherFiles, HeroicGamesConfig)
+{
+    struct HeroicCase {
+        const char* name;
+        const char* text;
+        std::vector<std::string> games; // "game=prefix"
+        const char* error;
+    };
+    const HeroicCase cases[] = {
+        {"one game", R"({"abc": {"winePrefix": "/p/Duskmoor", "autoInstallDxvk": true}, "version": "v0"})", {"abc=/p/Duskmoor"}, nullptr},
+        {"in the file's order, games without a prefix left out",
+         R"({"z": {"winePrefix": "/z"}, "a": {"winePrefix": ""}, "m": {"winePrefix": "/m"}, "n": {"other": 1}})",
+         {"z=/z", "m=/m"}, nullptr},
+        {"a byte-order mark", "\xEF\xBB\xBF{\"abc\": {\"winePrefix\": \"/p\"}}", {"abc=/p"}, nullptr},
+        {"a lone surrogate elsewhere", R"({"abc": {"winePrefix": "/p", "title": "\ud800 x \udc00"}})", {"abc=/p"}, nullptr},
+        {"a pair of surrogates kept", R"({"abc": {"winePrefix": "/p/\ud83c\udfae"}})", {"abc=/p/\xF0\x9F\x8E\xAE"}, nullptr},
+        {"a number past a double's range", R"({"abc": {"winePrefix": "/p", "w": 1e999999, "h": -2E+400}})", {"abc=/p"}, nullptr},
+        {"an escaped quote and backslash", R"({"abc": {"winePrefix": "/p/\"q\"\\", "n": 1e3}})", {"abc=/p/\"q\"\\"}, nullptr},
+        {"cut short", R"({"abc": {"winePrefix": )", {}, "not JSON"},
+        {"an array", R"([1, 2])", {}, "not a JSON object"},
+    };
+    for (const HeroicCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            std::vector<std::string> games;
+            for (const discovery::HeroicGame& g : discovery::readHeroicGamesConfig(c.text))
+                games.push_back(g.game + "=" + g.winePrefix);
+            EXPECT_EQ(c.error, nullptr);
+            EXPECT_EQ(games, c.games);
+        } catch (const discovery::LauncherFileError& e) {
+            ASSERT_NE(c.error, nullptr) << e.what();
+            EXPECT_STREQ(e.what(), c.error);
+        }
+    }
 }
