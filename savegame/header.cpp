@@ -27,6 +27,11 @@ SavegameHeader readSavegameHeader(const std::string& path)
         ec = file.readAt(0, bytes);
     if (ec)
         throw base::FileAccessError("Cannot read '" + path + "': " + platform::describe(ec));
+    // Every savegame is longer than its header; a shorter file is none.
+    if (size < kHeaderEnd)
+        throw FormatError(nameOfSource(path) + " is too short for a savegame (" + std::to_string(size)
+                              + " bytes; the header alone takes " + std::to_string(kHeaderEnd) + ")",
+                          static_cast<std::int64_t>(size));
     // Bytes past the end of the file read as NUL, as they do in a load.
     std::array<char, kTitleBuffer> title{};
     std::array<char, kPlayerNameBuffer> player{};

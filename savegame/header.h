@@ -11,9 +11,11 @@ struct SavegameHeader {
     std::string playerName; // Windows-1252
 };
 
-// Reads the header texts of `path` as loading copies them (header.cpp reads
-// no byte past the player's name). Throws FileAccessError when the file
-// cannot be read, FormatError for a text too long for its buffer.
+// Reads the header texts of `path` as loading copies them, and no byte past
+// the player's name. Throws FileAccessError when the file cannot be read,
+// FormatError for a file shorter than the header or a text too long for its
+// buffer. What lies past the header is not looked at: a savegame listed may
+// still fail to load.
 SavegameHeader readSavegameHeader(const std::string& path);
 
 } // namespace savegame
