@@ -14,6 +14,10 @@
 #ifndef _WIN32
 #include "discovery/prefixcache.h"
 #include "discovery/wineprefix.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
 #endif
 
 #include <algorithm>
@@ -49,6 +53,21 @@ std::time_t timeOf(fs::file_time_type t)
 bool endsWithIgnoringCase(std::string_view text, std::string_view end)
 {
     return text.size() >= end.size() && base::equalsIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
+}
+
+// Which folder `path` is, whatever path leads to it: its device and file
+// number where the system gives them (one call, where resolving every link
+// of the path takes one a name), else its path with the links resolved.
+std::string identityOf(const fs::path& path)
+{
+#ifndef _WIN32
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+#endif
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(path, ec);
+    return fromPath(ec ? path : canonical);
 }
 
 // Why `path` gave no folder to look in, or nothing where it is one: the one
@@ -143,8 +162,7 @@ private:
             note(place, "its SAVE folder '" + inst.saveFolder + "': " + *why);
             return;
         }
-        const fs::path canonical = fs::weakly_canonical(folder, ec);
-        const std::string key = fromPath(ec ? folder : canonical);
+        const std::string key = identityOf(folder);
         if (const auto seen = m_folders.find(key); seen != m_folders.end()) {
             note(place, "its SAVE folder '" + inst.saveFolder + "' is the one of " + seen->second);
             return;
@@ -338,28 +356,33 @@ private:
             note(place, *why);
             return;
         }
-        std::error_code ec;
-        // Proton's prefix lies in "pfx" beside the launcher's own files.
-        if (!fs::exists(prefix / "system.reg", ec) && fs::exists(prefix / "pfx" / "system.reg", ec))
+        // Proton's prefix lies in "pfx" beside the launcher's own files. One
+        // look at the registry file gives its size and time as well.
+        struct stat registry {};
+        int statError = ::stat((prefix / "system.reg").c_str(), &registry) == 0 ? 0 : errno;
+        if (statError == ENOENT && ::stat((prefix / "pfx/system.reg").c_str(), &registry) == 0) {
             prefix /= "pfx";
-        const fs::path canonical = fs::weakly_canonical(prefix, ec);
-        const std::string key = fromPath(ec ? prefix : canonical);
+            statError = 0;
+        }
+        const std::string key = identityOf(prefix);
         if (const auto seen = m_prefixes.find(key); seen != m_prefixes.end()) {
             note(place, "the same prefix as " + seen->second);
             return;
         }
         m_prefixes.emplace(key, label);
-        const WinePrefix wine(fromPath(prefix));
-        const fs::path registry = toPath(wine.registryFile());
-        const std::uint64_t size = fs::file_size(registry, ec);
-        const fs::file_time_type time = ec ? fs::file_time_type() : fs::last_write_time(registry, ec);
-        if (ec) {
-            note(place, "system.reg: " + (ec == std::errc::no_such_file_or_directory ? std::string("does not exist")
-                                                                                      : platform::describe(ec)));
+        if (statError != 0) {
+            note(place, "system.reg: " + (statError == ENOENT ? std::string("does not exist")
+                                                              : platform::describe(std::error_code(statError, std::generic_category()))));
             return;
         }
-        const std::string cacheKey = key + "/system.reg";
-        const std::int64_t stamp = time.time_since_epoch().count();
+        if (!S_ISREG(registry.st_mode)) {
+            note(place, S_ISDIR(registry.st_mode) ? "system.reg: is a directory" : "system.reg: not a regular file");
+            return;
+        }
+        const WinePrefix wine(fromPath(prefix));
+        const auto size = static_cast<std::uint64_t>(registry.st_size);
+        const std::int64_t stamp = static_cast<std::int64_t>(registry.st_mtim.tv_sec) * 1000000000 + registry.st_mtim.tv_nsec;
+        const std::string cacheKey = wine.registryFile();
         std::optional<PrefixAnswer> answer = m_cache->find(cacheKey, size, stamp);
         if (!answer) {
             try {
@@ -416,10 +439,7 @@ private:
         std::vector<fs::path> libraries;
         std::map<std::string, bool> seenRoots;
         const auto addLibrary = [&](const fs::path& library) {
-            std::error_code ec;
-            const fs::path canonical = fs::weakly_canonical(library, ec);
-            const std::string key = fromPath(ec ? library : canonical);
-            if (seenRoots.emplace(key, true).second)
+            if (seenRoots.emplace(identityOf(library), true).second)
                 libraries.push_back(library);
         };
         for (const fs::path& root : {h / ".local/share/Steam", h / ".steam/steam", h / ".steam/root",

@@ -397,7 +397,7 @@ RegistryRead WinePrefix::machineText(std::string_view keyPath, std::string_view 
     bool tooLong = false;
     ViewScan* in = nullptr;
     while (reader.next(line, tooLong)) {
-        const std::string where = "system.reg line " + std::to_string(reader.number());
+        const auto where = [&reader] { return "system.reg line " + std::to_string(reader.number()); };
         if (line.empty())
             continue;
         if (line.front() == '[') {
@@ -434,14 +434,14 @@ RegistryRead WinePrefix::machineText(std::string_view keyPath, std::string_view 
         if (!equalsIgnoringAsciiCase(base::utf16ToUtf8(name), valueName))
             continue;
         if (tooLong)
-            throw PrefixError(where + ": " + std::string(valueName) + " is longer than " + std::to_string(kMaxLine) + " bytes");
+            throw PrefixError(where() + ": " + std::string(valueName) + " is longer than " + std::to_string(kMaxLine) + " bytes");
         std::string data = line.substr(i + 1);
         while (!data.empty() && data.back() == '\\') {
             data.pop_back();
             if (!reader.next(line, tooLong))
                 break;
             if (tooLong || data.size() + line.size() > kMaxLine)
-                throw PrefixError(where + ": " + std::string(valueName) + " is longer than " + std::to_string(kMaxLine) + " bytes");
+                throw PrefixError(where() + ": " + std::string(valueName) + " is longer than " + std::to_string(kMaxLine) + " bytes");
             data.append(line, std::min(line.find_first_not_of(" \t"), line.size()));
         }
         in->data = std::move(data);
@@ -461,10 +461,11 @@ std::optional<std::string> WinePrefix::hostPath(std::string_view windowsPath, st
     const std::optional<WindowsPath> resolved = resolveWindowsPath(windowsPath, why);
     if (!resolved)
         return std::nullopt;
-    const fs::path path = appendMatching(toPath(m_path) / "dosdevices" / (std::string(1, resolved->drive) + ":"), resolved->names);
+    // The drive's link resolved once; the names below it are the game's own.
+    const fs::path drive = toPath(m_path) / "dosdevices" / (std::string(1, resolved->drive) + ":");
     std::error_code ec;
-    const fs::path canonical = fs::weakly_canonical(path, ec);
-    return fromPath(ec ? path : canonical);
+    const fs::path driveFolder = fs::canonical(drive, ec);
+    return fromPath(appendMatching(ec ? drive : driveFolder, resolved->names));
 }
 
 } // namespace discovery
