@@ -208,6 +208,20 @@ std::vector<HomeCase> homeCases()
          },
          {{"Wine (~/.wine)", Source::registry, ".wine"}},
          {"(CrossOver: Huge): system.reg is too large (268435457 bytes)"}},
+        {"a relative Steam library and a byte-order mark",
+         [](const fs::path& h) {
+             const fs::path steam = h / ".local/share/Steam";
+             write(steam / "steamapps/libraryfolders.vdf",
+                   "\xEF\xBB\xBF\"libraryfolders\"\n{\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"Bibliothek\"\n\t}\n}\n");
+             makePrefix(steam / "Bibliothek/steamapps/compatdata/2222/pfx");
+         },
+         {{"Steam 2222", Source::steam, ".local/share/Steam/Bibliothek/steamapps/compatdata/2222/pfx"}}, {}},
+        {"more Lutris files than are read",
+         [](const fs::path& h) {
+             for (int i = 0; i < 4097; ++i)
+                 write(h / ".config/lutris/games" / ("game-" + std::to_string(i) + ".yml"), "game:\n  exe: x\n");
+         },
+         {}, {"~/.config/lutris/games: more than 4096 entries; the rest not looked at"}},
         {"a prefix whose SAVE folder is missing",
          [](const fs::path& h) {
              makePrefix(h / ".wine");
