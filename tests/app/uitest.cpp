@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPointer>
 #include <QPushButton>
@@ -206,6 +207,8 @@ void keepSettingsApart()
         if (!folder.isValid())
             qFatal("cannot make a settings folder: %s", qPrintable(folder.errorString()));
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+        // What the search for the SAVE folders keeps between runs, too.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(folder.path() + QStringLiteral("/cache")));
         return true;
     }();
     (void)set;
