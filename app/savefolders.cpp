@@ -1,6 +1,5 @@
 #include "app/savefolders.h"
 
-#include "savegame/installations.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -48,16 +47,74 @@ void relabel(QAbstractItemModel* model, const QList<SavePlace>& places)
 
 } // namespace
 
-SaveFolders findSaveFolders()
+namespace {
+
+SaveFolderSearch::Discover& discoverForTests()
 {
-    const savegame::Discovery found = savegame::discoverInstallations();
+    static SaveFolderSearch::Discover discover;
+    return discover;
+}
+
+} // namespace
+
+SaveFolderSearch::SaveFolderSearch(QObject* parent) : QObject(parent) {}
+
+SaveFolderSearch::~SaveFolderSearch()
+{
+    m_cancel = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void SaveFolderSearch::setDiscoverForTests(Discover discover)
+{
+    discoverForTests() = std::move(discover);
+}
+
+void SaveFolderSearch::start()
+{
+    if (m_running)
+        return;
+    // The last search's thread has handed its result over and ended.
+    if (m_thread.joinable())
+        m_thread.join();
+    m_running = true;
+    m_cancel = false;
+    Discover discover = discoverForTests() ? discoverForTests() : Discover(&discovery::discoverInstallations);
+    m_thread = std::thread([this, discover = std::move(discover)] {
+        discovery::Discovery found;
+        try {
+            discovery::DiscoveryOptions options;
+            options.cancel = &m_cancel;
+            found = discover(options);
+        } catch (const std::exception&) {
+            // Places that cannot be read are noted, not thrown; what is
+            // left (no memory) leaves the dialog in its own folder.
+        }
+        QMetaObject::invokeMethod(
+            this, [this, found = std::move(found)]() mutable { finish(std::move(found)); }, Qt::QueuedConnection);
+    });
+}
+
+void SaveFolderSearch::finish(discovery::Discovery result)
+{
+    m_running = false;
+    m_done = true;
     SaveFolders folders;
-    for (const savegame::Installation& inst : found.installations)
+    for (const discovery::Installation& inst : result.installations)
         folders.places.push_back({QString::fromStdString(inst.saveFolder), QString::fromStdString(inst.label)});
     const QString last = settings().value(QLatin1String(kLastFolderKey)).toString();
-    if (const std::optional<std::string> start = savegame::startFolder(found.installations, last.toStdString()))
+    if (const std::optional<std::string> start = discovery::startFolder(result.installations, last.toStdString()))
         folders.start = QString::fromStdString(*start);
-    return folders;
+    folders.registryError = QString::fromStdString(result.registryError);
+    m_folders = std::move(folders);
+    emit found();
+}
+
+QString lastLoadedFolder()
+{
+    const QString last = settings().value(QLatin1String(kLastFolderKey)).toString();
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QString();
 }
 
 void rememberLoadedSavegame(const QString& path)

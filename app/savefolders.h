@@ -1,10 +1,19 @@
 #pragma once
 // The open dialog's places: the folder it starts in and the game's SAVE
 // folders found on this machine, each in its sidebar under a name a player
-// knows ("Steam 1234", "Lutris: Duskmoor", "Wine (~/.wine)").
+// knows ("Steam 1234", "Lutris: Duskmoor", "Wine (~/.wine)"). They are
+// looked for on a thread of their own, so that no home folder, however
+// large or slow, holds up the window.
+
+#include "discovery/installations.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 class QFileDialog;
 
@@ -18,12 +27,49 @@ struct SavePlace {
 struct SaveFolders {
     QString start; // empty: the dialog's own default
     QList<SavePlace> places;
+    // The registry's own error for the game's key (a value that is not text).
+    QString registryError;
 };
 
-// Looks for the game's installations (savegame::discoverInstallations) and
-// picks the start folder by savegame::startFolder, with the folder of the
-// savegame loaded last as the last resort.
-SaveFolders findSaveFolders();
+// Looks for the game's installations (discovery::discoverInstallations) on a
+// thread of its own and hands what it found to the thread that made it, by
+// a queued call, as SaveFolders: the start folder by discovery::startFolder,
+// with the folder of the savegame loaded last as the last resort.
+class SaveFolderSearch final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SaveFolderSearch(QObject* parent = nullptr);
+    // Ends a search under way early and waits for its thread.
+    ~SaveFolderSearch() override;
+
+    // Starts a search unless one is under way.
+    void start();
+    bool running() const { return m_running; }
+    // Whether a search has finished; folders() holds what the last one found.
+    bool done() const { return m_done; }
+    const SaveFolders& folders() const { return m_folders; }
+
+    // The search itself, for the window's tests (a slow home on demand);
+    // discoverInstallations when none is set.
+    using Discover = std::function<discovery::Discovery(const discovery::DiscoveryOptions&)>;
+    static void setDiscoverForTests(Discover discover);
+
+signals:
+    void found();
+
+private:
+    void finish(discovery::Discovery found);
+
+    std::thread m_thread;
+    std::atomic<bool> m_cancel{false};
+    bool m_running = false;
+    bool m_done = false;
+    SaveFolders m_folders;
+};
+
+// The folder of the savegame loaded last, where it still exists; empty if not.
+QString lastLoadedFolder();
 
 // Remembers the folder of a savegame loaded, between runs.
 void rememberLoadedSavegame(const QString& path);

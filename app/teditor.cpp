@@ -7,7 +7,9 @@
 #include "app/pagelayout.h"
 #include "app/pictures.h"
 #include "app/windowfont.h"
-#include "savegame/installfolder.h"
+#include "base/errors.h"
+#include "discovery/gamekey.h"
+#include "discovery/installfolder.h"
 #include "platform/paths.h"
 #include "savegame/text.h"
 
@@ -215,6 +217,11 @@ TEditor::TEditor(QWidget* parent)
     m_progress = std::make_unique<BarProgress>(*Fortschritt);
 
     connect(Laden, &QPushButton::clicked, this, [this] { guarded([this] { LadenClick(); }); });
+    // The game's SAVE folders are looked for once from the start, so that
+    // the first Load finds them ready; the window does not wait for them.
+    m_search = new SaveFolderSearch(this);
+    connect(m_search, &SaveFolderSearch::found, this, &TEditor::savePlacesFound);
+    m_search->start();
     connect(Speichern, &QPushButton::clicked, this, [this] { guarded([this] { SpeichernClick(); }); });
     for (QPushButton* rest : {Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6})
         connect(rest, &QPushButton::clicked, this, [this, rest] { guarded([this, rest] { RastenClick(rest); }); });
@@ -418,16 +425,49 @@ void TEditor::finishProgress()
     Fortschritt->setValue(Fortschritt->minimum());
 }
 
+void TEditor::savePlacesFound()
+{
+    if (Datei == nullptr)
+        return;
+    QList<SavePlace> added;
+    for (const SavePlace& place : m_search->folders().places) {
+        const bool shown = std::any_of(m_savePlaces.begin(), m_savePlaces.end(),
+                                       [&](const SavePlace& p) { return p.folder == place.folder; });
+        if (!shown)
+            added.push_back(place);
+    }
+    m_savePlaces += added;
+    addSidebarPlaces(*Datei, added);
+}
+
 void TEditor::LadenClick()
 {
     leaveTypedFields();
     Fortschritt->setValue(Fortschritt->minimum());
-    // A registry value that is not text is an error of its own, as ever.
-    (void)savegame::savegameFolder();
-    SaveFolders folders = findSaveFolders();
-    if (!folders.start.isEmpty())
-        m_initialFolder = folders.start;
-    m_savePlaces = std::move(folders.places);
+#ifdef _WIN32
+    // A registry value that is not text is an error of its own, as ever; on
+    // Windows reading it takes no time.
+    (void)discovery::savegameFolder();
+#endif
+    // The dialog never waits for the search: until it has ended, it opens
+    // where it did last, or in the folder of the savegame loaded last.
+    if (m_search->done()) {
+        const SaveFolders& folders = m_search->folders();
+#ifndef _WIN32
+        if (!folders.registryError.isEmpty()) {
+            m_search->start();
+            throw base::RegistryTypeError(std::string(discovery::kInstallValue));
+        }
+#endif
+        if (!folders.start.isEmpty())
+            m_initialFolder = folders.start;
+        m_savePlaces = folders.places;
+        // Looked for again for the next Load, so that a game installed
+        // meanwhile shows there; unchanged prefixes are not read again.
+        m_search->start();
+    } else if (m_initialFolder.isEmpty()) {
+        m_initialFolder = lastLoadedFolder();
+    }
     const std::optional<QString> chosen = chooseSavegame();
     if (!chosen) {
         finishProgress();

@@ -56,6 +56,8 @@ public:
     void openAtStartNative(const std::string& path);
 
     EditorSheet& sheet() { return m_sheet; }
+    // The search for the game's SAVE folders, started with the window.
+    SaveFolderSearch& saveFolderSearch() { return *m_search; }
     // The savegame module's state and TData, from FormCreate to FormDestroy.
     savegame::Session& session() { return *m_session; }
 
@@ -69,6 +71,8 @@ protected:
 
 private:
     void LadenClick();
+    // A search for the SAVE folders ended: an open dialog gets its places.
+    void savePlacesFound();
     std::optional<QString> chooseSavegame();
     void FormCreate();
     void InvalidEntry(QObject* Sender);
@@ -135,6 +139,7 @@ private:
     // The open dialog's initial folder, kept from one Load to the next.
     QString m_initialFolder;
     QList<SavePlace> m_savePlaces;
+    SaveFolderSearch* m_search = nullptr;
     std::unique_ptr<BarProgress> m_progress;
     // The window's sheet and bar are its own, so it is made once they are.
     std::optional<savegame::Session> m_session;

@@ -41,12 +41,10 @@ std::string utf16ToUtf8(std::u16string_view units)
     return out;
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of `text`, or 0:
-// no overlong forms, no surrogates, nothing above U+10FFFF.
-std::size_t sequenceLength(std::string_view text)
+std::size_t utf8SequenceLength(std::string_view text)
 {
+    if (text.empty())
+        return 0;
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(0);
     if (lead < 0x80)
@@ -73,6 +71,28 @@ std::size_t sequenceLength(std::string_view text)
     return length;
 }
 
+char32_t decodeUtf8Sequence(std::string_view text, std::size_t length)
+{
+    static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t cp = static_cast<unsigned char>(text[0]) & kLeadMask[length];
+    for (std::size_t k = 1; k < length; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(text[k]) & 0x3Fu);
+    return cp;
+}
+
+bool isUtf8(std::string_view text)
+{
+    while (!text.empty()) {
+        const std::size_t length = utf8SequenceLength(text);
+        if (length == 0)
+            return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
+namespace {
+
 void appendEscape(std::string& out, unsigned char c)
 {
     char hex[8];
@@ -87,7 +107,7 @@ std::string printable(const std::string& text)
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = sequenceLength(std::string_view(text).substr(i));
+        const std::size_t length = utf8SequenceLength(std::string_view(text).substr(i));
         if (length == 0) {
             appendEscape(out, c);
             ++i;

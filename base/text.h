@@ -2,6 +2,7 @@
 // Text helpers the layers share: the one UTF-8 encoder, the one ASCII case
 // folding and the one escaping for a terminal of the tree.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,18 @@ namespace base {
 
 // Appends the UTF-8 form of one code point (up to U+10FFFF).
 void appendUtf8(std::string& out, char32_t codePoint);
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 0
+// where none starts there: no overlong forms, no surrogates, nothing above
+// U+10FFFF, no sequence cut short.
+std::size_t utf8SequenceLength(std::string_view text);
+
+// The code point of the well-formed sequence at the start of `text`, whose
+// length utf8SequenceLength gives.
+char32_t decodeUtf8Sequence(std::string_view text, std::size_t length);
+
+// Whether all of `text` is well-formed UTF-8.
+bool isUtf8(std::string_view text);
 
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string utf16ToUtf8(std::u16string_view units);

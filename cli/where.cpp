@@ -1,7 +1,7 @@
 #include "where.h"
 
-#include "savegame/installations.h"
-#include "savegame/session.h"
+#include "discovery/installations.h"
+#include "savegame/header.h"
 #include "savegame/text.h"
 
 #include <iomanip>
@@ -18,12 +18,12 @@ struct SavegameText {
 
 SavegameText describeSavegame(const std::string& path, const TextHelpers& text)
 {
-    savegame::MemorySession<> s;
     SavegameText out;
     try {
-        s.ReadSavegame(path);
-        out.title = savegame::windows1252ToUtf8(s.data().title());
-        out.player = savegame::windows1252ToUtf8(s.data().playerName());
+        // The header alone: a list of savegames need not load each.
+        const savegame::SavegameHeader header = savegame::readSavegameHeader(path);
+        out.title = savegame::windows1252ToUtf8(header.title);
+        out.player = savegame::windows1252ToUtf8(header.playerName);
     } catch (const base::Error& e) {
         out.problem = text.messageOf(e);
     }
@@ -45,19 +45,19 @@ const char* placesSearched()
 
 int where(bool json, bool verbose, const TextHelpers& text)
 {
-    const savegame::Discovery found = savegame::discoverInstallations();
+    const discovery::Discovery found = discovery::discoverInstallations();
     if (json) {
         nlohmann::ordered_json j;
         j["installations"] = nlohmann::ordered_json::array();
-        for (const savegame::Installation& inst : found.installations) {
+        for (const discovery::Installation& inst : found.installations) {
             nlohmann::ordered_json i;
-            i["source"] = savegame::sourceName(inst.source);
+            i["source"] = discovery::sourceName(inst.source);
             i["label"] = inst.label;
             i["prefix"] = inst.prefix.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(inst.prefix);
             i["installPath"] = inst.installPath;
             i["saveFolder"] = inst.saveFolder;
             i["savegames"] = nlohmann::ordered_json::array();
-            for (const savegame::SavegameFile& f : inst.savegames) {
+            for (const discovery::SavegameFile& f : inst.savegames) {
                 const SavegameText about = describeSavegame(f.path, text);
                 nlohmann::ordered_json s;
                 s["path"] = f.path;
@@ -73,7 +73,7 @@ int where(bool json, bool verbose, const TextHelpers& text)
             j["installations"].push_back(std::move(i));
         }
         j["looked"] = nlohmann::ordered_json::array();
-        for (const savegame::PlaceLooked& p : found.looked)
+        for (const discovery::PlaceLooked& p : found.looked)
             j["looked"].push_back({{"place", p.place}, {"outcome", p.outcome}, {"found", p.found}});
         std::cout << text.jsonText(j) << '\n';
         return 0;
@@ -83,7 +83,7 @@ int where(bool json, bool verbose, const TextHelpers& text)
         std::cout << "No installation of Duskmoor found. Looked in " << placesSearched()
                   << (verbose ? "." : "; -v lists each place and why nothing was found there.") << '\n';
     bool first = true;
-    for (const savegame::Installation& inst : found.installations) {
+    for (const discovery::Installation& inst : found.installations) {
         if (!first)
             std::cout << '\n';
         first = false;
@@ -94,7 +94,7 @@ int where(bool json, bool verbose, const TextHelpers& text)
         std::cout << "  SAVE     " << text.printable(inst.saveFolder) << '\n';
         if (inst.savegames.empty())
             std::cout << "  (no savegames)\n";
-        for (const savegame::SavegameFile& f : inst.savegames) {
+        for (const discovery::SavegameFile& f : inst.savegames) {
             const SavegameText about = describeSavegame(f.path, text);
             std::cout << "  " << text.localTime(f.modified) << "  " << std::setw(10) << f.size << " bytes  "
                       << text.printable(f.name) << "  ";
@@ -106,7 +106,7 @@ int where(bool json, bool verbose, const TextHelpers& text)
     }
     if (verbose) {
         std::cout << (found.installations.empty() ? "" : "\n") << "Places looked at:\n";
-        for (const savegame::PlaceLooked& p : found.looked)
+        for (const discovery::PlaceLooked& p : found.looked)
             std::cout << "  " << text.printable(p.place) << ": " << text.printable(p.outcome) << '\n';
     }
     return 0;

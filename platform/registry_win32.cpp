@@ -84,40 +84,29 @@ std::optional<std::string> textOf(const RegistryKey& key, const std::wstring& na
 
 } // namespace
 
-std::optional<std::string> readMachineRegistryText(std::string_view keyPath, std::string_view valueName)
+std::optional<std::string> readMachineRegistryText(std::string_view keyPath, std::string_view valueName,
+                                                   RegistryView view)
 {
     std::error_code ec;
     const std::wstring key16 = widen(std::string(keyPath), ec);
     const std::wstring name16 = ec ? std::wstring() : widen(std::string(valueName), ec);
     if (ec)
         return std::nullopt;
-    // The 32-bit view first, where the installers of 32-bit programs write.
     RegistryKey key;
-    if (!key.open(key16, KEY_WOW64_32KEY) && !key.open(key16, KEY_WOW64_64KEY))
+    if (!key.open(key16, view == RegistryView::bits32 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY))
         return std::nullopt;
     return textOf(key, name16, valueName);
 }
 
-std::optional<std::string> readVirtualStoreMachineText(std::string_view keyPath, std::string_view valueName)
+std::optional<std::string> readUserRegistryText(std::string_view keyPath, std::string_view valueName)
 {
-    constexpr std::string_view kSoftware = "Software\\";
-    const std::string store = "Software\\Classes\\VirtualStore\\MACHINE\\";
-    std::vector<std::string> views;
-    if (keyPath.size() > kSoftware.size() && base::equalsIgnoringAsciiCase(keyPath.substr(0, kSoftware.size()), kSoftware))
-        views.push_back(store + std::string(kSoftware) + "WOW6432Node\\" + std::string(keyPath.substr(kSoftware.size())));
-    views.push_back(store + std::string(keyPath));
     std::error_code ec;
-    const std::wstring name16 = widen(std::string(valueName), ec);
-    if (ec)
+    const std::wstring key16 = widen(std::string(keyPath), ec);
+    const std::wstring name16 = ec ? std::wstring() : widen(std::string(valueName), ec);
+    RegistryKey key;
+    if (ec || !key.open(key16, 0, HKEY_CURRENT_USER))
         return std::nullopt;
-    for (const std::string& view : views) {
-        const std::wstring key16 = widen(view, ec);
-        RegistryKey key;
-        if (ec || !key.open(key16, 0, HKEY_CURRENT_USER))
-            continue;
-        return textOf(key, name16, valueName);
-    }
-    return std::nullopt;
+    return textOf(key, name16, valueName);
 }
 
 std::string localAppDataFolder()
@@ -131,11 +120,6 @@ std::string localAppDataFolder()
         return {};
     value.resize(written);
     return wideToUtf8(value);
-}
-
-std::string hostPathOf(std::string_view windowsPath)
-{
-    return std::string(windowsPath);
 }
 
 } // namespace platform

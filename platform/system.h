@@ -3,6 +3,7 @@
 // the UTC calendar.
 
 #include <ctime>
+#include <string>
 
 namespace platform {
 
@@ -18,5 +19,10 @@ std::tm localCalendar(std::time_t seconds);
 // A UTC calendar time as seconds since 1970; the fields may lie outside
 // their ranges and carry over, as with mktime.
 std::time_t utcSeconds(std::tm utc);
+
+#ifndef _WIN32
+// $HOME, else the user's home folder from the password database.
+std::string homeFolder();
+#endif
 
 } // namespace platform

@@ -1,6 +1,9 @@
 #include "platform/system.h"
 
+#include <pwd.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace platform {
 
@@ -26,6 +29,16 @@ std::tm localCalendar(std::time_t seconds)
 std::time_t utcSeconds(std::tm utc)
 {
     return ::timegm(&utc);
+}
+
+std::string homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr)
+            home = pw->pw_dir;
+    }
+    return home != nullptr ? home : "";
 }
 
 } // namespace platform

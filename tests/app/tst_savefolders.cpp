@@ -2,6 +2,8 @@
 // theirs out: it starts in the folder the player's savegames are in, and
 // every SAVE folder found stands in its sidebar under a name a player knows.
 
+#include "app/savefolders.h"
+#include "app/teditor.h"
 #include "platform/paths.h"
 #include "tests/app/uitest.h"
 #include "tests/fixtures/demo.h"
@@ -15,9 +17,11 @@
 #include <QUrl>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 namespace fs = std::filesystem;
 
@@ -67,6 +71,7 @@ private slots:
     void startsWhereTheSavegamesAre_data();
     void startsWhereTheSavegamesAre();
     void startsInTheLastSavegamesFolderWhenNothingIsFound();
+    void opensWhileTheSearchStillRuns();
 
 private:
     std::shared_ptr<Seen> pressLoad(uitest::Window& w);
@@ -100,11 +105,14 @@ void SaveFoldersTest::init()
 
 void SaveFoldersTest::cleanup()
 {
+    app::SaveFolderSearch::setDiscoverForTests({});
     uitest::resetBetweenTests();
 }
 
 std::shared_ptr<Seen> SaveFoldersTest::pressLoad(uitest::Window& w)
 {
+    if (!w.waitForSaveFolders())
+        QTest::qFail("the search for the SAVE folders did not end", __FILE__, __LINE__);
     auto seen = std::make_shared<Seen>();
     uitest::whenModal("QFileDialog", [seen](QWidget* widget) {
         auto* dialog = static_cast<QFileDialog*>(widget);
@@ -185,6 +193,63 @@ void SaveFoldersTest::startsInTheLastSavegamesFolderWhenNothingIsFound()
     QCOMPARE(seen->directory, qpath(fs::canonical(folder)));
     for (const QString& place : seen->places)
         QVERIFY2(!place.startsWith("Wine") && !place.startsWith("Steam"), qPrintable(place));
+}
+
+// A home whose search ends only when the test lets it: the dialog opens at
+// once all the same, and its sidebar gains the found folder, while open,
+// when the search ends.
+void SaveFoldersTest::opensWhileTheSearchStillRuns()
+{
+    const fs::path save = m_home / "Langsam/SAVE";
+    fs::create_directories(save);
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    app::SaveFolderSearch::setDiscoverForTests([gate, save](const discovery::DiscoveryOptions& options) {
+        std::unique_lock lock(gate->mutex);
+        // The window may close first; the limit guards against a hang only.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!gate->open && !options.cancel->load() && std::chrono::steady_clock::now() < limit)
+            gate->opened.wait_for(lock, std::chrono::milliseconds(20));
+        discovery::Discovery found;
+        discovery::Installation inst;
+        inst.label = "Slow home";
+        inst.saveFolder = platform::fromPath(fs::canonical(save));
+        found.installations.push_back(inst);
+        return found;
+    });
+
+    uitest::Window w;
+    bool shown = false;
+    bool searchRan = false;
+    bool sidebarFilled = false;
+    uitest::whenModal("QFileDialog", [&](QWidget* widget) {
+        auto* dialog = static_cast<QFileDialog*>(widget);
+        shown = true;
+        searchRan = w.editor().saveFolderSearch().running();
+        {
+            const std::lock_guard lock(gate->mutex);
+            gate->open = true;
+        }
+        gate->opened.notify_all();
+        auto* sidebar = dialog->findChild<QListView*>("sidebar");
+        sidebarFilled = sidebar != nullptr && QTest::qWaitFor([sidebar] {
+            const QAbstractItemModel* model = sidebar->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                if (model->index(row, 0).data(Qt::DisplayRole).toString() == "Slow home")
+                    return true;
+            return false;
+        }, 60000);
+        dialog->reject();
+    });
+    w.click(w.find<QPushButton>("Laden"));
+    w.activate();
+    QVERIFY(shown);
+    QVERIFY(searchRan);
+    QVERIFY(sidebarFilled);
 }
 
 QTEST_MAIN(SaveFoldersTest)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPointer>
 #include <QPushButton>
@@ -206,6 +207,8 @@ void keepSettingsApart()
         if (!folder.isValid())
             qFatal("cannot make a settings folder: %s", qPrintable(folder.errorString()));
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+        // What the search for the SAVE folders keeps between runs, too.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(folder.path() + QStringLiteral("/cache")));
         return true;
     }();
     (void)set;
@@ -245,8 +248,21 @@ bool Window::activate()
 
 Window::~Window() = default;
 
+bool Window::waitForSaveFolders()
+{
+    // The limit only guards against a hang; the search ends in well under a
+    // second on a test's home folder.
+    return QTest::qWaitFor([this] { return m_editor->saveFolderSearch().done() && !m_editor->saveFolderSearch().running(); },
+                           60000);
+}
+
 std::shared_ptr<DialogSeen> Window::load(const QString& path)
 {
+    // A player who clicks Load at once sees the folders found so far; the
+    // tests of what Load opens wait for the search, as a player who looks
+    // at the window for a moment does.
+    if (!waitForSaveFolders())
+        QTest::qFail("the search for the SAVE folders did not end", __FILE__, __LINE__);
     auto seen = answerOpenDialog(path);
     // An error box that the test did not arm for would wait for a click that
     // never comes, and the test would hang to ctest's limit with nothing to

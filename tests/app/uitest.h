@@ -74,7 +74,9 @@ public:
 
     // Waits until the window is the active one, asking for it if need be.
     bool activate();
-    // Presses Load and picks `path` in the dialog.
+    // Waits until the window's search for the SAVE folders has ended.
+    bool waitForSaveFolders();
+    // Presses Load, once that search has ended, and picks `path` in the dialog.
     std::shared_ptr<DialogSeen> load(const QString& path);
     void clickSave();
     // Shows the page with this caption by clicking its tab.

@@ -5,7 +5,7 @@
 
 #include "base/errors.h"
 #include "platform/paths.h"
-#include "savegame/installfolder.h"
+#include "discovery/installfolder.h"
 #include "tests/fixtures/savegamebuilder.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +127,7 @@ TEST(WineInstallFolder, RegistryRules)
         const ScopedEnv winePrefix("WINEPREFIX", platform::fromPath(prefix).c_str());
 
         if (c.typeError) {
-            for (const auto& read : {savegame::readInstallPath, savegame::savegameFolder}) {
+            for (const auto& read : {discovery::readInstallPath, discovery::savegameFolder}) {
                 try {
                     read();
                     ADD_FAILURE() << "no error";
@@ -137,8 +137,8 @@ TEST(WineInstallFolder, RegistryRules)
             }
             continue;
         }
-        EXPECT_EQ(savegame::readInstallPath(), c.installPath);
-        const std::optional<std::string> found = savegame::savegameFolder();
+        EXPECT_EQ(discovery::readInstallPath(), c.installPath);
+        const std::optional<std::string> found = discovery::savegameFolder();
         ASSERT_EQ(found.has_value(), c.folder.has_value());
         if (found) {
             const fs::path expected = fs::weakly_canonical(prefix / platform::toPath(*c.folder));
@@ -155,7 +155,7 @@ TEST(WineInstallFolder, PrefixFromHome)
     makePrefix(home / ".wine", key32(R"("INSTALL_PATH"="C:\\Games\\Duskmoor")"));
     const ScopedEnv homeEnv("HOME", dir.path().c_str());
     const ScopedEnv winePrefix("WINEPREFIX", nullptr);
-    const std::optional<std::string> found = savegame::savegameFolder();
+    const std::optional<std::string> found = discovery::savegameFolder();
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(*found, platform::fromPath(fs::canonical(home / ".wine/drive_c/Games/Duskmoor/SAVE")));
 }

@@ -3,7 +3,7 @@
 // give; the rule that picks the open dialog's start folder; VirtualStore paths.
 
 #include "platform/paths.h"
-#include "savegame/installations.h"
+#include "discovery/installations.h"
 #include "tests/fixtures/savegamebuilder.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using savegame::Installation;
-using savegame::Source;
+using discovery::Installation;
+using discovery::Source;
 
 namespace {
 
@@ -171,7 +171,7 @@ std::vector<HomeCase> homeCases()
          },
          {{"Steam 1234", Source::steam, ".local/share/Steam/steamapps/compatdata/1234/pfx"}},
          {"libraryfolders.vdf: cannot be read: line 5: unterminated quoted text",
-          "broken.json: cannot be read: not a JSON object", "huge.yml: too large (67108864 bytes)"}},
+          "broken.json: cannot be read: not JSON", "huge.yml: too large (67108864 bytes)"}},
         {"link loops, a link to nowhere, a registry that is a folder",
          [](const fs::path& h) {
              fs::create_directories(h / ".local/share/Steam/steamapps/compatdata");
@@ -186,7 +186,7 @@ std::vector<HomeCase> homeCases()
          },
          {{"CrossOver: Duskmoor", Source::crossOver, ".cxoffice/Duskmoor"}},
          {"(Steam 1111): too many levels of symbolic links", "(PlayOnLinux: Loop): too many levels of symbolic links",
-          "(PlayOnLinux: Gone): does not exist", "(CrossOver: Odd): system.reg: is a directory"}},
+          "(PlayOnLinux: Gone): a link that leads nowhere", "(CrossOver: Odd): system.reg: is a directory"}},
         {"the key's name across two stretches of the search, a huge registry",
          [](const fs::path& h) {
              makePrefix(h / ".wine");
@@ -208,6 +208,20 @@ std::vector<HomeCase> homeCases()
          },
          {{"Wine (~/.wine)", Source::registry, ".wine"}},
          {"(CrossOver: Huge): system.reg is too large (268435457 bytes)"}},
+        {"a relative Steam library and a byte-order mark",
+         [](const fs::path& h) {
+             const fs::path steam = h / ".local/share/Steam";
+             write(steam / "steamapps/libraryfolders.vdf",
+                   "\xEF\xBB\xBF\"libraryfolders\"\n{\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"Bibliothek\"\n\t}\n}\n");
+             makePrefix(steam / "Bibliothek/steamapps/compatdata/2222/pfx");
+         },
+         {{"Steam 2222", Source::steam, ".local/share/Steam/Bibliothek/steamapps/compatdata/2222/pfx"}}, {}},
+        {"more Lutris files than are read",
+         [](const fs::path& h) {
+             for (int i = 0; i < 4097; ++i)
+                 write(h / ".config/lutris/games" / ("game-" + std::to_string(i) + ".yml"), "game:\n  exe: x\n");
+         },
+         {}, {"~/.config/lutris/games: more than 4096 entries; the rest not looked at"}},
         {"a prefix whose SAVE folder is missing",
          [](const fs::path& h) {
              makePrefix(h / ".wine");
@@ -217,10 +231,10 @@ std::vector<HomeCase> homeCases()
     };
 }
 
-std::string looked(const savegame::Discovery& d)
+std::string looked(const discovery::Discovery& d)
 {
     std::string text;
-    for (const savegame::PlaceLooked& p : d.looked)
+    for (const discovery::PlaceLooked& p : d.looked)
         text += p.place + ": " + p.outcome + "\n";
     return text;
 }
@@ -239,10 +253,10 @@ TEST(Installations, HomeFolders)
         const fs::path home = platform::toPath(dir.path()) / "home Ü";
         fs::create_directories(home);
         c.build(home);
-        savegame::DiscoveryOptions options;
+        discovery::DiscoveryOptions options;
         options.home = platform::fromPath(home);
         options.currentPrefix = platform::fromPath(home / ".wine");
-        const savegame::Discovery found = savegame::discoverInstallations(options);
+        const discovery::Discovery found = discovery::discoverInstallations(options);
         const std::string notes = looked(found);
         SCOPED_TRACE(notes);
         ASSERT_EQ(found.installations.size(), c.found.size());
@@ -259,7 +273,7 @@ TEST(Installations, HomeFolders)
         for (const std::string& note : c.notes)
             EXPECT_NE(notes.find(note), std::string::npos) << note;
         // Every place that gave nothing says why.
-        for (const savegame::PlaceLooked& p : found.looked)
+        for (const discovery::PlaceLooked& p : found.looked)
             EXPECT_FALSE(p.outcome.empty()) << p.place;
     }
 }
@@ -278,7 +292,7 @@ TEST(Installations, SavegamesNewestFirst)
     save("SAVE3.sav.20261215T032405Z-1.bak", 5, 0);
     save("notes.txt", 5, 0);
     fs::create_directory(folder / "DIR.sav");
-    const std::vector<savegame::SavegameFile> files = savegame::savegamesIn(dir.path());
+    const std::vector<discovery::SavegameFile> files = discovery::savegamesIn(dir.path());
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(files[0].name, "save2.SAV");
     EXPECT_EQ(files[0].size, 20u);
@@ -293,13 +307,13 @@ TEST(Installations, SavegamesNewestFirst)
 TEST(Installations, VirtualStoreTwin)
 {
     const std::string appData = "C:\\Users\\Ümit\\AppData\\Local";
-    EXPECT_EQ(savegame::virtualStoreTwin(appData, "C:\\Program Files (x86)\\Duskmoor\\SAVE"),
+    EXPECT_EQ(discovery::virtualStoreTwin(appData, "C:\\Program Files (x86)\\Duskmoor\\SAVE"),
               "C:\\Users\\Ümit\\AppData\\Local\\VirtualStore\\Program Files (x86)\\Duskmoor\\SAVE");
-    EXPECT_EQ(savegame::virtualStoreTwin(appData + "\\", "d:/Games/SAVE"),
+    EXPECT_EQ(discovery::virtualStoreTwin(appData + "\\", "d:/Games/SAVE"),
               "C:\\Users\\Ümit\\AppData\\Local\\VirtualStore\\Games\\SAVE");
-    EXPECT_EQ(savegame::virtualStoreTwin(appData, "\\\\server\\share\\SAVE"), std::nullopt);
-    EXPECT_EQ(savegame::virtualStoreTwin(appData, "Games\\SAVE"), std::nullopt);
-    EXPECT_EQ(savegame::virtualStoreTwin("", "C:\\Games\\SAVE"), std::nullopt);
+    EXPECT_EQ(discovery::virtualStoreTwin(appData, "\\\\server\\share\\SAVE"), std::nullopt);
+    EXPECT_EQ(discovery::virtualStoreTwin(appData, "Games\\SAVE"), std::nullopt);
+    EXPECT_EQ(discovery::virtualStoreTwin("", "C:\\Games\\SAVE"), std::nullopt);
 }
 
 TEST(Installations, StartFolder)
@@ -335,6 +349,6 @@ TEST(Installations, StartFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(savegame::startFolder(c.found, c.lastLoaded), c.start);
+        EXPECT_EQ(discovery::startFolder(c.found, c.lastLoaded), c.start);
     }
 }

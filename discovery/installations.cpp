@@ -1,15 +1,24 @@
-#include "savegame/installations.h"
+#include "discovery/installations.h"
 
 #include "base/buffersearch.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "discovery/gamekey.h"
+#include "discovery/installfolder.h"
+#include "discovery/launcherfiles.h"
 #include "platform/registry.h"
-#include "savegame/installfolder.h"
-#include "savegame/launcherfiles.h"
+#include "platform/system.h"
 
-#include <nlohmann/json.hpp>
+#ifndef _WIN32
+#include "discovery/prefixcache.h"
+#include "discovery/wineprefix.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-namespace savegame {
+namespace discovery {
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,12 +37,9 @@ namespace fs = std::filesystem;
 using platform::fromPath;
 using platform::toPath;
 
-constexpr std::string_view kGameKey = "Software\\Corvant\\DUSKMOOR";
-constexpr std::string_view kInstallValue = "INSTALL_PATH";
-// A launcher's settings file is a few kilobytes; a registry file a few
-// megabytes. Anything far larger is not read.
+// A launcher's settings file is a few kilobytes; anything far larger is not
+// read.
 constexpr std::uint64_t kMaxSettingsFile = 4u << 20;
-constexpr std::uint64_t kMaxRegistryFile = 256u << 20;
 // Entries read from one folder: enough for any launcher, bounded for a
 // folder that is not what it should be.
 constexpr std::size_t kMaxEntries = 4096;
@@ -47,6 +53,38 @@ std::time_t timeOf(fs::file_time_type t)
 bool endsWithIgnoringCase(std::string_view text, std::string_view end)
 {
     return text.size() >= end.size() && base::equalsIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
+}
+
+// Which folder `path` is, whatever path leads to it: its device and file
+// number where the system gives them (one call, where resolving every link
+// of the path takes one a name), else its path with the links resolved.
+std::string identityOf(const fs::path& path)
+{
+#ifndef _WIN32
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+#endif
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(path, ec);
+    return fromPath(ec ? path : canonical);
+}
+
+// Why `path` gave no folder to look in, or nothing where it is one: the one
+// wording of every place looked at.
+std::optional<std::string> whyNoFolder(const fs::path& path)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+        return platform::describe(ec);
+    if (!fs::exists(status)) {
+        std::error_code linkEc;
+        return fs::is_symlink(fs::symlink_status(path, linkEc)) ? "a link that leads nowhere" : "does not exist";
+    }
+    if (!fs::is_directory(status))
+        return "not a folder";
+    return std::nullopt;
 }
 
 #ifndef _WIN32
@@ -68,30 +106,6 @@ std::optional<std::string> readSmallFile(const fs::path& path, std::uint64_t lim
         return std::nullopt;
     }
     return bytes;
-}
-
-// Whether the registry file's text holds the key's last name anywhere, in
-// any case; nothing when it cannot be read. Read a stretch at a time.
-std::optional<bool> mentionsGame(const platform::File& file, std::uint64_t size)
-{
-    constexpr std::string_view kName = "DUSKMOOR";
-    constexpr std::size_t kStretch = 1u << 20;
-    std::vector<std::uint8_t> buffer(kStretch + kName.size());
-    base::BufferSearch search;
-    std::size_t carried = 0; // the end of the last stretch, where a name may begin
-    for (std::uint64_t offset = 0; offset < size;) {
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kStretch, size - offset));
-        if (file.readAt(offset, std::span<std::uint8_t>(buffer.data() + carried, count)))
-            return std::nullopt;
-        const std::size_t filled = carried + count;
-        if (search.first(buffer.data(), filled, kName) != nullptr)
-            return true;
-        carried = std::min(filled, kName.size() - 1);
-        std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(filled - carried),
-                  buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.begin());
-        offset += count;
-    }
-    return false;
 }
 
 // "duskmoor-1699999999" -> "Duskmoor": Lutris names a game's file by its
@@ -144,16 +158,11 @@ private:
     {
         std::error_code ec;
         const fs::path folder = toPath(inst.saveFolder);
-        const fs::file_status status = fs::status(folder, ec);
-        if (ec || !fs::is_directory(status)) {
-            const std::string why = ec && ec != std::errc::no_such_file_or_directory ? platform::describe(ec)
-                                    : fs::exists(status)                                ? "not a folder"
-                                                                                        : "does not exist";
-            note(place, "its SAVE folder '" + inst.saveFolder + "': " + why);
+        if (const std::optional<std::string> why = whyNoFolder(folder)) {
+            note(place, "its SAVE folder '" + inst.saveFolder + "': " + *why);
             return;
         }
-        const fs::path canonical = fs::weakly_canonical(folder, ec);
-        const std::string key = fromPath(ec ? folder : canonical);
+        const std::string key = identityOf(folder);
         if (const auto seen = m_folders.find(key); seen != m_folders.end()) {
             note(place, "its SAVE folder '" + inst.saveFolder + "' is the one of " + seen->second);
             return;
@@ -170,20 +179,34 @@ private:
     {
         const std::string localAppData =
             m_options.localAppData.empty() ? platform::localAppDataFolder() : m_options.localAppData;
-        const std::string machineKey = "HKEY_LOCAL_MACHINE\\" + std::string(kGameKey);
-        fromKey(machineKey, "Registry", [] { return readInstallPath(); }, localAppData);
-        const std::string storeKey = "HKEY_CURRENT_USER\\Software\\Classes\\VirtualStore\\MACHINE\\" + std::string(kGameKey);
-        fromKey(storeKey, "Registry (VirtualStore)",
-                [] { return platform::readVirtualStoreMachineText(kGameKey, kInstallValue); }, localAppData);
+        fromKey("HKEY_LOCAL_MACHINE\\" + std::string(kGameKey), Source::registry, [] { return readInstallPath(); },
+                localAppData);
+        // Windows' per-user copy of the key, for a game that wrote there
+        // without the right to.
+        const auto readStore = [] {
+            for (const platform::RegistryView view : kViewOrder) {
+                const std::string key = keyPathInView(kGameKey, view);
+                if (key.empty())
+                    continue;
+                if (std::optional<std::string> text =
+                        platform::readUserRegistryText("Software\\Classes\\VirtualStore\\MACHINE\\" + key, kInstallValue))
+                    return text;
+            }
+            return std::optional<std::string>();
+        };
+        fromKey("HKEY_CURRENT_USER\\Software\\Classes\\VirtualStore\\MACHINE\\" + std::string(kGameKey),
+                Source::virtualStore, readStore, localAppData);
     }
 
     template <typename Read>
-    void fromKey(const std::string& place, const std::string& label, Read read, const std::string& localAppData)
+    void fromKey(const std::string& place, Source source, Read read, const std::string& localAppData)
     {
         std::optional<std::string> install;
         try {
             install = read();
         } catch (const base::Error& e) {
+            if (source == Source::registry)
+                m_found.registryError = e.what();
             note(place, e.what());
             return;
         }
@@ -191,11 +214,15 @@ private:
             note(place, "the key does not exist");
             return;
         }
+        if (install->empty()) {
+            note(place, "the key holds no INSTALL_PATH (or an empty one)");
+            return;
+        }
         Installation inst;
-        inst.source = label == "Registry" ? Source::registry : Source::virtualStore;
-        inst.label = label;
+        inst.source = source;
+        inst.label = source == Source::registry ? "Registry" : "Registry (VirtualStore)";
         inst.installPath = *install;
-        inst.saveFolder = platform::hostPathOf(*install + "\\SAVE");
+        inst.saveFolder = saveFolderOf(*install);
         const std::string saveFolder = inst.saveFolder;
         addInstallation(std::move(inst), place);
         const std::optional<std::string> twin = virtualStoreTwin(localAppData, saveFolder);
@@ -222,13 +249,21 @@ private:
         return path;
     }
 
+    bool cancelled() const { return m_options.cancel != nullptr && m_options.cancel->load(); }
+
+    std::string cacheFile() const
+    {
+        if (m_options.cacheFile)
+            return *m_options.cacheFile;
+        const char* xdg = std::getenv("XDG_CACHE_HOME");
+        const std::string dir = m_options.home.empty() && xdg != nullptr && *xdg == '/' ? std::string(xdg) : home() + "/.cache";
+        return dir + "/duskmoor/prefixes.cache";
+    }
+
     void findLinux()
     {
-        std::string current = m_options.currentPrefix;
-        if (current.empty()) {
-            const char* env = std::getenv("WINEPREFIX");
-            current = env != nullptr && *env != '\0' ? std::string(env) : home() + "/.wine";
-        }
+        m_cache.emplace(cacheFile());
+        const std::string current = m_options.currentPrefix.empty() ? WinePrefix::current(home()).path() : m_options.currentPrefix;
         tryPrefix(Source::registry, "Wine (" + tilde(current) + ")", toPath(current));
         findSteam();
         findLutris();
@@ -241,117 +276,150 @@ private:
             tryPrefix(Source::playOnLinux, "PlayOnLinux: " + fromPath(prefix.filename()), prefix);
         for (const fs::path& bottle : childFolders(h / ".cxoffice"))
             tryPrefix(Source::crossOver, "CrossOver: " + fromPath(bottle.filename()), bottle);
+        // A search cut short keeps what it learnt, and nothing it did not.
+        if (!cancelled())
+            m_cache->save();
     }
 
-    // The folders in `dir`, sorted, at most kMaxEntries; a folder that is
-    // missing or cannot be read is noted.
-    std::vector<fs::path> childFolders(const fs::path& dir, bool (*keep)(const fs::path&) = nullptr)
+    // The entries of `dir` that `keep` wants, sorted, at most kMaxEntries; a
+    // folder that is missing or cannot be read, and one with more entries, is
+    // noted.
+    template <typename Keep>
+    std::vector<fs::path> entriesOf(const fs::path& dir, Keep keep)
     {
-        std::vector<fs::path> children;
-        std::error_code ec;
-        if (!fs::is_directory(dir, ec)) {
-            note(tilde(fromPath(dir)), ec && ec != std::errc::no_such_file_or_directory ? platform::describe(ec)
-                                       : fs::exists(dir, ec)                            ? "not a folder"
-                                                                                        : "does not exist");
-            return children;
+        std::vector<fs::path> entries;
+        if (const std::optional<std::string> why = whyNoFolder(dir)) {
+            note(tilde(fromPath(dir)), *why);
+            return entries;
         }
+        std::error_code ec;
         fs::directory_iterator it(dir, ec);
-        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-            if (children.size() >= kMaxEntries) {
+        for (const fs::directory_iterator end; !ec && it != end && !cancelled(); it.increment(ec)) {
+            if (!keep(*it))
+                continue;
+            if (entries.size() >= kMaxEntries) {
                 note(tilde(fromPath(dir)), "more than " + std::to_string(kMaxEntries) + " entries; the rest not looked at");
                 break;
             }
-            std::error_code typeEc;
-            // A link that loops or leads nowhere is kept, so that it is
-            // noted with its reason.
-            if ((it->is_directory(typeEc) || it->is_symlink(typeEc)) && (keep == nullptr || keep(it->path())))
-                children.push_back(it->path());
+            entries.push_back(it->path());
         }
         if (ec)
             note(tilde(fromPath(dir)), platform::describe(ec));
-        std::sort(children.begin(), children.end());
-        return children;
+        std::sort(entries.begin(), entries.end());
+        return entries;
     }
 
-    // The files in `dir` whose names end in `suffix`, sorted.
+    // The folders in `dir`; a link is kept whatever it leads to, so that a
+    // link that loops or leads nowhere is noted with its reason.
+    std::vector<fs::path> childFolders(const fs::path& dir, bool (*keep)(const fs::path&) = nullptr)
+    {
+        return entriesOf(dir, [keep](const fs::directory_entry& entry) {
+            std::error_code ec;
+            return (entry.is_directory(ec) || entry.is_symlink(ec)) && (keep == nullptr || keep(entry.path()));
+        });
+    }
+
+    // The files in `dir` whose names end in `suffix`.
     std::vector<fs::path> filesEndingIn(const fs::path& dir, std::string_view suffix)
     {
-        std::vector<fs::path> files;
-        std::error_code ec;
-        if (!fs::is_directory(dir, ec)) {
-            note(tilde(fromPath(dir)), fs::exists(dir, ec) ? "not a folder" : "does not exist");
-            return files;
+        return entriesOf(dir, [suffix](const fs::directory_entry& entry) {
+            return endsWithIgnoringCase(fromPath(entry.path().filename()), suffix);
+        });
+    }
+
+    // What the prefix's system.reg says of the game's key, read afresh.
+    static PrefixAnswer readAnswer(const WinePrefix& prefix)
+    {
+        // Most prefixes (every other Steam game) do not hold the game; a
+        // plain search of the file passes them over without parsing it.
+        if (!prefix.registryMentions("DUSKMOOR"))
+            return {PrefixAnswer::Kind::noMention, {}};
+        try {
+            const RegistryRead read = prefix.machineText(kGameKey, kInstallValue);
+            switch (read.outcome) {
+            case RegistryRead::Outcome::noKey: return {PrefixAnswer::Kind::noKey, {}};
+            case RegistryRead::Outcome::noValue: return {PrefixAnswer::Kind::noValue, {}};
+            case RegistryRead::Outcome::text: break;
+            }
+            return {PrefixAnswer::Kind::text, read.text};
+        } catch (const base::RegistryTypeError& e) {
+            return {PrefixAnswer::Kind::typeError, e.what()};
         }
-        fs::directory_iterator it(dir, ec);
-        for (const fs::directory_iterator end; !ec && it != end && files.size() < kMaxEntries; it.increment(ec))
-            if (endsWithIgnoringCase(fromPath(it->path().filename()), suffix))
-                files.push_back(it->path());
-        if (ec)
-            note(tilde(fromPath(dir)), platform::describe(ec));
-        std::sort(files.begin(), files.end());
-        return files;
     }
 
     void tryPrefix(Source source, const std::string& label, fs::path prefix)
     {
+        if (cancelled())
+            return;
         const std::string place = tilde(fromPath(prefix)) + " (" + label + ")";
-        std::error_code ec;
-        const fs::file_status status = fs::status(prefix, ec);
-        if (ec || !fs::is_directory(status)) {
-            note(place, ec && ec != std::errc::no_such_file_or_directory ? platform::describe(ec)
-                        : fs::exists(status)                             ? "not a folder"
-                                                                         : "does not exist");
+        if (const std::optional<std::string> why = whyNoFolder(prefix)) {
+            note(place, *why);
             return;
         }
-        // Proton's prefix lies in "pfx" beside the launcher's own files.
-        if (!fs::exists(prefix / "system.reg", ec) && fs::exists(prefix / "pfx" / "system.reg", ec))
+        // Proton's prefix lies in "pfx" beside the launcher's own files. One
+        // look at the registry file gives its size and time as well.
+        struct stat registry {};
+        int statError = ::stat((prefix / "system.reg").c_str(), &registry) == 0 ? 0 : errno;
+        if (statError == ENOENT && ::stat((prefix / "pfx/system.reg").c_str(), &registry) == 0) {
             prefix /= "pfx";
-        const fs::path canonical = fs::weakly_canonical(prefix, ec);
-        const std::string key = fromPath(ec ? prefix : canonical);
+            statError = 0;
+        }
+        const std::string key = identityOf(prefix);
         if (const auto seen = m_prefixes.find(key); seen != m_prefixes.end()) {
             note(place, "the same prefix as " + seen->second);
             return;
         }
         m_prefixes.emplace(key, label);
-        std::error_code fileEc;
-        const platform::File registry = platform::File::openRead(fromPath(prefix / "system.reg"), fileEc);
-        const std::uint64_t size = fileEc ? 0 : registry.size(fileEc);
-        if (fileEc) {
-            note(place, "system.reg: " + platform::describe(fileEc));
+        if (statError != 0) {
+            note(place, "system.reg: " + (statError == ENOENT ? std::string("does not exist")
+                                                              : platform::describe(std::error_code(statError, std::generic_category()))));
             return;
         }
-        if (size > kMaxRegistryFile) {
-            note(place, "system.reg is too large (" + std::to_string(size) + " bytes)");
+        if (!S_ISREG(registry.st_mode)) {
+            note(place, S_ISDIR(registry.st_mode) ? "system.reg: is a directory" : "system.reg: not a regular file");
             return;
         }
-        // Most prefixes (every other Steam game) do not hold the game; a
-        // plain search of the file passes them over without parsing it.
-        const std::optional<bool> mentioned = mentionsGame(registry, size);
-        if (!mentioned) {
-            note(place, "system.reg cannot be read");
+        const WinePrefix wine(fromPath(prefix));
+        const auto size = static_cast<std::uint64_t>(registry.st_size);
+        const std::int64_t stamp = static_cast<std::int64_t>(registry.st_mtim.tv_sec) * 1000000000 + registry.st_mtim.tv_nsec;
+        const std::string cacheKey = wine.registryFile();
+        std::optional<PrefixAnswer> answer = m_cache->find(cacheKey, size, stamp);
+        if (!answer) {
+            try {
+                answer = readAnswer(wine);
+            } catch (const PrefixError& e) {
+                note(place, e.what());
+                return;
+            }
+        }
+        m_cache->keep(cacheKey, size, stamp, *answer);
+        switch (answer->kind) {
+        case PrefixAnswer::Kind::noMention:
+        case PrefixAnswer::Kind::noKey: note(place, "the game's key is not in its system.reg"); return;
+        case PrefixAnswer::Kind::noValue: note(place, "the game's key holds no INSTALL_PATH"); return;
+        case PrefixAnswer::Kind::typeError:
+            if (source == Source::registry)
+                m_found.registryError = answer->text;
+            note(place, answer->text);
+            return;
+        case PrefixAnswer::Kind::text: break;
+        }
+        if (answer->text.empty()) {
+            note(place, "the game's INSTALL_PATH is empty");
             return;
         }
-        if (!*mentioned) {
-            note(place, "the game's key is not in its system.reg");
-            return;
-        }
-        std::optional<std::string> install;
-        try {
-            install = platform::readPrefixMachineText(fromPath(prefix), kGameKey, kInstallValue);
-        } catch (const base::Error& e) {
-            note(place, e.what());
-            return;
-        }
-        if (!install) {
-            note(place, "the game's key is not in its system.reg");
+        std::string why;
+        const std::optional<std::string> saveFolder = wine.hostPath(saveFolderOf(answer->text), &why);
+        if (!saveFolder) {
+            note(place, "INSTALL_PATH '" + answer->text + "': " + why);
             return;
         }
         Installation inst;
         inst.source = source;
         inst.label = label;
         inst.prefix = fromPath(prefix);
-        inst.installPath = *install;
-        inst.saveFolder = platform::prefixHostPath(inst.prefix, *install + "\\SAVE");
+        inst.installPath = answer->text;
+        inst.saveFolder = *saveFolder;
         addInstallation(std::move(inst), place);
     }
 
@@ -371,18 +439,14 @@ private:
         std::vector<fs::path> libraries;
         std::map<std::string, bool> seenRoots;
         const auto addLibrary = [&](const fs::path& library) {
-            std::error_code ec;
-            const fs::path canonical = fs::weakly_canonical(library, ec);
-            const std::string key = fromPath(ec ? library : canonical);
-            if (seenRoots.emplace(key, true).second)
+            if (seenRoots.emplace(identityOf(library), true).second)
                 libraries.push_back(library);
         };
         for (const fs::path& root : {h / ".local/share/Steam", h / ".steam/steam", h / ".steam/root",
                                      h / ".var/app/com.valvesoftware.Steam/.local/share/Steam"}) {
             std::error_code ec;
-            if (!fs::is_directory(root, ec)) {
-                note(tilde(fromPath(root)), ec && ec != std::errc::no_such_file_or_directory ? platform::describe(ec)
-                                                                                               : "does not exist");
+            if (const std::optional<std::string> why = whyNoFolder(root)) {
+                note(tilde(fromPath(root)), *why);
                 continue;
             }
             const std::size_t before = libraries.size();
@@ -405,8 +469,11 @@ private:
                     const bool old = v.keys.size() == 2 && !v.keys[1].empty()
                                      && std::all_of(v.keys[1].begin(), v.keys[1].end(), [](char c) { return c >= '0' && c <= '9'; });
                     const bool current = v.keys.size() == 3 && base::equalsIgnoringAsciiCase(v.keys[2], "path");
-                    if ((old || current) && !v.value.empty())
-                        addLibrary(toPath(v.value));
+                    if ((old || current) && !v.value.empty()) {
+                        // A relative library lies in this Steam's folder, not in ours.
+                        const fs::path library = toPath(v.value);
+                        addLibrary(library.is_relative() ? root / library : library);
+                    }
                 }
             } catch (const LauncherFileError& e) {
                 note(tilde(fromPath(vdf)), std::string("cannot be read: ") + e.what());
@@ -461,21 +528,17 @@ private:
                 const std::optional<std::string> text = settingsFile(file);
                 if (!text)
                     continue;
-                const nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
-                if (json.is_discarded() || !json.is_object()) {
-                    note(tilde(fromPath(file)), "cannot be read: not a JSON object");
+                std::vector<HeroicGame> games;
+                try {
+                    games = readHeroicGamesConfig(*text);
+                } catch (const LauncherFileError& e) {
+                    note(tilde(fromPath(file)), std::string("cannot be read: ") + e.what());
                     continue;
                 }
-                bool named = false;
-                for (const auto& [game, settings] : json.items()) {
-                    if (!settings.is_object() || !settings.contains("winePrefix") || !settings["winePrefix"].is_string())
-                        continue;
-                    const std::string prefix = settings["winePrefix"].get<std::string>();
-                    if (prefix.empty())
-                        continue;
-                    named = true;
-                    std::string name = fromPath(toPath(prefix).filename());
-                    tryPrefix(Source::heroic, "Heroic: " + (name.empty() ? game : name), expandHome(prefix));
+                const bool named = !games.empty();
+                for (const HeroicGame& g : games) {
+                    const std::string name = fromPath(toPath(g.winePrefix).filename());
+                    tryPrefix(Source::heroic, "Heroic: " + (name.empty() ? g.game : name), expandHome(g.winePrefix));
                 }
                 if (!named)
                     note(tilde(fromPath(file)), "names no winePrefix");
@@ -518,6 +581,7 @@ private:
     }
 
     std::map<std::string, std::string> m_prefixes;
+    std::optional<PrefixCache> m_cache;
 #endif
 
     const DiscoveryOptions& m_options;
@@ -624,4 +688,4 @@ std::optional<std::string> startFolder(const std::vector<Installation>& installa
     return std::nullopt;
 }
 
-} // namespace savegame
+} // namespace discovery

@@ -6,7 +6,7 @@
 #ifdef _WIN32
 
 #include "base/errors.h"
-#include "savegame/installfolder.h"
+#include "discovery/installfolder.h"
 #include "platform/paths.h"
 #include "tests/fixtures/savegamebuilder.h"
 
@@ -14,7 +14,7 @@
 
 #include "platform/win32.h"
 #include "tests/fixtures/process_win32.h"
-#include "tests/savegame/registrylock_win32.h"
+#include "tests/discovery/registrylock_win32.h"
 
 #include <fstream>
 #include <optional>
@@ -92,13 +92,13 @@ TEST_P(InstallFolderCases, ReadsWhatTheRegistryHolds)
         ASSERT_NO_FATAL_FAILURE(addToRegistry(e));
 
     if (c.typeError) {
-        EXPECT_THROW(savegame::readInstallPath(), base::RegistryTypeError);
-        EXPECT_THROW(savegame::savegameFolder(), base::RegistryTypeError);
+        EXPECT_THROW(discovery::readInstallPath(), base::RegistryTypeError);
+        EXPECT_THROW(discovery::savegameFolder(), base::RegistryTypeError);
         return;
     }
-    EXPECT_EQ(savegame::readInstallPath(), c.expected);
+    EXPECT_EQ(discovery::readInstallPath(), c.expected);
     const std::optional<std::string> folder = c.expected ? std::optional(*c.expected + "\\SAVE") : std::nullopt;
-    EXPECT_EQ(savegame::savegameFolder(), folder);
+    EXPECT_EQ(discovery::savegameFolder(), folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,7 +140,7 @@ TEST_F(InstallFolderTest, TheTypeErrorNamesTheValue)
 {
     ASSERT_NO_FATAL_FAILURE(addToRegistry({32, L"REG_DWORD", L"1"}));
     try {
-        savegame::readInstallPath();
+        discovery::readInstallPath();
         FAIL() << "no error for a DWORD value";
     } catch (const base::RegistryTypeError& e) {
         EXPECT_STREQ(e.what(), "Ung\xc3\xbcltiger Datentyp f\xc3\xbcr 'INSTALL_PATH'");
@@ -164,8 +164,8 @@ TEST_F(InstallFolderTest, TextEndsAtItsFirstNul)
         }
     }
     ASSERT_EQ(reg(L"import " + quotedArgument(platform::toPath(file).wstring()) + viewSwitch(32)), 0u);
-    EXPECT_EQ(savegame::readInstallPath(), "C:\\");
-    EXPECT_EQ(savegame::savegameFolder(), "C:\\\\SAVE");
+    EXPECT_EQ(discovery::readInstallPath(), "C:\\");
+    EXPECT_EQ(discovery::savegameFolder(), "C:\\\\SAVE");
 }
 
 } // namespace

@@ -5,13 +5,14 @@
 // game's registry key. Each place looked at is noted with what came of it,
 // so that a player can see why a folder was not found.
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace savegame {
+namespace discovery {
 
 enum class Source {
     registry,         // HKEY_LOCAL_MACHINE (on Linux: the current Wine prefix)
@@ -56,6 +57,9 @@ struct PlaceLooked {
 struct Discovery {
     std::vector<Installation> installations; // in the order the sources are looked at
     std::vector<PlaceLooked> looked;
+    // The registry's own error for the machine's key (a value that is not
+    // text), which the window's Load shows as an error of its own.
+    std::string registryError;
 };
 
 struct DiscoveryOptions {
@@ -66,10 +70,18 @@ struct DiscoveryOptions {
     std::string currentPrefix;
     // Windows: %LOCALAPPDATA% when empty.
     std::string localAppData;
+    // Where what each prefix's registry file said is kept between runs
+    // (Linux): $XDG_CACHE_HOME/duskmoor/prefixes.cache, else
+    // ~/.cache/duskmoor/prefixes.cache when not given; none when empty.
+    std::optional<std::string> cacheFile;
+    // Set by another thread to end the search early; what was found so far
+    // is returned.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Looks in every place, in order; never throws for a place that cannot be
-// read: it is noted in `looked` with its reason.
+// read: it is noted in `looked` with its reason. Safe to run on a thread of
+// its own.
 Discovery discoverInstallations(const DiscoveryOptions& options = {});
 
 // The savegames (*.sav, regular files) in `folder`, newest first; an error
@@ -90,4 +102,4 @@ std::optional<std::string> virtualStoreTwin(const std::string& localAppData, con
 std::optional<std::string> startFolder(const std::vector<Installation>& installations,
                                        const std::string& lastLoadedFolder);
 
-} // namespace savegame
+} // namespace discovery

@@ -8,13 +8,13 @@
 #ifdef _WIN32
 
 #include "platform/paths.h"
-#include "savegame/installations.h"
+#include "discovery/installations.h"
 #include "tests/fixtures/savegamebuilder.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/win32.h"
-#include "tests/savegame/registrylock_win32.h"
+#include "tests/discovery/registrylock_win32.h"
 
 #include <chrono>
 #include <filesystem>
@@ -76,11 +76,11 @@ protected:
     void SetUp() override { removeKeys(); }
     void TearDown() override { removeKeys(); }
 
-    savegame::Discovery discover()
+    discovery::Discovery discover()
     {
-        savegame::DiscoveryOptions options;
+        discovery::DiscoveryOptions options;
         options.localAppData = text(m_localAppData);
-        return savegame::discoverInstallations(options);
+        return discovery::discoverInstallations(options);
     }
 
     RegistryLock m_lock;
@@ -99,34 +99,34 @@ TEST_F(VirtualStoreTest, TheTwinWithSavegamesIsWhereTheDialogStarts)
     writeSavegame(m_twin, "SAVE1.sav", 5);
     ASSERT_TRUE(setInstallPath(HKEY_LOCAL_MACHINE, kMachineKey, KEY_WOW64_32KEY, m_install.wstring()));
 
-    const savegame::Discovery found = discover();
+    const discovery::Discovery found = discover();
     ASSERT_EQ(found.installations.size(), 2u);
-    EXPECT_EQ(found.installations[0].source, savegame::Source::registry);
+    EXPECT_EQ(found.installations[0].source, discovery::Source::registry);
     EXPECT_EQ(found.installations[0].label, "Registry");
     EXPECT_EQ(found.installations[0].saveFolder, text(m_install / "SAVE"));
-    EXPECT_EQ(found.installations[1].source, savegame::Source::virtualStore);
+    EXPECT_EQ(found.installations[1].source, discovery::Source::virtualStore);
     EXPECT_EQ(found.installations[1].label, "VirtualStore");
     EXPECT_EQ(platform::toPath(found.installations[1].saveFolder), m_twin);
     ASSERT_EQ(found.installations[1].savegames.size(), 1u);
-    EXPECT_EQ(platform::toPath(*savegame::startFolder(found.installations, "")), m_twin);
+    EXPECT_EQ(platform::toPath(*discovery::startFolder(found.installations, "")), m_twin);
 }
 
 TEST_F(VirtualStoreTest, AnEmptyOrMissingTwinLeavesTheRegistrysFolder)
 {
     writeSavegame(m_install / "SAVE", "SAVE1.sav", 1);
     ASSERT_TRUE(setInstallPath(HKEY_LOCAL_MACHINE, kMachineKey, KEY_WOW64_32KEY, m_install.wstring()));
-    savegame::Discovery found = discover();
+    discovery::Discovery found = discover();
     ASSERT_EQ(found.installations.size(), 1u);
     bool noted = false;
-    for (const savegame::PlaceLooked& p : found.looked)
+    for (const discovery::PlaceLooked& p : found.looked)
         noted = noted || (p.outcome.find("does not exist") != std::string::npos && p.place == text(m_twin));
     EXPECT_TRUE(noted);
-    EXPECT_EQ(savegame::startFolder(found.installations, ""), text(m_install / "SAVE"));
+    EXPECT_EQ(discovery::startFolder(found.installations, ""), text(m_install / "SAVE"));
 
     fs::create_directories(m_twin);
     found = discover();
     ASSERT_EQ(found.installations.size(), 2u);
-    EXPECT_EQ(savegame::startFolder(found.installations, ""), text(m_install / "SAVE"));
+    EXPECT_EQ(discovery::startFolder(found.installations, ""), text(m_install / "SAVE"));
 }
 
 TEST_F(VirtualStoreTest, TheVirtualizedKeyIsFound)
@@ -139,15 +139,15 @@ TEST_F(VirtualStoreTest, TheVirtualizedKeyIsFound)
     fs::create_directories(other / "SAVE");
     ASSERT_TRUE(setInstallPath(HKEY_CURRENT_USER, kStoreKey, 0, other.wstring()));
 
-    const savegame::Discovery found = discover();
+    const discovery::Discovery found = discover();
     ASSERT_EQ(found.installations.size(), 1u);
-    EXPECT_EQ(found.installations[0].source, savegame::Source::virtualStore);
+    EXPECT_EQ(found.installations[0].source, discovery::Source::virtualStore);
     EXPECT_EQ(found.installations[0].label, "Registry (VirtualStore)");
     EXPECT_EQ(found.installations[0].installPath, text(other));
     EXPECT_EQ(found.installations[0].saveFolder, text(other / "SAVE"));
     ASSERT_FALSE(found.looked.empty());
     EXPECT_EQ(found.looked[0].outcome, "the key does not exist");
-    EXPECT_EQ(savegame::startFolder(found.installations, ""), text(other / "SAVE"));
+    EXPECT_EQ(discovery::startFolder(found.installations, ""), text(other / "SAVE"));
 }
 
 #endif

@@ -1,0 +1,470 @@
+#include "discovery/launcherfiles.h"
+
+#include "base/text.h"
+
+#include <nlohmann/json.hpp>
+
+#ifndef _WIN32
+#include <yaml.h>
+#endif
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace discovery {
+namespace {
+
+constexpr std::size_t kMaxDepth = 64;
+
+[[noreturn]] void failAt(std::size_t line, const std::string& what)
+{
+    throw LauncherFileError("line " + std::to_string(line) + ": " + what);
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+// ---- KeyValues ----------------------------------------------------------
+
+class VdfReader {
+public:
+    explicit VdfReader(std::string_view text) : m_text(text) {}
+
+    std::vector<KeyedValue> read()
+    {
+        std::vector<std::string> keys;
+        readSection(keys);
+        return std::move(m_values);
+    }
+
+private:
+    enum class Kind { text, open, close, end };
+
+    struct Token {
+        Kind kind;
+        std::string text;
+        std::size_t line;
+    };
+
+    void skipSpaceAndComments()
+    {
+        while (m_pos < m_text.size()) {
+            const char c = m_text[m_pos];
+            if (c == '\n') {
+                ++m_line;
+                ++m_pos;
+            } else if (isBlank(c)) {
+                ++m_pos;
+            } else if (m_text.substr(m_pos, 2) == "//") {
+                while (m_pos < m_text.size() && m_text[m_pos] != '\n')
+                    ++m_pos;
+            } else {
+                return;
+            }
+        }
+    }
+
+    Token next()
+    {
+        for (;;) {
+            skipSpaceAndComments();
+            if (m_pos >= m_text.size())
+                return {Kind::end, {}, m_line};
+            const char c = m_text[m_pos];
+            if (c == '{' || c == '}') {
+                ++m_pos;
+                return {c == '{' ? Kind::open : Kind::close, {}, m_line};
+            }
+            if (c == '[') {
+                // A platform condition such as [$WIN32] applies to the pair
+                // before it; the pairs are read whatever it says.
+                const std::size_t close = m_text.find(']', m_pos);
+                if (close == std::string_view::npos)
+                    failAt(m_line, "unclosed '['");
+                m_pos = close + 1;
+                continue;
+            }
+            const std::size_t line = m_line;
+            std::string text;
+            if (c == '"') {
+                ++m_pos;
+                for (;;) {
+                    if (m_pos >= m_text.size())
+                        failAt(line, "unterminated quoted text");
+                    const char d = m_text[m_pos++];
+                    if (d == '"')
+                        break;
+                    if (d == '\n')
+                        ++m_line;
+                    if (d == '\\' && m_pos < m_text.size()) {
+                        const char e = m_text[m_pos++];
+                        text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+                        continue;
+                    }
+                    text += d;
+                }
+                return {Kind::text, std::move(text), line};
+            }
+            while (m_pos < m_text.size() && !isBlank(m_text[m_pos]) && m_text[m_pos] != '{' && m_text[m_pos] != '}'
+                   && m_text[m_pos] != '"')
+                text += m_text[m_pos++];
+            return {Kind::text, std::move(text), line};
+        }
+    }
+
+    // Reads pairs up to the '}' that closes the section, or the end at the top.
+    void readSection(std::vector<std::string>& keys)
+    {
+        if (keys.size() > kMaxDepth)
+            failAt(m_line, "sections nested too deep");
+        for (;;) {
+            Token key = next();
+            if (key.kind == Kind::end) {
+                if (!keys.empty())
+                    failAt(key.line, "missing '}'");
+                return;
+            }
+            if (key.kind == Kind::close) {
+                if (keys.empty())
+                    failAt(key.line, "'}' without '{'");
+                return;
+            }
+            if (key.kind == Kind::open)
+                failAt(key.line, "'{' where a key belongs");
+            Token value = next();
+            if (value.kind == Kind::open) {
+                keys.push_back(std::move(key.text));
+                readSection(keys);
+                keys.pop_back();
+            } else if (value.kind == Kind::text) {
+                std::vector<std::string> path = keys;
+                path.push_back(std::move(key.text));
+                m_values.push_back({std::move(path), std::move(value.text)});
+            } else {
+                failAt(value.line, "key '" + key.text + "' has no value");
+            }
+        }
+    }
+
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    std::size_t m_line = 1;
+    std::vector<KeyedValue> m_values;
+};
+
+// ---- YAML ----------------------------------------------------------------
+
+#ifndef _WIN32
+// Plain values a YAML 1.1 loader reads as something other than text.
+bool plainIsNotText(std::string_view v)
+{
+    static constexpr std::string_view kWords[] = {"~", "null", "Null", "NULL", "true", "True", "TRUE", "false", "False",
+                                                  "FALSE", "yes", "Yes", "YES", "no", "No", "NO", "on", "On", "ON",
+                                                  "off", "Off", "OFF", ""};
+    for (std::string_view w : kWords)
+        if (v == w)
+            return true;
+    std::string_view digits = v;
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+        digits.remove_prefix(1);
+    return !digits.empty() && digits.find_first_not_of("0123456789_") == std::string_view::npos;
+}
+
+// The first document of a YAML text as a tree, read through libyaml's
+// events, which tell a plain value from a quoted one and carry the tags.
+class YamlDocument {
+public:
+    explicit YamlDocument(std::string_view text)
+    {
+        yaml_parser_initialize(&m_parser);
+        yaml_parser_set_input_string(&m_parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        try {
+            Event event = next();
+            if (event->type == YAML_STREAM_START_EVENT)
+                event = next();
+            if (event->type == YAML_DOCUMENT_START_EVENT)
+                m_root = node(next(), 0);
+        } catch (...) {
+            yaml_parser_delete(&m_parser);
+            throw;
+        }
+    }
+    YamlDocument(const YamlDocument&) = delete;
+    YamlDocument& operator=(const YamlDocument&) = delete;
+    ~YamlDocument() { yaml_parser_delete(&m_parser); }
+
+    std::vector<KeyedValue> values()
+    {
+        std::vector<std::string> keys;
+        if (m_root)
+            walk(*m_root, keys);
+        return std::move(m_values);
+    }
+
+private:
+    // Aliases may point at one mapping many times over; a launcher's file
+    // has a few hundred values.
+    static constexpr std::size_t kMaxValues = 100000;
+
+    struct EventDeleter {
+        void operator()(yaml_event_t* e) const
+        {
+            yaml_event_delete(e);
+            delete e;
+        }
+    };
+    using Event = std::unique_ptr<yaml_event_t, EventDeleter>;
+
+    struct Node {
+        yaml_event_type_t kind = YAML_SCALAR_EVENT; // scalar, mapping or sequence start
+        std::string value;
+        bool text = false;
+        bool plain = false;
+        std::vector<std::pair<std::size_t, std::size_t>> pairs; // a mapping's keys and values
+    };
+
+    Event next()
+    {
+        Event event(new yaml_event_t{});
+        if (!yaml_parser_parse(&m_parser, event.get())) {
+            const std::string problem = m_parser.problem != nullptr ? m_parser.problem : "not YAML";
+            failAt(m_parser.problem_mark.line + 1, problem);
+        }
+        return event;
+    }
+
+    static std::string_view text(const yaml_char_t* s)
+    {
+        return s == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(s));
+    }
+
+    // A value is text when tagged so ("!" or "!!str"); untagged, a quoted or
+    // block value is, and a plain one unless it reads as null, a truth value
+    // or a number.
+    static bool isText(const yaml_event_t& e)
+    {
+        const std::string_view tag = text(e.data.scalar.tag);
+        if (!tag.empty())
+            return tag == "!" || tag == YAML_STR_TAG;
+        const std::string_view value(reinterpret_cast<const char*>(e.data.scalar.value), e.data.scalar.length);
+        return e.data.scalar.style != YAML_PLAIN_SCALAR_STYLE || !plainIsNotText(value);
+    }
+
+    // The node that `event` starts, with all it holds; its index in m_nodes.
+    std::size_t node(Event event, std::size_t depth)
+    {
+        const std::size_t line = event->start_mark.line + 1;
+        if (depth > kMaxDepth)
+            failAt(line, "nested too deep");
+        if (++m_count > kMaxValues)
+            failAt(line, "more than " + std::to_string(kMaxValues) + " values");
+        std::string_view anchor;
+        std::size_t index = m_nodes.size();
+        switch (event->type) {
+        case YAML_ALIAS_EVENT: {
+            const auto it = m_anchors.find(std::string(text(event->data.alias.anchor)));
+            if (it == m_anchors.end())
+                failAt(line, "an alias of no anchor");
+            return it->second;
+        }
+        case YAML_SCALAR_EVENT: {
+            anchor = text(event->data.scalar.anchor);
+            Node n;
+            n.value.assign(reinterpret_cast<const char*>(event->data.scalar.value), event->data.scalar.length);
+            n.text = isText(*event);
+            n.plain = event->data.scalar.style == YAML_PLAIN_SCALAR_STYLE && text(event->data.scalar.tag).empty();
+            m_nodes.push_back(std::move(n));
+            break;
+        }
+        case YAML_SEQUENCE_START_EVENT:
+        case YAML_MAPPING_START_EVENT: {
+            const bool mapping = event->type == YAML_MAPPING_START_EVENT;
+            anchor = text(mapping ? event->data.mapping_start.anchor : event->data.sequence_start.anchor);
+            m_nodes.push_back(Node{event->type, {}, false, false, {}});
+            if (!anchor.empty())
+                m_anchors[std::string(anchor)] = index;
+            const yaml_event_type_t end = mapping ? YAML_MAPPING_END_EVENT : YAML_SEQUENCE_END_EVENT;
+            for (Event child = next(); child->type != end; child = next()) {
+                const std::size_t key = node(std::move(child), depth + 1);
+                if (!mapping)
+                    continue;
+                const std::size_t value = node(next(), depth + 1);
+                m_nodes[index].pairs.emplace_back(key, value);
+            }
+            return index;
+        }
+        default: failAt(line, "not a YAML value");
+        }
+        if (!anchor.empty())
+            m_anchors[std::string(anchor)] = index;
+        return index;
+    }
+
+    void walk(std::size_t index, std::vector<std::string>& keys)
+    {
+        if (m_nodes[index].kind != YAML_MAPPING_START_EVENT)
+            return;
+        if (keys.size() > kMaxDepth)
+            throw LauncherFileError("mappings nested too deep");
+        // Keys of its own first, then those merged in with "<<", which
+        // give way to them.
+        for (const bool merged : {false, true}) {
+            for (const auto& [key, value] : m_nodes[index].pairs) {
+                if (++m_visited > kMaxValues)
+                    throw LauncherFileError("more than " + std::to_string(kMaxValues) + " values");
+                const Node& k = m_nodes[key];
+                const bool merge = k.kind == YAML_SCALAR_EVENT && k.plain && k.value == "<<";
+                if (merge != merged)
+                    continue;
+                if (merge) {
+                    walk(value, keys);
+                    continue;
+                }
+                if (k.kind != YAML_SCALAR_EVENT)
+                    continue;
+                keys.push_back(k.value);
+                const Node& v = m_nodes[value];
+                if (v.kind == YAML_MAPPING_START_EVENT)
+                    walk(value, keys);
+                else if (v.kind == YAML_SCALAR_EVENT && v.text)
+                    m_values.push_back({keys, v.value});
+                keys.pop_back();
+            }
+        }
+    }
+
+    yaml_parser_t m_parser{};
+    std::vector<Node> m_nodes;
+    std::map<std::string, std::size_t> m_anchors;
+    std::optional<std::size_t> m_root;
+    std::vector<KeyedValue> m_values;
+    std::size_t m_count = 0;
+    std::size_t m_visited = 0;
+};
+#endif
+
+// ---- JSON ----------------------------------------------------------------
+
+// The text with what a strict JSON reader refuses but Heroic's takes made
+// harmless: a lone surrogate escape becomes U+FFFD, a number past a double's
+// range becomes 0. Neither can be a prefix's path.
+std::string lenientJson(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    const auto surrogateAt = [&](std::size_t i, bool high) {
+        if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u')
+            return false;
+        unsigned v = 0;
+        for (std::size_t k = i + 2; k < i + 6; ++k) {
+            const int d = base::hexDigit(text[k]);
+            if (d < 0)
+                return false;
+            v = v * 16 + static_cast<unsigned>(d);
+        }
+        return high ? (v >= 0xD800 && v <= 0xDBFF) : (v >= 0xDC00 && v <= 0xDFFF);
+    };
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '"') {
+                inString = false;
+            } else if (c == '\\' && i + 1 < text.size() && text[i + 1] != 'u') {
+                out.append(text.substr(i, 2));
+                i += 2;
+                continue;
+            } else if (surrogateAt(i, true)) {
+                if (surrogateAt(i + 6, false)) {
+                    out.append(text.substr(i, 12));
+                    i += 12;
+                } else {
+                    out += "\\uFFFD";
+                    i += 6;
+                }
+                continue;
+            } else if (surrogateAt(i, false)) {
+                out += "\\uFFFD";
+                i += 6;
+                continue;
+            }
+            out += c;
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            std::size_t end = i + 1;
+            while (end < text.size() && std::string_view("0123456789+-.eE").find(text[end]) != std::string_view::npos)
+                ++end;
+            const std::string number(text.substr(i, end - i));
+            const double value = std::strtod(number.c_str(), nullptr);
+            out += std::isfinite(value) ? number : std::string("0");
+            i = end;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<KeyedValue> readVdf(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    return VdfReader(text).read();
+}
+
+#ifndef _WIN32
+std::vector<KeyedValue> readYamlMappings(std::string_view text)
+{
+    return YamlDocument(text).values();
+}
+#endif
+
+std::vector<HeroicGame> readHeroicGamesConfig(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(lenientJson(text), nullptr, false);
+    if (json.is_discarded())
+        throw LauncherFileError("not JSON");
+    if (!json.is_object())
+        throw LauncherFileError("not a JSON object");
+    std::vector<HeroicGame> games;
+    for (const auto& [game, settings] : json.items()) {
+        if (!settings.is_object())
+            continue;
+        const auto prefix = settings.find("winePrefix");
+        if (prefix == settings.end() || !prefix->is_string() || prefix->get_ref<const std::string&>().empty())
+            continue;
+        games.push_back({game, prefix->get<std::string>()});
+    }
+    return games;
+}
+
+const std::string* findValue(const std::vector<KeyedValue>& values, const std::vector<std::string_view>& keys)
+{
+    for (const KeyedValue& v : values) {
+        if (v.keys.size() != keys.size())
+            continue;
+        bool same = true;
+        for (std::size_t k = 0; same && k < keys.size(); ++k)
+            same = base::equalsIgnoringAsciiCase(v.keys[k], keys[k]);
+        if (same)
+            return &v.value;
+    }
+    return nullptr;
+}
+
+} // namespace discovery

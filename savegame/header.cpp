@@ -1,0 +1,44 @@
+#include "savegame/header.h"
+
+#include "base/errors.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "savegame/format.h"
+#include "savegame/layout.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace savegame {
+
+SavegameHeader readSavegameHeader(const std::string& path)
+{
+    // Both texts and the NUL that may end each lie before this offset.
+    constexpr std::size_t kHeaderEnd =
+        static_cast<std::size_t>(std::max(kTitleOffset + kTitleBuffer, kPlayerNameOffset + kPlayerNameBuffer));
+    std::error_code ec;
+    const platform::File file = platform::File::openRead(path, ec);
+    const std::uint64_t size = ec ? 0 : file.size(ec);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeaderEnd)));
+    if (!ec && !bytes.empty())
+        ec = file.readAt(0, bytes);
+    if (ec)
+        throw base::FileAccessError("Cannot read '" + path + "': " + platform::describe(ec));
+    // Every savegame is longer than its header; a shorter file is none.
+    if (size < kHeaderEnd)
+        throw FormatError(nameOfSource(path) + " is too short for a savegame (" + std::to_string(size)
+                              + " bytes; the header alone takes " + std::to_string(kHeaderEnd) + ")",
+                          static_cast<std::int64_t>(size));
+    // Bytes past the end of the file read as NUL, as they do in a load.
+    std::array<char, kTitleBuffer> title{};
+    std::array<char, kPlayerNameBuffer> player{};
+    copyHeaderText(bytes, kTitleOffset, title, "title", path);
+    copyHeaderText(bytes, kPlayerNameOffset, player, "player's name", path);
+    return {std::string(title.data(), strnlen(title.data(), title.size())),
+            std::string(player.data(), strnlen(player.data(), player.size()))};
+}
+
+} // namespace savegame

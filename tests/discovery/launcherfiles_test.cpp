@@ -1,0 +1,203 @@
+// The readers of the launchers' settings files: Steam's and Heroic's on texts
+// written from the formats' public descriptions, Lutris's on files that
+// PyYAML (python3-yaml) writes as Lutris calls it, compared with what PyYAML
+// reads back from them.
+
+#include "discovery/launcherfiles.h"
+
+#include "tests/fixtures/files.h"
+#include "tests/fixtures/skip.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using discovery::KeyedValue;
+
+namespace {
+
+std::vector<std::string> flat(const std::vector<KeyedValue>& values)
+{
+    std::vector<std::string> out;
+    for (const KeyedValue& v : values) {
+        std::string line;
+        for (const std::string& k : v.keys)
+            line += k + "/";
+        out.push_back(line + "=" + v.value);
+    }
+    return out;
+}
+
+struct ReaderCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> values; // "key/key/=value"
+    const char* error;               // the error's text, or null
+};
+
+} // namespace
+
+TEST(LauncherFiles, Vdf)
+{
+    const ReaderCase cases[] = {
+        {"libraries, current layout",
+         "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"/home/p/.local/share/Steam\"\n"
+         "\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"123\"\n\t\t}\n\t}\n"
+         "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"/mnt/Spiele Ü/SteamLibrary\"\n\t}\n}\n",
+         {"libraryfolders/0/path/=/home/p/.local/share/Steam", "libraryfolders/0/apps/228980/=123",
+          "libraryfolders/1/path/=/mnt/Spiele Ü/SteamLibrary"},
+         nullptr},
+        {"old layout, comments, escapes, a condition",
+         "// written by Steam\n\"LibraryFolders\" {\n \"TimeNextStatsReport\" \"1\"\n"
+         " \"1\" \"D:\\\\Games \\\"x\\\"\" [$WIN32]\n unquoted value\n}",
+         {"LibraryFolders/TimeNextStatsReport/=1", "LibraryFolders/1/=D:\\Games \"x\"", "LibraryFolders/unquoted/=value"},
+         nullptr},
+        {"empty", "", {}, nullptr},
+        {"a byte-order mark", "\xEF\xBB\xBF\"libraryfolders\" { \"0\" { \"path\" \"/s\" } }",
+         {"libraryfolders/0/path/=/s"}, nullptr},
+        {"unterminated text", "\"libraryfolders\"\n{\n\"0\" \"/a", {}, "line 3: unterminated quoted text"},
+        {"missing brace", "\"libraryfolders\"\n{\n\"0\" \"/a\"\n", {}, "line 4: missing '}'"},
+        {"brace too many", "\"a\" \"b\"\n}\n", {}, "line 2: '}' without '{'"},
+        {"key without value", "\"a\" { \"b\" }", {}, "line 1: key 'b' has no value"},
+        {"section as a key", "{ \"a\" \"b\" }", {}, "line 1: '{' where a key belongs"},
+    };
+    for (const ReaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.error != nullptr) {
+            try {
+                discovery::readVdf(c.text);
+                ADD_FAILURE() << "no error";
+            } catch (const discovery::LauncherFileError& e) {
+                EXPECT_STREQ(e.what(), c.error);
+            }
+            continue;
+        }
+        EXPECT_EQ(flat(discovery::readVdf(c.text)), c.values);
+    }
+}
+
+TEST(LauncherFiles, VdfNestedTooDeep)
+{
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "\"a\" {";
+    EXPECT_THROW(discovery::readVdf(text), discovery::LauncherFileError);
+}
+
+#ifndef _WIN32
+
+#ifndef DUSKMOOR_PYTHON3
+#define DUSKMOOR_PYTHON3 "python3"
+#endif
+
+// Each Lutris file gives the prefix PyYAML reads from it.
+TEST(LauncherFiles, LutrisFilesAsPyYamlWritesAndReadsThem)
+{
+    const std::string python = "'" DUSKMOOR_PYTHON3 "'";
+    if (std::system((python + " -c 'import yaml' 2>/dev/null").c_str()) != 0) {
+        DUSKMOOR_SKIP("python3-yaml is not installed (scripts/setup installs it)");
+    }
+    const char* source = std::getenv("DUSKMOOR_SOURCE");
+    ASSERT_NE(source, nullptr);
+    fixtures::TempDir dir;
+    const std::string command = python + " '" + source + "/tests/discovery/lutris-files.py' '" + dir.path() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const nlohmann::json expected = nlohmann::json::parse(std::ifstream(dir.path() + "/expected.json"));
+    ASSERT_GE(expected.size(), 20u);
+    for (const auto& [file, prefix] : expected.items()) {
+        SCOPED_TRACE(file);
+        std::ifstream in(dir.path() + "/" + file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<KeyedValue> values = discovery::readYamlMappings(text);
+        const std::string* found = discovery::findValue(values, {"game", "prefix"});
+        if (prefix.is_null())
+            EXPECT_EQ(found, nullptr) << *found;
+        else if (found == nullptr)
+            ADD_FAILURE() << "no prefix; PyYAML reads " << prefix;
+        else
+            EXPECT_EQ(*found, prefix.get<std::string>());
+    }
+}
+
+TEST(LauncherFiles, YamlThatIsNotReadable)
+{
+    const ReaderCase cases[] = {
+        {"unterminated quote", "game:\n  prefix: \"/p\n", {}, "line 3"},
+        {"tab indentation", "game:\n\tprefix: /p\n", {}, "line 2"},
+        {"bad escape", "a: \"\\uZZ\"\n", {}, "line 1"},
+        {"alias of nothing", "game:\n  prefix: *nowhere\n", {}, "line 2: an alias of no anchor"},
+        {"not UTF-8", "game:\n  prefix: /p\xC0\xAE\n", {}, "UTF-8"},
+    };
+    for (const ReaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            discovery::readYamlMappings(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const discovery::LauncherFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+    }
+}
+
+// A billion laughs: aliases of aliases, each doubling what a reader that
+// copies them would hold.
+TEST(LauncherFiles, YamlAliasesAreBounded)
+{
+    std::string text = "a0: &a0 {x: y}\n";
+    for (int i = 1; i < 40; ++i)
+        text += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " {l: *a" + std::to_string(i - 1) + ", r: *a"
+                + std::to_string(i - 1) + "}\n";
+    EXPECT_THROW(discovery::readYamlMappings(text), discovery::LauncherFileError);
+}
+
+TEST(LauncherFiles, FindValueIgnoresCase)
+{
+    const std::vector<KeyedValue> values = discovery::readYamlMappings("Game:\n  Prefix: /p\nprefix: /q\n");
+    ASSERT_NE(discovery::findValue(values, {"game", "prefix"}), nullptr);
+    EXPECT_EQ(*discovery::findValue(values, {"game", "prefix"}), "/p");
+    EXPECT_EQ(*discovery::findValue(values, {"PREFIX"}), "/q");
+    EXPECT_EQ(discovery::findValue(values, {"game"}), nullptr);
+}
+
+#endif
+
+TEST(LauncherFiles, HeroicGamesConfig)
+{
+    struct HeroicCase {
+        const char* name;
+        const char* text;
+        std::vector<std::string> games; // "game=prefix"
+        const char* error;
+    };
+    const HeroicCase cases[] = {
+        {"one game", R"({"abc": {"winePrefix": "/p/Duskmoor", "autoInstallDxvk": true}, "version": "v0"})", {"abc=/p/Duskmoor"}, nullptr},
+        {"in the file's order, games without a prefix left out",
+         R"({"z": {"winePrefix": "/z"}, "a": {"winePrefix": ""}, "m": {"winePrefix": "/m"}, "n": {"other": 1}})",
+         {"z=/z", "m=/m"}, nullptr},
+        {"a byte-order mark", "\xEF\xBB\xBF{\"abc\": {\"winePrefix\": \"/p\"}}", {"abc=/p"}, nullptr},
+        {"a lone surrogate elsewhere", R"({"abc": {"winePrefix": "/p", "title": "\ud800 x \udc00"}})", {"abc=/p"}, nullptr},
+        {"a pair of surrogates kept", R"({"abc": {"winePrefix": "/p/\ud83c\udfae"}})", {"abc=/p/\xF0\x9F\x8E\xAE"}, nullptr},
+        {"a number past a double's range", R"({"abc": {"winePrefix": "/p", "w": 1e999999, "h": -2E+400}})", {"abc=/p"}, nullptr},
+        {"an escaped quote and backslash", R"({"abc": {"winePrefix": "/p/\"q\"\\", "n": 1e3}})", {"abc=/p/\"q\"\\"}, nullptr},
+        {"cut short", R"({"abc": {"winePrefix": )", {}, "not JSON"},
+        {"an array", R"([1, 2])", {}, "not a JSON object"},
+    };
+    for (const HeroicCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            std::vector<std::string> games;
+            for (const discovery::HeroicGame& g : discovery::readHeroicGamesConfig(c.text))
+                games.push_back(g.game + "=" + g.winePrefix);
+            EXPECT_EQ(c.error, nullptr);
+            EXPECT_EQ(games, c.games);
+        } catch (const discovery::LauncherFileError& e) {
+            ASSERT_NE(c.error, nullptr) << e.what();
+            EXPECT_STREQ(e.what(), c.error);
+        }
+    }
+}

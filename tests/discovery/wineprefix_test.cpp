@@ -1,0 +1,254 @@
+// A Wine prefix as discovery reads it: Windows paths resolved as Win32 does,
+// within the prefix's drives; system.reg read a stretch at a time, whatever
+// its lines; the answer kept by the file's size and time.
+
+#ifndef _WIN32
+
+#include "discovery/installations.h"
+#include "discovery/wineprefix.h"
+#include "platform/paths.h"
+#include "tests/fixtures/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string joined(const discovery::WindowsPath& p)
+{
+    std::string out(1, p.drive);
+    out += ":";
+    for (const std::string& name : p.names)
+        out += "/" + name;
+    return out;
+}
+
+void write(const fs::path& file, const std::string& text)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+const std::string kHead = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n";
+
+std::string key32(const std::string& values)
+{
+    return "[Software\\\\Wow6432Node\\\\Corvant\\\\DUSKMOOR] 1700000000\n" + values + "\n";
+}
+
+// A prefix with drives C: and D:, the folders that the cases name, and
+// `registry` as its system.reg.
+void makePrefix(const fs::path& prefix, const std::string& registry)
+{
+    for (const char* folder : {"drive_c/Games/Duskmoor/SAVE", "drive_c/SAVE", "drive_c/x/SAVE", "drive_d/Duskmoor/SAVE"})
+        fs::create_directories(prefix / folder);
+    fs::create_directories(prefix / "dosdevices");
+    fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
+    fs::create_directory_symlink("../drive_d", prefix / "dosdevices/d:");
+    write(prefix / "system.reg", registry);
+}
+
+struct Found {
+    std::optional<std::string> saveFolder; // below the prefix, when found
+    std::string looked;                    // every place looked at and what came of it
+};
+
+Found discover(const fs::path& home, const std::string& cacheFile = "")
+{
+    discovery::DiscoveryOptions options;
+    options.home = platform::fromPath(home);
+    options.currentPrefix = platform::fromPath(home / "pfx");
+    options.cacheFile = cacheFile;
+    const discovery::Discovery d = discovery::discoverInstallations(options);
+    Found found;
+    for (const discovery::PlaceLooked& p : d.looked)
+        found.looked += p.place + ": " + p.outcome + "\n";
+    if (!d.installations.empty()) {
+        const std::string prefix = platform::fromPath(fs::canonical(home / "pfx"));
+        const std::string& folder = d.installations.front().saveFolder;
+        found.saveFolder = folder.starts_with(prefix) ? folder.substr(prefix.size() + 1) : "outside: " + folder;
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(WindowsPaths, ResolvedAsWin32Does)
+{
+    struct Case {
+        const char* path;
+        const char* resolved; // drive:/names, or null for none
+        const char* why;
+    };
+    const Case cases[] = {
+        {"C:\\Games\\Duskmoor", "c:/Games/Duskmoor", nullptr},
+        {"d:/Games/Duskmoor/", "d:/Games/Duskmoor", nullptr},
+        {"C:\\Games/Duskmoor\\\\SAVE", "c:/Games/Duskmoor/SAVE", nullptr},
+        {"C:\\..\\..\\..\\..\\tmp\\x", "c:/tmp/x", nullptr},
+        {"C:\\..\\..\\Games\\Duskmoor", "c:/Games/Duskmoor", nullptr},
+        {"C:\\Games\\.\\Old\\..\\Duskmoor", "c:/Games/Duskmoor", nullptr},
+        {"C:\\Games.\\Duskmoor. . \\SAVE..", "c:/Games/Duskmoor/SAVE", nullptr},
+        {"C:\\Games\\...\\x", "c:/Games/x", nullptr},
+        {"\\\\?\\C:\\Games\\Duskmoor", "c:/Games/Duskmoor", nullptr},
+        {"\\??\\D:\\Duskmoor", "d:/Duskmoor", nullptr},
+        {"\\Games\\Duskmoor", "c:/Games/Duskmoor", nullptr},
+        {"Games\\Duskmoor", "c:/Games/Duskmoor", nullptr},
+        {"C:Games", "c:/Games", nullptr},
+        {"", "c:", nullptr},
+        {"C:\\D\xC3\xBCster", "c:/D\xC3\xBCster", nullptr},
+        {"\\\\server\\share\\Duskmoor", nullptr, "a network path"},
+        {"//server/share", nullptr, "a network path"},
+        {"\\\\?\\UNC\\server\\share", nullptr, "a network path"},
+        {"\\\\.\\PhysicalDrive0", nullptr, "a device path"},
+        {"1:\\Games", nullptr, "no drive letter"},
+        {"C:\\\xC0\xAE\xC0\xAE\\x", nullptr, "not UTF-8"},
+        {"C:\\\xED\xA0\x80", nullptr, "not UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string why;
+        const std::optional<discovery::WindowsPath> p = discovery::resolveWindowsPath(c.path, &why);
+        if (c.resolved == nullptr) {
+            EXPECT_FALSE(p.has_value()) << joined(*p);
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        } else {
+            ASSERT_TRUE(p.has_value()) << why;
+            EXPECT_EQ(joined(*p), c.resolved);
+        }
+    }
+}
+
+// INSTALL_PATH as players' registries hold it: each leads into the prefix's
+// drives or is passed over with its reason.
+TEST(WindowsPaths, InstallPathNeverLeavesThePrefix)
+{
+    struct Case {
+        const char* name;
+        std::string value;            // as system.reg holds it
+        const char* found;            // the SAVE folder below the prefix, or null
+        const char* note;             // part of what -v says
+    };
+    const Case cases[] = {
+        {"plain", R"("INSTALL_PATH"="C:\\Games\\Duskmoor")", "drive_c/Games/Duskmoor/SAVE", nullptr},
+        {"dot-dots past the root, where a host folder lies", R"("INSTALL_PATH"="C:\\..\\..\\..\\..\\x")", "drive_c/x/SAVE", nullptr},
+        {"dot-dots back down", R"("INSTALL_PATH"="C:\\..\\..\\Games\\Duskmoor")", "drive_c/Games/Duskmoor/SAVE", nullptr},
+        {"long-path prefix", R"("INSTALL_PATH"="\\\\?\\C:\\Games\\Duskmoor")", "drive_c/Games/Duskmoor/SAVE", nullptr},
+        {"kernel prefix", R"("INSTALL_PATH"="\\??\\D:\\Duskmoor")", "drive_d/Duskmoor/SAVE", nullptr},
+        {"trailing dots and spaces", R"("INSTALL_PATH"="C:\\Games. \\Duskmoor..")", "drive_c/Games/Duskmoor/SAVE", nullptr},
+        {"slashes", R"("INSTALL_PATH"="C:/Games/Duskmoor/")", "drive_c/Games/Duskmoor/SAVE", nullptr},
+        {"a network path", R"("INSTALL_PATH"="\\\\server\\share")", nullptr, "a network path, outside the prefix's drives"},
+        {"overlong UTF-8 for a dot", "\"INSTALL_PATH\"=\"C:\\\\\xC0\xAE\xC0\xAE\\\\x\"", nullptr, "INSTALL_PATH is not UTF-8"},
+        {"no INSTALL_PATH", R"("Version"="1.0")", nullptr, "the game's key holds no INSTALL_PATH"},
+        {"an empty INSTALL_PATH", R"("INSTALL_PATH"="")", nullptr, "the game's INSTALL_PATH is empty"},
+        {"a drive the prefix lacks", R"("INSTALL_PATH"="E:\\Duskmoor")", nullptr, "e:/Duskmoor/SAVE': does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::TempDir dir;
+        const fs::path home = platform::toPath(dir.path()) / "home";
+        // What the path would reach if ".." could leave the drive.
+        fs::create_directories(platform::toPath(dir.path()) / "x/SAVE");
+        write(platform::toPath(dir.path()) / "x/SAVE/HOST.sav", "");
+        makePrefix(home / "pfx", kHead + key32(c.value));
+        const Found found = discover(home);
+        SCOPED_TRACE(found.looked);
+        if (c.found != nullptr)
+            EXPECT_EQ(found.saveFolder, c.found);
+        else
+            EXPECT_EQ(found.saveFolder, std::nullopt);
+        if (c.note != nullptr) {
+            EXPECT_NE(found.looked.find(c.note), std::string::npos);
+        }
+        EXPECT_EQ(found.looked.find("HOST.sav"), std::string::npos);
+    }
+}
+
+// system.reg as large files hold it: the key after many lines, after a line
+// past the limit, with CR LF ends and a byte-order mark; a value past the
+// limit is passed over with its reason.
+TEST(RegistryFile, ReadAStretchAtATime)
+{
+    const std::string value = R"("INSTALL_PATH"="C:\\Games\\Duskmoor")";
+    std::string manyLines = kHead;
+    for (int i = 0; i < 200000; ++i)
+        manyLines += "[Software\\\\Other\\\\K" + std::to_string(i) + "] 1\n\"v\"=dword:00000001\n";
+    std::string crlf;
+    for (const char c : kHead + key32(value)) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    struct Case {
+        const char* name;
+        std::string registry;
+        const char* note; // null: found
+    };
+    const Case cases[] = {
+        {"after many lines", manyLines + key32(value), nullptr},
+        {"after a line of 3 MiB", kHead + ";" + std::string(3u << 20, 'x') + "\n" + key32(value), nullptr},
+        {"CR LF line ends", crlf, nullptr},
+        {"a byte-order mark", "\xEF\xBB\xBF" + kHead + key32(value), nullptr},
+        {"a value continued over lines", kHead + key32("\"INSTALL_PATH\"=hex(2):43,00,3a,00,5c,00,47,00,61,00,6d,00,\\\n"
+                                                      "  65,00,73,00,5c,00,44,00,75,00,73,00,6b,00,6d,00,6f,00,6f,00,72,00,00,00"),
+         nullptr},
+        {"a value of 2 MiB", kHead + key32("\"INSTALL_PATH\"=\"C:\\\\" + std::string(2u << 20, 'a') + "\""),
+         "INSTALL_PATH is longer than 1048576 bytes"},
+        {"no last line end", kHead + key32(value).substr(0, key32(value).size() - 1), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::TempDir dir;
+        const fs::path home = platform::toPath(dir.path());
+        makePrefix(home / "pfx", c.registry);
+        const Found found = discover(home);
+        SCOPED_TRACE(found.looked);
+        if (c.note == nullptr) {
+            EXPECT_EQ(found.saveFolder, "drive_c/Games/Duskmoor/SAVE");
+        } else {
+            EXPECT_EQ(found.saveFolder, std::nullopt);
+            EXPECT_NE(found.looked.find(c.note), std::string::npos);
+        }
+    }
+}
+
+// The answer of a prefix is kept by its system.reg's size and time: a file
+// rewritten with both unchanged is not read again, one whose time changed is.
+TEST(RegistryFile, KeptBySizeAndTime)
+{
+    fixtures::TempDir dir;
+    const fs::path home = platform::toPath(dir.path());
+    const std::string cache = dir.path() + "/cache/prefixes.cache";
+    makePrefix(home / "pfx", kHead + key32(R"("INSTALL_PATH"="C:\\Games\\Duskmoor")"));
+    EXPECT_EQ(discover(home, cache).saveFolder, "drive_c/Games/Duskmoor/SAVE");
+    ASSERT_TRUE(fs::exists(cache));
+
+    const fs::path registry = home / "pfx/system.reg";
+    const fs::file_time_type time = fs::last_write_time(registry);
+    const std::uintmax_t size = fs::file_size(registry);
+    // The same size, another drive.
+    write(registry, kHead + key32(R"("INSTALL_PATH"="D:\\Duskmoor\\.....")"));
+    ASSERT_EQ(fs::file_size(registry), size);
+    fs::last_write_time(registry, time);
+    EXPECT_EQ(discover(home, cache).saveFolder, "drive_c/Games/Duskmoor/SAVE");
+    EXPECT_EQ(discover(home, "").saveFolder, "drive_d/Duskmoor/SAVE");
+
+    fs::last_write_time(registry, time + std::chrono::seconds(1));
+    EXPECT_EQ(discover(home, cache).saveFolder, "drive_d/Duskmoor/SAVE");
+
+    // A cache file that is not one is read as none, and replaced.
+    write(cache, "garbage\n\t\t\n");
+    EXPECT_EQ(discover(home, cache).saveFolder, "drive_d/Duskmoor/SAVE");
+    std::ifstream in(cache);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_NE(first, "garbage");
+}
+
+#endif
