@@ -6,6 +6,8 @@
 # Set by the caller: DUSKMOOR_QT_PLUGIN_DIR, DUSKMOOR_PLUGINS (folder and
 # file name, in pairs), DUSKMOOR_PATCHELF, DUSKMOOR_STRIP, DUSKMOOR_QT_VERSION.
 
+cmake_policy(VERSION 3.25)
+
 set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 cmake_path(NORMAL_PATH root)
 set(programs ${root}/bin/duskmoor-editor ${root}/bin/duskmoor-save)

@@ -6,7 +6,7 @@
 #   ./install.sh --uninstall  take them out again
 # Both work in ${XDG_DATA_HOME:-~/.local/share}. Installing notes there
 # (duskmoor-editor/installed) which folders it made and whether it started
-# the file type database, so that uninstalling leaves it as it was. After moving
+# the caches of file types, so that uninstalling leaves it as it was. After moving
 # or renaming this folder, run ./install.sh again.
 set -eu
 
@@ -53,11 +53,11 @@ ours() {
 
 # mkdirs DIR: makes DIR and its missing parents, noting each one made.
 mkdirs() {
-  case $1 in "$data" | "$data"/*) ;; *) fail "internal: $1 is outside $data" ;; esac
   [ -d "$1" ] && return 0
   mkdirs "$(dirname "$1")"
   mkdir "$1" || fail "cannot make the folder '$1'"
-  echo "dir $1" >>"$record.new"
+  made="${made}dir $1
+"
 }
 
 # An argument of the entry's Exec line: quoted, with ", `, $ and \ escaped,
@@ -83,15 +83,24 @@ uninstall() {
     update-mime-database "$data/mime" >/dev/null 2>&1 ||
       echo "install.sh: update-mime-database failed; the file manager may still know the type" >&2
   fi
+  # The menu's cache of file types likewise: made again, or removed where
+  # installing made it.
+  if [ -e "$data/applications/mimeinfo.cache" ]; then
+    if [ -f "$record" ] && grep -qx 'menu-cache new' "$record"; then
+      rm -f "$data/applications/mimeinfo.cache"
+    elif command -v update-desktop-database >/dev/null 2>&1; then
+      update-desktop-database "$data/applications" >/dev/null 2>&1 ||
+        echo "install.sh: update-desktop-database failed; the file manager may still offer the editor" >&2
+    fi
+  fi
   # The folders installing made, deepest first, where nothing else is in them.
   if [ -f "$record" ]; then
-    sed -n 's/^dir //p' "$record" | sed -n '1!G;h;$p' >"$record.dirs"
+    dirs=$(sed -n 's/^dir //p' "$record" | sed -n '1!G;h;$p')
     rm -f "$record"
-    while IFS= read -r dir; do
-      rmdir "$dir" 2>/dev/null || true
-    done <"$record.dirs"
-    rm -f "$record.dirs"
     rmdir "$record_dir" 2>/dev/null || true
+    printf '%s\n' "$dirs" | while IFS= read -r dir; do
+      [ -z "$dir" ] || rmdir "$dir" 2>/dev/null || true
+    done
   fi
 }
 
@@ -104,16 +113,22 @@ fi
 [ -x "$here/bin/$name" ] || fail "'$here/bin/$name' is missing: run install.sh from the unpacked folder"
 case $here in *'
 '*) fail "the folder's path holds a line break, which a menu entry cannot name: move it" ;; esac
+# A menu entry writes % as %%, which GLib's menus then look for literally.
+case $here in *%*)
+  echo "install.sh: the folder's path holds a '%': GNOME's menu and file manager will not start the editor from there; rename the folder and run install.sh again" >&2 ;;
+esac
 
-# A second install (the folder moved) keeps what the first one noted.
-rm -f "$record.new"
-[ ! -f "$record" ] || cp "$record" "$record.new" 2>/dev/null || true
-mkdirs "$record_dir"
-[ -f "$record.new" ] || : >"$record.new"
-if ! grep -q '^mime-database ' "$record.new"; then
-  if [ -e "$data/mime/mime.cache" ]; then echo "mime-database old"; else echo "mime-database new"; fi >>"$record.new"
+# What this install makes is noted at its end; a second install (the
+# folder moved) keeps what the first one noted.
+made=""
+if [ -f "$record" ]; then
+  noted=$(cat "$record")
+else
+  if [ -e "$data/mime/mime.cache" ]; then noted="mime-database old"; else noted="mime-database new"; fi
+  if [ -e "$data/applications/mimeinfo.cache" ]; then noted="$noted
+menu-cache old"; else noted="$noted
+menu-cache new"; fi
 fi
-
 mkdirs "$data/applications"
 program=$here/bin/$name
 exec_line="$(exec_argument "$program") %f"
@@ -129,13 +144,17 @@ for size in $sizes; do
 done
 mkdirs "$data/mime/packages"
 cp "$here/share/mime/packages/$name.xml" "$mime_xml"
-mv "$record.new" "$record"
+mkdirs "$record_dir"
+printf '%s\n%s' "$noted" "$made" >"$record.tmp" && mv "$record.tmp" "$record" || fail "cannot write '$record'"
 
-# The file type counts once it is in the database the desktop reads; the
-# menu reads the entry itself. (A system without update-mime-database has no
-# desktop that would read the database either.)
+# The file type counts once it is in the database the desktop reads, and
+# GNOME's file manager finds the editor for it through the menu's cache. (A
+# system without these tools has no desktop that would read their files.)
 if command -v update-mime-database >/dev/null 2>&1; then
   update-mime-database "$data/mime" >/dev/null 2>&1 || echo "install.sh: update-mime-database failed; *.sav files may not open with the editor" >&2
+fi
+if command -v update-desktop-database >/dev/null 2>&1; then
+  update-desktop-database "$data/applications" >/dev/null 2>&1 || echo "install.sh: update-desktop-database failed; *.sav files may not open with the editor" >&2
 fi
 echo "The Duskmoor Character Editor is in the menu (among the games), and opens *.sav files."
 echo "It runs from $here: after moving that folder, run install.sh again."

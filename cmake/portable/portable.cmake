@@ -16,13 +16,17 @@ set(portable_dir ${CMAKE_CURRENT_LIST_DIR})
 
 # The programs find the folder's libraries from the link on: $ORIGIN/../lib
 # as DT_RPATH, which (unlike RUNPATH) also serves the libraries and plugins
-# they load, and comes before LD_LIBRARY_PATH. Installed for the Debian
-# package or under a prefix, CMake takes it out again, so those keep no
-# library path of their own.
+# they load, and comes before LD_LIBRARY_PATH. Given to the linker directly:
+# CMake's BUILD_RPATH ends the path in an empty entry, which the loader reads
+# as the current folder. Installed for the Debian package or under a prefix,
+# the programs lose it again.
 foreach(program duskmoor-editor duskmoor-save)
-  set_property(TARGET ${program} APPEND PROPERTY BUILD_RPATH "\$ORIGIN/../lib")
-  target_link_options(${program} PRIVATE LINKER:--disable-new-dtags)
+  set_property(TARGET ${program} APPEND_STRING PROPERTY LINK_FLAGS " -Wl,--disable-new-dtags -Wl,-rpath,'\$ORIGIN/../lib'")
 endforeach()
+install(CODE "
+  foreach(program duskmoor-editor duskmoor-save)
+    file(RPATH_REMOVE FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+  endforeach()")
 
 # The plugins a desktop needs of the editor: the windows of X11 and Wayland
 # (with the xdg shell and client-side decorations GNOME wants, and the
