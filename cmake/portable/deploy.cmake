@@ -63,7 +63,7 @@ set(from_the_system
   "^ld-linux" "^lib(c|m|mvec|dl|pthread|rt|resolv|anl|util|BrokenLocale|cidn|thread_db|nss_[a-z]+)\\.so"
   "^libstdc\\+\\+\\.so" "^libgcc_s\\.so"
   # OpenGL, EGL, Vulkan and the driver underneath: they match the graphics hardware.
-  "^lib(GL|EGL|GLX|GLES|OpenGL|GLdispatch|glapi|gbm|drm|vulkan)[.-_0-9]*\\.so"
+  "^lib(GL|EGL|GLX|GLESv1_CM|GLESv2|OpenGL|GLdispatch|glapi|gbm|drm(_[a-z0-9]+)?|vulkan)\\.so"
   # X11, XCB, Wayland and keyboard clients: they speak to the system's
   # display server and read its keyboard data.
   "^libX[a-zA-Z0-9_-]*\\.so" "^libxcb[a-z0-9-]*\\.so" "^libxkbcommon" "^libxshmfence\\.so"

@@ -6,8 +6,8 @@
 #   ./install.sh --uninstall  take them out again
 # Both work in ${XDG_DATA_HOME:-~/.local/share}. Installing notes there
 # (duskmoor-editor/installed) which folders it made and whether it started
-# the caches of file types, so that uninstalling leaves it as it was. After moving
-# or renaming this folder, run ./install.sh again.
+# the caches of file types, so that uninstalling leaves it as it was.
+# After moving or renaming this folder, run ./install.sh again.
 set -eu
 
 app_id=local.duskmoor.editor
