@@ -3,6 +3,7 @@
 // start.
 
 #include "app/commandline.h"
+#include "duskmoor/version.h"
 #include "app/firstframe.h"
 #include "app/framestyle.h"
 #include "app/pictures.h"

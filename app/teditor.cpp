@@ -39,12 +39,6 @@
 #include <utility>
 #include <vector>
 
-// Resources compiled into a static library must be registered by name.
-static void initAssets()
-{
-    Q_INIT_RESOURCE(assets);
-}
-
 namespace app {
 namespace {
 
@@ -180,7 +174,6 @@ TEditor::TEditor(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
-    initAssets();
     setObjectName(QStringLiteral("Editor"));
     setCaption(QString::fromLatin1(kStartCaption));
     setFont(windowFont(kWindowFontPixels));

@@ -1,11 +1,13 @@
 // duskmoor-save: shows and edits a savegame without a window, on the same core.
 
 #include "base/errors.h"
+#include "duskmoor/version.h"
 #include "base/text.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "savegame/backup.h"
 #include "savegame/replace.h"
+#include "savegame/restore.h"
 #include "savegame/session.h"
 #include "savegame/text.h"
 #include "vocabulary.h"
@@ -47,12 +49,9 @@ std::string withFile(const std::string& message, const std::string& file)
     return message.find(file) == std::string::npos ? "'" + file + "': " + message : message;
 }
 
-// The run-time text, and for a savegame format error what failed and where.
 std::string messageOf(const base::Error& e)
 {
-    if (const auto* format = dynamic_cast<const savegame::FormatError*>(&e))
-        return std::string(e.what()) + ": " + format->detail();
-    return e.what();
+    return savegame::describeError(e);
 }
 
 int fail(const std::string& message, const std::string& file)
@@ -200,6 +199,8 @@ int listBackups(const std::string& file, bool json)
             j["playerName"] = player;
             if (!problem.empty())
                 j["error"] = problem;
+            if (b.stray)
+                j["stray"] = true;
             list.push_back(j);
             continue;
         }
@@ -210,6 +211,8 @@ int listBackups(const std::string& file, bool json)
         else
             std::cout << "cannot be read: " << printable(problem) << '\n';
         std::cout << "    " << printable(b.path) << '\n';
+        if (b.stray)
+            std::cout << "    (not made by this savegame's saves: never restored unless named, never removed)\n";
     }
     if (json)
         std::cout << jsonText(list) << '\n';
@@ -218,56 +221,22 @@ int listBackups(const std::string& file, bool json)
 
 // restore FILE [BACKUP]: the backup's bytes put in the savegame's place by
 // the same replace a save makes, after a backup of what is there now.
-int restoreBackup(const std::string& file, std::string backup)
+int restoreBackup(const std::string& file, const std::string& backup)
 {
-    savegame::MemorySession<> s;
-    if (backup.empty()) {
-        // The newest backup that loads: a file that only bears a backup's
-        // name is passed over, and named if nothing else is left.
-        const std::vector<savegame::BackupInfo> backups = savegame::backupsOf(file);
-        if (backups.empty())
-            return fail("Cannot restore '" + file + "': it has no backups", file);
-        std::string newestProblem;
-        for (auto b = backups.rbegin(); b != backups.rend() && backup.empty(); ++b) {
-            try {
-                s.ReadSavegame(b->path);
-                backup = b->path;
-            } catch (const base::Error& e) {
-                if (newestProblem.empty())
-                    newestProblem = messageOf(e);
-            }
-        }
-        if (backup.empty())
-            return fail("Cannot restore '" + file + "': none of its backups loads; the newest: " + newestProblem
-                            + ". Nothing was restored",
-                        file);
-    } else {
-        try {
-            // Only a savegame that loads is put back.
-            s.ReadSavegame(backup);
-        } catch (const base::Error& e) {
-            return fail(messageOf(e) + ". Nothing was restored", file);
-        }
-    }
-    savegame::ReplaceResult saved;
+    savegame::RestoreResult restored;
     try {
-        // A savegame that is gone comes back with its backup's mode.
-        std::error_code ec;
-        const platform::File model = platform::File::openRead(backup, ec);
-        savegame::ReplaceOptions options;
-        options.modeOf = ec ? nullptr : &model;
-        saved = savegame::replaceSavegame(file, s.globals().FileImage.bytes(), options);
-        savegame::pruneBackups(file, saved.backup);
+        restored = savegame::restoreBackup(file, backup);
     } catch (const base::Error& e) {
         return fail(messageOf(e), file);
     }
-    std::cout << "Restored '" << printable(file) << "' from '" << printable(backup) << "' ("
-              << s.globals().SaveFileSize << " bytes, " << printable(savegame::windows1252ToUtf8(s.data().title()))
-              << ").";
-    if (!saved.backup.empty())
-        std::cout << " The savegame as it was is in '" << printable(saved.backup) << "'.";
+    for (const std::string& skipped : restored.skipped)
+        std::cout << "Passed over '" << printable(skipped) << "': it holds what the savegame holds now.\n";
+    std::cout << "Restored '" << printable(file) << "' from '" << printable(restored.restoredFrom) << "' ("
+              << restored.size << " bytes, " << printable(savegame::windows1252ToUtf8(restored.title)) << ").";
+    if (!restored.keptAs.empty())
+        std::cout << " The savegame as it was is in '" << printable(restored.keptAs) << "'.";
     std::cout << '\n';
-    warn(saved.warning);
+    warn(restored.warning);
     return kOk;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/bytebuffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace platform {
@@ -25,6 +26,36 @@ std::error_code readInPieces(const File& file, std::uint64_t size,
             break;
     }
     return {};
+}
+
+std::error_code holdsExactly(const File& file, std::span<const std::span<const std::uint8_t>> pieces, bool& same)
+{
+    same = false;
+    std::uint64_t total = 0;
+    for (const auto& p : pieces)
+        total += p.size();
+    std::error_code ec;
+    if (file.size(ec) != total || ec)
+        return ec;
+    // Where the file's piece lies among the expected ones.
+    std::size_t next = 0;
+    std::size_t within = 0;
+    bool differs = false;
+    ec = readInPieces(file, total, [&](std::uint64_t, std::span<const std::uint8_t> piece) {
+        while (!piece.empty() && !differs) {
+            while (within == pieces[next].size()) {
+                ++next;
+                within = 0;
+            }
+            const std::size_t n = std::min(piece.size(), pieces[next].size() - within);
+            differs = std::memcmp(piece.data(), pieces[next].data() + within, n) != 0;
+            piece = piece.subspan(n);
+            within += n;
+        }
+        return !differs;
+    });
+    same = !ec && !differs;
+    return ec;
 }
 
 } // namespace platform

@@ -27,6 +27,17 @@ struct FileId {
     friend bool operator==(const FileId&, const FileId&) = default;
 };
 
+// What a file's content, or its length, cannot change without changing
+// too: a file with the same stamp before and after it was read whole was
+// not written meanwhile.
+struct FileStamp {
+    FileId id;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0; // in the system's own units
+    std::int64_t changed = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 class File {
 public:
     File() = default;
@@ -49,6 +60,7 @@ public:
     bool isOpen() const;
     std::uint64_t size(std::error_code& ec) const;
     FileId id(std::error_code& ec) const;
+    FileStamp stamp(std::error_code& ec) const;
 
     // Reads exactly bytes.size() bytes from `offset` on; a file that ends
     // sooner gives io_error.

@@ -247,6 +247,19 @@ FileId File::id(std::error_code& ec) const
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+FileStamp File::stamp(std::error_code& ec) const
+{
+    ec.clear();
+    struct stat st{};
+    if (::fstat(m_fd, &st) != 0) {
+        ec = lastError();
+        return {};
+    }
+    const auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+    return {{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+            static_cast<std::uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+}
+
 std::error_code File::readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) const
 {
     return transferAt(offset, bytes.size(), [&](std::size_t done, std::size_t count, off_t at) {

@@ -156,6 +156,21 @@ FileId File::id(std::error_code& ec) const
     return {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
+FileStamp File::stamp(std::error_code& ec) const
+{
+    ec.clear();
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_BASIC_INFO basic;
+    if (!::GetFileInformationByHandle(asHandle(m_handle), &info)
+        || !::GetFileInformationByHandleEx(asHandle(m_handle), FileBasicInfo, &basic, sizeof basic)) {
+        ec = lastError();
+        return {};
+    }
+    return {{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow},
+            (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow, basic.LastWriteTime.QuadPart,
+            basic.ChangeTime.QuadPart};
+}
+
 std::error_code File::readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) const
 {
     return transferAt(offset, bytes.size(), [&](std::size_t done, DWORD chunk, DWORD* moved, OVERLAPPED* at) {

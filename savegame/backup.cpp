@@ -5,7 +5,7 @@
 #include "platform/folder.h"
 #include "platform/paths.h"
 #include "platform/system.h"
-#include "savegame/replace.h"
+#include "savegame/saveerrors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,10 +22,9 @@ namespace {
 // Numbers beyond nine digits are not this program's; they are not taken as
 // backups, so a name cannot claim a number no later backup can pass.
 constexpr std::uint64_t kLargestNumber = 999'999'999;
-// This program numbers each backup one above the largest it finds, so its
-// backups' numbers lie close together: a name whose number is further than
-// this above the one below was not made here. It is then no backup: neither
-// the newest nor a bar to the next number.
+// This program numbers each backup one above the newest of the savegame's
+// own, so their numbers lie close together: a number further than this from
+// the next one below begins another run.
 constexpr std::uint64_t kLargestGap = 1000;
 
 std::string utcStamp(std::time_t now)
@@ -160,17 +159,30 @@ std::vector<BackupInfo> backupsOf(const std::string& given)
     for (const std::string& name : names) {
         const std::optional<BackupName> parsed = parseBackupName(base, name);
         if (parsed)
-            found.push_back({folder + name, parsed->made, parsed->number});
+            found.push_back({folder + name, parsed->made, parsed->number, true});
     }
     std::sort(found.begin(), found.end(), [](const BackupInfo& a, const BackupInfo& b) {
         return a.number != b.number ? a.number < b.number : a.path < b.path;
     });
-    for (std::size_t i = 1; i < found.size(); ++i) {
-        if (found[i].number - found[i - 1].number > kLargestGap) {
-            found.resize(i);
-            break;
+    // The runs of numbers, and the savegame's own among them: a stray name
+    // is one file, a real run grows by one with every save.
+    std::size_t bestFrom = 0;
+    std::size_t bestTo = 0;
+    std::time_t bestMade = 0;
+    for (std::size_t from = 0; from < found.size();) {
+        std::size_t to = from + 1;
+        std::time_t made = found[from].made;
+        while (to < found.size() && found[to].number - found[to - 1].number <= kLargestGap)
+            made = std::max(made, found[to++].made);
+        if (to - from > bestTo - bestFrom || (to - from == bestTo - bestFrom && made >= bestMade)) {
+            bestFrom = from;
+            bestTo = to;
+            bestMade = made;
         }
+        from = to;
     }
+    for (std::size_t i = bestFrom; i < bestTo; ++i)
+        found[i].stray = false;
     return found;
 }
 
@@ -182,17 +194,30 @@ std::vector<std::string> listBackups(const std::string& saveFile)
     return paths;
 }
 
-std::string makeBackup(const std::string& saveFile, const platform::File& current, const platform::FileId& currentId,
+std::vector<BackupInfo> ownBackupsNewestFirst(const std::string& saveFile)
+{
+    std::vector<BackupInfo> own;
+    std::vector<BackupInfo> all = backupsOf(saveFile);
+    for (auto b = all.rbegin(); b != all.rend(); ++b) {
+        if (!b->stray)
+            own.push_back(std::move(*b));
+    }
+    return own;
+}
+
+namespace {
+
+// One above the newest of the savegame's own backups.
+std::uint64_t nextNumber(const std::vector<BackupInfo>& ownNewestFirst)
+{
+    return ownNewestFirst.empty() ? 1 : ownNewestFirst.front().number + 1;
+}
+
+} // namespace
+
+MadeBackup makeBackup(const std::string& saveFile, const platform::File& current, const platform::FileId& currentId,
                        std::time_t now)
 {
-    // A backup that is a second name of the savegame itself was left by a
-    // save stopped before its rename. It holds no history, and the game's
-    // next save in place would change it too: the backup made now replaces it.
-    for (const BackupInfo& b : backupsOf(saveFile)) {
-        std::error_code ec;
-        if (platform::idOf(b.path, ec) == currentId && !ec)
-            (void)platform::removeFile(b.path);
-    }
     // The backup is made, but a save that goes on must find it after a
     // power cut; else it goes again and nothing is written.
     const auto flushed = [&](const std::string& path) {
@@ -201,10 +226,25 @@ std::string makeBackup(const std::string& saveFile, const platform::File& curren
             throw base::FileAccessError("Cannot save '" + saveFile + "': flushing its folder to the disk failed: "
                                         + platform::describe(ec) + ". Nothing was written");
         }
-        return path;
+        return MadeBackup{path, false};
     };
-    const std::vector<BackupInfo> backups = backupsOf(saveFile);
-    std::uint64_t number = backups.empty() ? 1 : backups.back().number + 1;
+    const std::vector<BackupInfo> backups = ownBackupsNewestFirst(saveFile);
+    // A backup that is a second name of the savegame itself was left by a
+    // save stopped between its link and its exchange: it is this save's
+    // backup too, not one more of the same bytes.
+    std::string reused;
+    for (const BackupInfo& b : backups) {
+        std::error_code ec;
+        if (platform::idOf(b.path, ec) != currentId || ec)
+            continue;
+        if (reused.empty())
+            reused = b.path;
+        else
+            (void)platform::removeFile(b.path);
+    }
+    if (!reused.empty())
+        return {flushed(reused).path, true};
+    std::uint64_t number = nextNumber(backups);
     // Another program may take a name between the look and the link; the
     // next number is then tried.
     for (int attempt = 0; attempt < 100; ++attempt, ++number) {
@@ -232,20 +272,33 @@ std::string makeBackup(const std::string& saveFile, const platform::File& curren
         throw base::FileAccessError(backupFailed(path, saveFile, ec));
     }
     // Only a file that claims the last numbers by itself stops the numbering.
-    const std::string inTheWay = backups.empty() ? backupName(saveFile, now, kLargestNumber) : backups.back().path;
+    const std::string inTheWay = backups.empty() ? backupName(saveFile, now, kLargestNumber) : backups.front().path;
     throw base::FileAccessError("Cannot write a backup of '" + saveFile + "': '" + inTheWay
                                 + "' bears the last number a backup can have; move it away. Nothing was written");
 }
 
+std::string keepAsBackup(const std::string& saveFile, const std::string& at, std::time_t now)
+{
+    std::uint64_t number = nextNumber(ownBackupsNewestFirst(saveFile));
+    for (int attempt = 0; attempt < 100 && number <= kLargestNumber; ++attempt, ++number) {
+        const std::string name = backupName(saveFile, now, number);
+        const std::error_code ec = platform::renameNew(at, name);
+        if (ec == std::errc::file_exists)
+            continue;
+        if (ec)
+            break;
+        (void)platform::syncFolder(saveFile);
+        return name;
+    }
+    return at;
+}
+
 void pruneBackups(const std::string& saveFile, const std::string& justMade, std::size_t keep)
 {
-    const std::vector<BackupInfo> backups = backupsOf(saveFile);
-    if (backups.size() <= keep)
-        return;
-    for (std::size_t i = 0; i + keep < backups.size(); ++i) {
-        if (backups[i].path == justMade)
-            continue;
-        (void)platform::removeFile(backups[i].path);
+    const std::vector<BackupInfo> own = ownBackupsNewestFirst(saveFile);
+    for (std::size_t i = keep; i < own.size(); ++i) {
+        if (own[i].path != justMade)
+            (void)platform::removeFile(own[i].path);
     }
 }
 

@@ -53,6 +53,13 @@ std::string possessive(int slot)
     return slot <= kMage ? "the " + name : name;
 }
 
+std::string describeError(const base::Error& e)
+{
+    if (const auto* format = dynamic_cast<const FormatError*>(&e))
+        return std::string(e.what()) + ": " + format->detail();
+    return e.what();
+}
+
 std::string nameOfSource(std::string_view fileName)
 {
     if (fileName.empty())

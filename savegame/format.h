@@ -48,6 +48,10 @@ private:
     std::optional<std::int64_t> m_offset;
 };
 
+// The text an error gives the player in one line: the run-time text, and
+// for a format error what failed and where.
+std::string describeError(const base::Error& e);
+
 // How a message names the bytes: the file's name in quotes, or "the savegame"
 // where the bytes come from no file.
 std::string nameOfSource(std::string_view fileName);

@@ -1,12 +1,24 @@
 #include "savegame/replace.h"
 
+// A save, in the order it happens:
+//   1. lock        the savegame, locked against other editors, still the file expected
+//   2. write       the new content in a new file beside it, flushed to the disk
+//   3. keep        the savegame as it is now, as the newest backup
+//   4. place       the new file in the savegame's place, and a last look at the
+//                  file it replaced: still the one the content was made from?
+//   5. put back    if not, the game saved meanwhile: its save goes back in place
+//                  and nothing of it is lost
+//   6. finish      the folder flushed, old backups pruned
+// Each step is a member of Save below, under the same name.
+
 #include "platform/filepieces.h"
 #include "platform/paths.h"
+#include "platform/place.h"
 #include "savegame/backup.h"
 
-#include <algorithm>
-#include <cstring>
 #include <utility>
+#include <variant>
+#include <vector>
 
 namespace savegame {
 namespace {
@@ -16,302 +28,407 @@ using base::FileAccessError;
 constexpr const char* kNothing = ". Nothing was written";
 // Long enough for another editor to finish a save of a large savegame.
 constexpr int kLockWaitMs = 60'000;
+// How often the game's saves are put back in place before the editor gives
+// up on a game that keeps saving: each round is a save of the game that
+// came within the moment of one rename.
+constexpr int kPutBackRounds = 16;
 
-// Whether `file` holds exactly `bytes` (`same`), read piece by piece so that
-// no third copy of a large savegame is held. An error: it could not be read.
-std::error_code holdsExactly(const platform::File& file, std::span<const std::uint8_t> bytes, bool& same)
-{
-    same = false;
-    std::error_code ec;
-    const std::uint64_t size = file.size(ec);
-    if (ec || size != bytes.size())
-        return ec;
-    bool differs = false;
-    ec = platform::readInPieces(file, size, [&](std::uint64_t at, std::span<const std::uint8_t> piece) {
-        differs = std::memcmp(piece.data(), bytes.data() + at, piece.size()) != 0;
-        return !differs;
-    });
-    same = !ec && !differs;
-    return ec;
-}
-
-// Removes what a replace that did not end made: its new file and its backup.
-class Leftovers {
+class Save {
 public:
-    explicit Leftovers(const std::string& saveFile) : m_saveFile(saveFile) {}
-    ~Leftovers()
+    Save(const std::string& given, Pieces content, const ReplaceOptions& options)
+        : m_given(given), m_path(platform::linkTarget(given)), m_label("'" + given + "'"), m_content(content),
+          m_options(options), m_now(options.now != 0 ? options.now : std::time(nullptr))
     {
-        if (!temporary.empty())
-            (void)platform::removeFile(temporary);
-        if (!backup.empty()) {
+    }
+    Save(const Save&) = delete;
+    Save& operator=(const Save&) = delete;
+
+    ~Save()
+    {
+        // What a save that did not end made: its new file, while it still has
+        // its own name, and its backup.
+        if (!m_temporary.empty())
+            (void)platform::removeFile(m_temporary);
+        if (!m_backup.empty() && !m_backupReused) {
             // A backup that is a second name of the savegame stays listed on
             // Windows, once removed, until the last program that holds the
             // savegame (the game) lets go of it. Under a temporary name it is
             // out of sight at once; a later save removes what is left.
-            const std::string aside = temporaryName(m_saveFile);
-            (void)platform::removeFile(platform::renameNew(backup, aside) ? backup : aside);
+            const std::string aside = temporaryName(m_path);
+            (void)platform::removeFile(platform::renameNew(m_backup, aside) ? m_backup : aside);
         }
     }
-    std::string temporary;
-    std::string backup;
+
+    ReplaceResult run()
+    {
+        lock();
+        write();
+        keep();
+        place();
+        return finish();
+    }
 
 private:
-    std::string m_saveFile;
-};
-
-// The game's file, left under a temporary name of ours where it could not
-// be put back in its place: under a backup's name the next save's clean-up
-// leaves it, `backups` lists it and `restore` puts it back. Returns the name
-// it has now.
-std::string keepAsBackup(const std::string& saveFile, const std::string& at, std::time_t now)
-{
-    std::uint64_t number = 1;
-    for (const BackupInfo& b : backupsOf(saveFile))
-        number = std::max(number, b.number + 1);
-    const std::string name = backupName(saveFile, now, number);
-    if (platform::renameNew(at, name))
-        return at;
-    (void)platform::syncFolder(saveFile);
-    return name;
-}
-
-} // namespace
-
-std::string changedOnDisk(const std::string& path)
-{
-    return "'" + path + "' has changed on disk since it was loaded (did the game save over it?). "
-           "Nothing was written; load it again";
-}
-
-ReplaceResult replaceSavegame(const std::string& given, Pieces content, const ReplaceOptions& options)
-{
-    // A savegame reached through a link is replaced where it is, and the
-    // link stays.
-    const std::string path = platform::linkTarget(given);
-    const std::string label = "'" + given + "'";
-    const auto failed = [&](const std::string& what, const std::error_code& ec) {
+    FileAccessError failed(const std::string& what, const std::error_code& ec) const
+    {
         if (ec == platform::FileErrc::inUse)
-            return FileAccessError("Cannot save " + label
+            return FileAccessError("Cannot save " + m_label
                                    + ": another program (the game?) holds it open; close the game and save again"
                                    + kNothing);
         return FileAccessError(what + ": " + platform::describe(ec) + kNothing);
-    };
-    const auto hook = [&](ReplaceStep step) {
-        return options.hook != nullptr && *options.hook ? (*options.hook)(step) : std::error_code{};
-    };
+    }
 
-    // The savegame, locked against other editors, and still the file that
+    std::error_code hook(ReplaceStep step) const
+    {
+        return m_options.hook != nullptr && *m_options.hook ? (*m_options.hook)(step) : std::error_code{};
+    }
+
+    // 1. The savegame, locked against other editors, and still the file that
     // the path names once the lock is held.
-    platform::File current;
-    platform::FileId currentId;
-    bool exists = true;
-    for (int attempt = 0;; ++attempt) {
-        std::error_code ec;
-        current = platform::File::openRead(path, ec);
-        if (ec == std::errc::no_such_file_or_directory) {
-            if (options.expected)
-                throw FileAccessError("Cannot save " + label + ": the file no longer exists" + kNothing);
-            exists = false;
-            break;
+    void lock()
+    {
+        for (int attempt = 0;; ++attempt) {
+            std::error_code ec;
+            m_current = platform::File::openRead(m_path, ec);
+            if (ec == std::errc::no_such_file_or_directory) {
+                if (m_options.expected)
+                    throw FileAccessError("Cannot save " + m_label + ": the file no longer exists" + kNothing);
+                m_exists = false;
+                break;
+            }
+            if (ec)
+                throw failed("Cannot open " + m_label, ec);
+            if (const std::error_code rc = m_current.lockExclusive(kLockWaitMs))
+                throw failed("Cannot save " + m_label, rc);
+            m_currentId = m_current.id(ec);
+            if (ec)
+                throw failed("Cannot save " + m_label, ec);
+            std::error_code idError;
+            if (platform::idOf(m_path, idError) == m_currentId && !idError)
+                break;
+            // Another program put a new file in its place meanwhile.
+            if (m_options.expected)
+                throw SaveRefusedError(changedOnDisk(m_given));
+            if (attempt == 10)
+                throw FileAccessError("Cannot save " + m_label + ": another program keeps replacing it" + kNothing);
         }
-        if (ec)
-            throw failed("Cannot open " + label, ec);
-        if (const std::error_code rc = current.lockExclusive(kLockWaitMs))
-            throw failed("Cannot save " + label, rc);
-        currentId = current.id(ec);
-        if (ec)
-            throw failed("Cannot save " + label, ec);
-        std::error_code idError;
-        if (platform::idOf(path, idError) == currentId && !idError)
-            break;
-        // Another program put a new file in its place meanwhile.
-        if (options.expected)
-            throw SaveRefusedError(changedOnDisk(given));
-        if (attempt == 10)
-            throw FileAccessError("Cannot save " + label + ": another program keeps replacing it" + kNothing);
+        if (m_exists) {
+            if (const std::error_code ec = platform::checkWritable(m_path))
+                throw failed("Cannot save " + m_label, ec);
+        }
+        if (m_options.expected) {
+            std::error_code ec;
+            const std::uint64_t size = m_current.size(ec);
+            if (ec)
+                throw failed("Cannot save " + m_label, ec);
+            if (m_currentId != m_options.expected->id || size != m_options.expected->bytes.size())
+                throw SaveRefusedError(changedOnDisk(m_given));
+        }
+        if (const std::error_code ec = hook(ReplaceStep::Locked))
+            throw failed("Cannot save " + m_label, ec);
+        // What earlier saves that were stopped left beside it; none can be
+        // running while the lock is held.
+        removeUnfinishedSaves(m_path);
+        if (m_options.progress != nullptr)
+            m_options.progress->step();
     }
-    if (exists) {
-        if (const std::error_code ec = platform::checkWritable(path))
-            throw failed("Cannot save " + label, ec);
-    }
-    if (options.expected) {
-        std::error_code ec;
-        const std::uint64_t size = current.size(ec);
-        if (ec)
-            throw failed("Cannot save " + label, ec);
-        if (currentId != options.expected->id || size != options.expected->bytes.size())
-            throw SaveRefusedError(changedOnDisk(given));
-    }
-    if (const std::error_code ec = hook(ReplaceStep::Locked))
-        throw failed("Cannot save " + label, ec);
-    // What earlier saves that were stopped left beside it; none can be
-    // running while the lock is held.
-    removeUnfinishedSaves(path);
-    if (options.progress != nullptr)
-        options.progress->step();
 
-    // The new content in a new file beside the savegame, on the disk before
-    // anything else changes.
-    Leftovers leftovers(path);
-    platform::File fresh;
+    // 2. The new content in a new file beside the savegame, on the disk
+    // before anything else changes.
+    void write()
     {
         std::error_code ec;
+        platform::File fresh;
         for (int attempt = 0; attempt < 10; ++attempt) {
-            leftovers.temporary = temporaryName(path);
-            fresh = platform::File::createNew(leftovers.temporary, exists ? &current : options.modeOf, ec);
+            m_temporary = temporaryName(m_path);
+            fresh = platform::File::createNew(m_temporary, m_exists ? &m_current : m_options.modeOf, ec);
             if (ec != std::errc::file_exists)
                 break;
         }
         if (ec) {
-            leftovers.temporary.clear();
-            throw failed("Cannot save " + label + ": cannot create a new file in its folder", ec);
+            m_temporary.clear();
+            throw failed("Cannot save " + m_label + ": cannot create a new file in its folder", ec);
         }
-        ec = fresh.writePiecesAt(0, content);
+        m_freshId = fresh.id(ec);
+        if (!ec)
+            ec = fresh.writePiecesAt(0, m_content);
         if (!ec)
             ec = hook(ReplaceStep::Written);
         if (ec)
-            throw failed("Cannot save " + label + ": writing the new savegame failed", ec);
+            throw failed("Cannot save " + m_label + ": writing the new savegame failed", ec);
         ec = fresh.sync();
         if (!ec)
             ec = hook(ReplaceStep::Flushed);
         if (ec)
-            throw failed("Cannot save " + label + ": flushing the new savegame to the disk failed", ec);
+            throw failed("Cannot save " + m_label + ": flushing the new savegame to the disk failed", ec);
         fresh.close();
     }
 
-    const std::time_t now = options.now != 0 ? options.now : std::time(nullptr);
-    if (exists)
-        leftovers.backup = makeBackup(path, current, currentId, now);
-    if (const std::error_code ec = hook(ReplaceStep::BackedUp))
-        throw failed("Cannot write the backup '" + leftovers.backup + "' of " + label, ec);
+    // 3. The savegame as it is now, kept as the newest backup.
+    void keep()
+    {
+        if (m_exists) {
+            MadeBackup made = makeBackup(m_path, m_current, m_currentId, m_now);
+            m_backup = std::move(made.path);
+            m_backupReused = made.reused;
+        }
+        if (const std::error_code ec = hook(ReplaceStep::BackedUp))
+            throw failed("Cannot write the backup '" + m_backup + "' of " + m_label, ec);
+    }
 
-    // The last look: the savegame must still be the very file, with the very
-    // bytes, that the new content was made from.
-    if (const std::error_code ec = hook(ReplaceStep::BeforeCheck))
-        throw failed("Cannot save " + label, ec);
-    // Whether `at` names the file held, still with the bytes loaded (for a
-    // restore, whatever it holds). Errors: that of a look that could not be taken.
-    const auto isTheFileHeld = [&](const std::string& at, std::error_code& ec) {
+    // Whether `at` names the file held, with the bytes loaded (for a
+    // restore of a savegame that was not read, whatever it holds). Errors:
+    // that of a look that could not be taken.
+    bool isTheFileHeld(const std::string& at, std::error_code& ec) const
+    {
         const platform::FileId onDisk = platform::idOf(at, ec);
-        if (ec || onDisk != currentId)
+        if (ec || onDisk != m_currentId)
             return false;
-        if (!options.expected)
+        if (!m_options.expected)
             return true;
         bool same = false;
-        ec = holdsExactly(current, options.expected->bytes, same);
+        ec = platform::holdsExactly(m_current, m_options.expected->bytes, same);
         return same;
-    };
-
-    std::error_code ec;
-    bool placed = false;
-    if (exists) {
-        // The new file goes in the savegame's place in one step, and the file
-        // that was replaced keeps a name of ours: where the file system can
-        // exchange two names, the new file's (Linux); else one made for it
-        // (Windows' ReplaceFileW). It is looked at there: a save of the game
-        // by rename or in place that came before is seen, and put back, whole.
-        std::string aside = leftovers.temporary;
-        bool swapped = false;
-        bool movedAside = false;
-        ec = hook(ReplaceStep::Placing);
-        if (!ec) {
-            ec = platform::exchangeFiles(leftovers.temporary, path);
-            swapped = !ec;
-        }
-        if (ec == std::errc::function_not_supported) {
-            aside = temporaryName(path);
-            ec = platform::replaceKeepingOld(leftovers.temporary, path, aside);
-            movedAside = true;
-        }
-        if (ec == std::errc::function_not_supported) {
-            ec.clear();
-        } else if (ec == std::errc::no_such_file_or_directory) {
-            throw FileAccessError("Cannot save " + label + ": the file no longer exists" + kNothing);
-        } else if (ec) {
-            std::error_code lookError;
-            if (movedAside)
-                (void)platform::idOf(aside, lookError);
-            if (movedAside && !lookError) {
-                // The savegame was moved aside and could not be put back:
-                // nothing of it is removed.
-                leftovers.backup.clear();
-                throw FileAccessError("Cannot put the new savegame in the place of " + label + ": "
-                                      + platform::describe(ec) + ". The savegame as it was is now '" + aside + "'");
-            }
-            throw failed("Cannot put the new savegame in the place of " + label, ec);
-        } else {
-            placed = true;
-            std::error_code lookError;
-            if (!isTheFileHeld(aside, lookError)) {
-                // Back by the way it came, or by one rename over the new file,
-                // which is this program's own.
-                if (const std::error_code back = swapped ? platform::exchangeFiles(aside, path)
-                                                         : platform::replaceFile(aside, path)) {
-                    // The new savegame stays in place; the file the game left
-                    // is kept, never removed as a leftover.
-                    if (swapped)
-                        leftovers.temporary.clear();
-                    leftovers.backup.clear();
-                    const std::string kept = keepAsBackup(path, aside, now);
-                    throw FileAccessError("Cannot save " + label
-                                          + " as it was loaded: it changed on disk meanwhile, and putting that back "
-                                            "failed: "
-                                          + platform::describe(back) + ". The new savegame is in its place; the one "
-                                          + "the game wrote is "
-                                          + (kept == aside ? "'" + aside + "'" : "kept as the backup '" + kept + "'"));
-                }
-                (void)platform::syncFolder(path);
-                if (lookError && lookError != std::errc::no_such_file_or_directory)
-                    throw failed("Cannot read " + label, lookError);
-                throw SaveRefusedError(changedOnDisk(given));
-            }
-            // The savegame as it was has its backup's name still.
-            (void)platform::removeFile(aside);
-        }
     }
-    if (!placed) {
-        // Where the file system can do neither: the look by path, then the rename.
-        if (options.expected) {
+
+    // Whether `at` names the new file this save wrote, still with its bytes.
+    bool isOurNewFile(const std::string& at) const
+    {
+        std::error_code ec;
+        if (platform::idOf(at, ec) != m_freshId || ec)
+            return false;
+        const platform::File file = platform::File::openRead(at, ec);
+        bool same = false;
+        return !ec && !platform::holdsExactly(file, m_content, same) && same;
+    }
+
+    // 4. The new file in the savegame's place in one step, and the file that
+    // was replaced under a name of ours where the system keeps it (an
+    // exchange of the two names, Windows' replace). It is looked at there: a
+    // save of the game by rename or in place that came before is seen, and
+    // put back, whole. Where the system keeps nothing, the look comes first.
+    void place()
+    {
+        if (const std::error_code ec = hook(ReplaceStep::BeforeCheck))
+            throw failed("Cannot save " + m_label, ec);
+        if (!m_exists) {
+            // A restore of a savegame that is gone: nothing to look at.
+            if (const std::error_code ec = platform::renameNew(m_temporary, m_path))
+                throw failed("Cannot put the new savegame in the place of " + m_label, ec);
+            m_temporary.clear();
+            return;
+        }
+        std::error_code ec = hook(ReplaceStep::Placing);
+        platform::Placement placed;
+        if (!ec) {
+            ec = platform::placeFile(m_temporary, m_path, temporaryName(m_path), [this] { return lookByPath(); },
+                                     placed);
+        }
+#ifdef _WIN32
+        // The read-only attribute was looked at above: a plain rename refused
+        // now is another program holding the savegame open.
+        if (placed.way == platform::PlacedBy::rename && ec == std::errc::permission_denied)
+            ec = platform::FileErrc::inUse;
+#endif
+        if (ec == std::errc::no_such_file_or_directory)
+            throw FileAccessError("Cannot save " + m_label + ": the file no longer exists" + kNothing);
+        if (ec && !placed.aside.empty()) {
+            // Windows' replace moved the savegame aside and could not put it
+            // back: nothing of it is removed.
+            m_backup.clear();
+            throw FileAccessError("Cannot put the new savegame in the place of " + m_label + ": "
+                                  + platform::describe(ec) + ". The savegame as it was is now '" + placed.aside + "'");
+        }
+        if (ec) {
+            if (const auto* refused = std::get_if<SaveRefusedError>(&m_refusal))
+                throw *refused;
+            if (const auto* unread = std::get_if<FileAccessError>(&m_refusal))
+                throw *unread;
+            throw failed("Cannot put the new savegame in the place of " + m_label, ec);
+        }
+        // From here on the new file is in place, and its own name is gone.
+        m_temporary.clear();
+        if (placed.way == platform::PlacedBy::rename)
+            return;
+        std::error_code lookError;
+        if (isTheFileHeld(placed.aside, lookError)) {
+            // The savegame as it was: its backup holds it.
+            (void)platform::removeFile(placed.aside);
+            return;
+        }
+        putBack(placed.aside, lookError);
+    }
+
+    // The look where the system keeps no old file: by path, just before the
+    // plain rename.
+    std::error_code lookByPath()
+    {
+        if (m_options.expected) {
             std::error_code lookError;
-            if (!isTheFileHeld(path, lookError)) {
+            if (!isTheFileHeld(m_path, lookError)) {
                 if (lookError == std::errc::no_such_file_or_directory)
-                    throw FileAccessError("Cannot save " + label + ": the file no longer exists" + kNothing);
-                if (lookError)
-                    throw failed("Cannot read " + label, lookError);
-                throw SaveRefusedError(changedOnDisk(given));
+                    return lookError;
+                if (lookError) {
+                    m_refusal = failed("Cannot read " + m_label, lookError);
+                    return lookError;
+                }
+                m_refusal = SaveRefusedError(changedOnDisk(m_given));
+                return std::make_error_code(std::errc::operation_canceled);
             }
         }
 #ifdef _WIN32
         // Windows does not replace a file that is open, even by this process with
         // every sharing; the lock goes a moment before the rename. Another editor
         // that takes it then still finds the file replaced at its own last look.
-        current.close();
+        m_current.close();
 #endif
-        ec = exists ? platform::replaceFile(leftovers.temporary, path) : platform::renameNew(leftovers.temporary, path);
-#ifdef _WIN32
-        // The read-only attribute was looked at above: a refusal now is another
-        // program holding the savegame open.
-        if (ec == std::errc::permission_denied)
-            ec = platform::FileErrc::inUse;
-#endif
+        return {};
     }
-    if (ec)
-        throw failed("Cannot put the new savegame in the place of " + label, ec);
-    leftovers.temporary.clear();
-    ReplaceResult result;
-    result.backup = std::move(leftovers.backup);
-    leftovers.backup.clear();
-    // The save stands from here on, and so does its backup: a folder that
-    // does not reach the disk is said, not reported as a failed save.
-    std::error_code flushed = hook(ReplaceStep::Replaced);
-    if (!flushed)
-        flushed = platform::syncFolder(path);
-    if (flushed)
-        result.warning = "Saved " + label + ", but flushing its folder to the disk failed: "
-                         + platform::describe(flushed) + "; the save may not survive a power cut";
-    if (options.progress != nullptr)
-        options.progress->step();
-    return result;
+
+    // 5. The file at `gameSave` is not the one the content was made from:
+    // the game saved in the moment before the new file took its place. The
+    // game's save goes back in place, by the same kind of step that took it
+    // out, and again as long as the game saves anew within that step; the
+    // new file is removed only once it is proven to be this save's own, and
+    // every other file is kept. Says what is at the path at the end.
+    [[noreturn]] void putBack(std::string gameSave, const std::error_code& lookError)
+    {
+#ifdef _WIN32
+        // Windows' replace does not move a file this process holds open, as
+        // the savegame that was loaded may be the game's save now.
+        m_current.close();
+#endif
+        std::vector<std::string> kept;
+        // What was put at the path by the last step, as far as this save knows.
+        platform::FileId atPath = m_freshId;
+        std::string problem;
+        for (int round = 0;; ++round) {
+            if (round == kPutBackRounds) {
+                problem = "the game keeps saving over it";
+                kept.push_back(keepAsBackup(m_path, gameSave, m_now));
+                break;
+            }
+            if (const std::error_code ec = hook(ReplaceStep::PuttingBack)) {
+                problem = platform::describe(ec);
+                kept.push_back(keepAsBackup(m_path, gameSave, m_now));
+                break;
+            }
+            std::error_code idError;
+            const platform::FileId gameSaveId = platform::idOf(gameSave, idError);
+            platform::Placement placed;
+            std::error_code ec = platform::placeFile(gameSave, m_path, temporaryName(m_path), {}, placed);
+            if (ec == std::errc::no_such_file_or_directory) {
+                // The savegame was removed meanwhile: the place is empty, and
+                // the game's save takes it.
+                ec = platform::renameNew(gameSave, m_path);
+                if (ec == std::errc::file_exists)
+                    continue;
+                if (ec) {
+                    problem = platform::describe(ec);
+                    kept.push_back(keepAsBackup(m_path, gameSave, m_now));
+                }
+                break;
+            }
+            if (ec) {
+                problem = platform::describe(ec);
+                if (!placed.aside.empty())
+                    kept.push_back(keepAsBackup(m_path, placed.aside, m_now));
+                else
+                    kept.push_back(keepAsBackup(m_path, gameSave, m_now));
+                break;
+            }
+            // `placed.aside` holds what was at the path a moment ago.
+            std::error_code asideError;
+            const platform::FileId before = platform::idOf(placed.aside, asideError);
+            if (asideError) {
+                // A name of ours that is gone: there is nothing to keep.
+                break;
+            }
+            if (before == m_freshId && isOurNewFile(placed.aside)) {
+                (void)platform::removeFile(placed.aside);
+                break;
+            }
+            if (before == atPath) {
+                // A save of the game older than the one in place now (or this
+                // save's new file, changed by another program): kept.
+                kept.push_back(keepAsBackup(m_path, placed.aside, m_now));
+                break;
+            }
+            // The game saved again after the last step: that save is the
+            // newest, and goes in place next.
+            atPath = gameSaveId;
+            gameSave = placed.aside;
+        }
+        (void)platform::syncFolder(m_path);
+        // What is at the path now tells what the player is told.
+        std::error_code endError;
+        const platform::FileId atEnd = platform::idOf(m_path, endError);
+        std::string keptText;
+        for (const std::string& k : kept)
+            keptText += (keptText.empty() ? "" : ", ") + ("'" + k + "'");
+        const std::string keptNote = kept.empty() ? "" : " The game's earlier save is kept as " + keptText + ".";
+        if (endError == std::errc::no_such_file_or_directory)
+            throw FileAccessError("Cannot save " + m_label + ": the game removed it while it was saved" + kNothing + "."
+                                  + keptNote);
+        if (!endError && atEnd == m_freshId) {
+            // The save stands after all, and so does its backup.
+            m_backup.clear();
+            throw FileAccessError("Cannot save " + m_label
+                                  + " as it was loaded: it changed on disk meanwhile, and putting that back failed: "
+                                  + problem + ". The new savegame is in its place." + keptNote);
+        }
+        if (!problem.empty())
+            throw FileAccessError("Cannot save " + m_label + ": it changed on disk meanwhile (" + problem + ")"
+                                  + kNothing + "." + keptNote);
+        if (lookError && lookError != std::errc::no_such_file_or_directory && kept.empty())
+            throw failed("Cannot read " + m_label, lookError);
+        throw SaveRefusedError(changedOnDisk(m_given) + (kept.empty() ? "" : "." + keptNote));
+    }
+
+    // 6. The save stands from here on, and so does its backup: a folder
+    // that does not reach the disk is said, not reported as a failed save.
+    ReplaceResult finish()
+    {
+        ReplaceResult result;
+        result.backup = std::exchange(m_backup, {});
+        std::error_code flushed = hook(ReplaceStep::Replaced);
+        if (!flushed)
+            flushed = platform::syncFolder(m_path);
+        if (flushed)
+            result.warning = "Saved " + m_label + ", but flushing its folder to the disk failed: "
+                             + platform::describe(flushed) + "; the save may not survive a power cut";
+        pruneBackups(m_path, result.backup);
+        if (m_options.progress != nullptr)
+            m_options.progress->step();
+        return result;
+    }
+
+    const std::string m_given;
+    const std::string m_path;
+    const std::string m_label;
+    const Pieces m_content;
+    const ReplaceOptions& m_options;
+    const std::time_t m_now;
+
+    platform::File m_current;
+    platform::FileId m_currentId;
+    bool m_exists = true;
+    std::string m_temporary;      // the new file's own name, while it has it
+    platform::FileId m_freshId;
+    std::string m_backup;         // this save's backup, removed unless the save stands
+    bool m_backupReused = false;  // ... unless it was there before
+    // Why the look before a plain rename stopped it.
+    std::variant<std::monostate, SaveRefusedError, FileAccessError> m_refusal;
+};
+
+} // namespace
+
+ReplaceResult replaceSavegame(const std::string& given, Pieces content, const ReplaceOptions& options)
+{
+    // A savegame reached through a link is replaced where it is, and the
+    // link stays.
+    Save save(given, content, options);
+    return save.run();
 }
 
 } // namespace savegame

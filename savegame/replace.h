@@ -5,6 +5,7 @@
 // still the one the content was made from.
 
 #include "base/errors.h"
+#include "savegame/saveerrors.h"
 #include "platform/files.h"
 #include "savegame/progress.h"
 
@@ -18,12 +19,6 @@
 
 namespace savegame {
 
-// A save that is not made because it would write something wrong.
-class SaveRefusedError : public base::Error {
-public:
-    using base::Error::Error;
-};
-
 // The steps of a replace, in order, as a test sees them.
 enum class ReplaceStep {
     Locked,         // the savegame is locked and still the one expected
@@ -34,6 +29,7 @@ enum class ReplaceStep {
     Placing,        // the new file is put in place next; where the old file
                     // can be kept aside by that step (an exchange of two names,
                     // Windows' replace), the last look comes after it
+    PuttingBack,    // the look found a game's save: it is put back in place next
     Replaced,       // the new savegame is in its place, and the save stands; an
                     // error returned here stands for the folder's flush failing
 };
@@ -65,16 +61,16 @@ struct ReplaceResult {
     std::string warning;
 };
 
-// The message of a savegame that is no longer the one loaded.
-std::string changedOnDisk(const std::string& path);
-
 // The content of a new savegame: pieces of bytes, written one after the other.
 using Pieces = std::span<const std::span<const std::uint8_t>>;
 
-// Replaces the savegame at `path` by `content`. Throws base::FileAccessError,
-// or SaveRefusedError when the savegame is no longer the one expected; then
-// the savegame and its backups are as they were. Once the new savegame is in
-// place nothing throws: what fails after that is the result's warning.
+// Replaces the savegame at `path` by `content`, keeping the file as it was
+// as a backup, and prunes the backups. Throws base::FileAccessError, or
+// SaveRefusedError when the savegame is no longer the one expected; then
+// the savegame and its backups are as they were, except that a game's save
+// that could not go back in place is kept as the newest backup, and the
+// message names it. Once the new savegame is in place nothing throws: what
+// fails after that is the result's warning.
 ReplaceResult replaceSavegame(const std::string& path, Pieces content, const ReplaceOptions& options);
 
 // The same for content that is one piece (a restore's backup, a test's bytes).

@@ -243,7 +243,6 @@ SaveResult Session::writeFile()
     m_globals.SaveFileSize = static_cast<std::int32_t>(m_globals.GrownImage.size());
     result.newSize = m_globals.SaveFileSize;
     m_globals.GrownImage.clear();
-    pruneBackups(m_globals.SaveFileName, result.backupPath);
     return result;
 }
 

@@ -56,6 +56,9 @@ public:
     // The Strength of a main character as loaded: what the growth counts from.
     std::int32_t strengthBaseline(int slot) const { return m_strengthBaseline[slot]; }
 
+    // The file the last load read, whatever its name now.
+    const platform::FileId& loadedId() const { return m_loadedId; }
+
     // What the last load produced, to read.
     const TData& data() const { return m_data; }
     const ModuleGlobals& globals() const { return m_globals; }

@@ -2,6 +2,7 @@
 // and Rest commands on savegames written by the builder.
 
 #include "app/commandline.h"
+#include "duskmoor/version.h"
 #include "app/errorbox.h"
 #include "app/pictures.h"
 #include "platform/paths.h"

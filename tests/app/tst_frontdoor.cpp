@@ -2,6 +2,8 @@
 // work without a display, and manual pages that say what the programs do
 // today, held against their --help and the backups they make.
 
+#include "duskmoor/version.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -7,6 +7,7 @@
 #include "app/pictures.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -26,7 +27,7 @@ private slots:
 
 void PicturesTest::initTestCase()
 {
-    Q_INIT_RESOURCE(assets);
+    QVERIFY2(QFile::exists(":/group.png"), "the pictures are linked in with the window");
 }
 
 void PicturesTest::groupPictureHasNoRimOfItsGround_data()

@@ -1,6 +1,7 @@
 // Runs the duskmoor-save program as a player would.
 
 #include "tests/fixtures/demo.h"
+#include "duskmoor/version.h"
 #include "tests/savegame/session.h"
 
 #include "savegame/backup.h"

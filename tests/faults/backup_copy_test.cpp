@@ -54,7 +54,7 @@ TEST(BackupCopy, WhereNoLinkCanBeMadeTheCopyIsWholeAndKeepsTheMode)
         std::error_code ec;
         const platform::File current = platform::File::openRead(path, ec);
         check.expect(!ec, "cannot read the savegame: " + ec.message());
-        const std::string backup = savegame::makeBackup(path, current, current.id(ec), 1800000000);
+        const std::string backup = savegame::makeBackup(path, current, current.id(ec), 1800000000).path;
         check.expect(fixtures::readFile(backup) == original, "the copy is not the savegame");
         struct stat st{};
         check.expect(::stat(backup.c_str(), &st) == 0 && (st.st_mode & 07777) == 0604, "the copy lost the mode");

@@ -3,9 +3,14 @@
 // fails the N-th call of CALL with ERRNO; CALL is one of create (an open
 // that may create), pwrite (a pwritev counts as one), fsync, link, renameat2,
 // rename. Up to four such faults, separated by commas, fail one call each.
-// Every other call goes through. DUSKMOOR_GAME="renameat2:N:FILE" plays the
+// Every other call goes through. An fdatasync counts as an fsync, and an
+// fsync "failed" with ERRNO 0 reports success without flushing anything: a
+// flush taken out of the program, which a trace of its system calls no
+// longer shows. DUSKMOOR_GAME="renameat2:N:FILE" plays the
 // game saving by a rename of its own in the last moment before the N-th
-// renameat2: FILE is renamed onto that call's target first.
+// renameat2: FILE is renamed onto that call's target first; FILE "-" plays
+// the game removing it instead. Several, separated by commas, play several
+// saves of the game.
 
 #include <atomic>
 #include <cerrno>
@@ -142,8 +147,15 @@ ssize_t pwritev64(int fd, const struct iovec* iov, int count, off_t offset)
 int fsync(int fd)
 {
     if (failsNow("fsync"))
-        return -1;
+        return errno == 0 ? 0 : -1;
     return next<int (*)(int)>("fsync")(fd);
+}
+
+int fdatasync(int fd)
+{
+    if (failsNow("fsync"))
+        return errno == 0 ? 0 : -1;
+    return next<int (*)(int)>("fdatasync")(fd);
 }
 
 int link(const char* from, const char* to)
@@ -164,11 +176,21 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
 {
     static std::atomic<long> calls{0};
     const long n = ++calls;
-    long gameAt = 0;
-    char game[4096] = {};
-    if (const char* asked = std::getenv("DUSKMOOR_GAME");
-        asked != nullptr && std::sscanf(asked, "renameat2:%ld:%4095[^\n]", &gameAt, game) == 2 && gameAt == n)
-        (void)next<int (*)(const char*, const char*)>("rename")(game, to);
+    for (const char* asked = std::getenv("DUSKMOOR_GAME"); asked != nullptr && *asked != '\0';) {
+        long gameAt = 0;
+        char game[4096] = {};
+        if (std::sscanf(asked, "renameat2:%ld:%4095[^,\n]", &gameAt, game) != 2)
+            break;
+        if (gameAt == n) {
+            if (std::strcmp(game, "-") == 0)
+                (void)::unlink(to);
+            else
+                (void)next<int (*)(const char*, const char*)>("rename")(game, to);
+        }
+        asked = std::strchr(asked, ',');
+        if (asked != nullptr)
+            ++asked;
+    }
     if (failsNow("renameat2"))
         return -1;
     return next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(fromDir, from, toDir, to, flags);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -147,6 +148,70 @@ TEST(SystemCalls, AGameSaveThatCannotBePutBackIsKeptAsABackup)
     // A later save cleans up what stopped saves left, and keeps it.
     ASSERT_EQ(editWith(file, "none:0:0", logs.path()).code, 0);
     EXPECT_EQ(keptAt(), kept);
+}
+
+// The game saves, by a rename of its own, in the moment of the exchange and
+// again while its save is put back, or removes the savegame then. Each save
+// of the game that the game itself did not replace ends at the path or as a
+// backup, the editor's own files are gone, and the message tells what is at
+// the path at the end.
+TEST(SystemCalls, TheGameSavingTwiceInTheLastMomentLosesNoSave)
+{
+    struct Row {
+        const char* label;
+        std::vector<std::string> game; // per renameat2 from the first: a save of the game ("G1"...), or "-"
+        const char* atPath;            // the save of the game at the path at the end
+        std::vector<const char*> kept; // the saves of the game kept as backups
+    };
+    const Row rows[] = {
+        {"once before the exchange", {"G1"}, "G1", {}},
+        {"before the exchange and again before its save is put back", {"G1", "G2"}, "G2", {"G1"}},
+        {"before the exchange, then it removes the savegame", {"G1", "-"}, "G1", {}},
+        {"three times, each in the moment of a step", {"G1", "G2", "G3"}, "G3", {"G2"}},
+    };
+    fixtures::TempDir logs;
+    const Bytes original = fixtures::demoSavegame().build();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        fixtures::TempDir dir;
+        const std::string file = dir.file("SAVE0.sav");
+        fixtures::writeFile(file, original);
+        std::map<std::string, Bytes> saves;
+        std::string game;
+        for (std::size_t i = 0; i < row.game.size(); ++i) {
+            std::string what = row.game[i];
+            if (what != "-") {
+                Bytes bytes = original;
+                bytes.push_back(static_cast<std::uint8_t>(i + 1));
+                saves[what] = bytes;
+                what = dir.file("game-" + what);
+                fixtures::writeFile(what, bytes);
+            }
+            game += (game.empty() ? "" : ",") + ("renameat2:" + std::to_string(i + 1) + ":" + what);
+        }
+
+        const Outcome r = editWith(file, "none:0:0", logs.path(), game);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("changed on disk"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("in its place"), std::string::npos) << r.err;
+        ASSERT_TRUE(fs::exists(file)) << r.err;
+        EXPECT_EQ(fixtures::readFile(file), saves.at(row.atPath)) << r.err;
+        std::vector<Bytes> kept;
+        for (const std::string& b : savegame::listBackups(file)) {
+            kept.push_back(fixtures::readFile(b));
+            EXPECT_NE(r.err.find(b), std::string::npos) << "the message names the backup it kept: " << r.err;
+        }
+        std::vector<Bytes> expected;
+        for (const char* k : row.kept)
+            expected.push_back(saves.at(k));
+        EXPECT_EQ(kept, expected);
+        std::size_t leftOfTheGame = 0;
+        for (const auto& [name, bytes] : saves)
+            leftOfTheGame += fs::exists(dir.file("game-" + name)) ? 1 : 0;
+        EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir.path()), {})),
+                  1 + kept.size() + leftOfTheGame)
+            << "a file of the editor's was left behind";
+    }
 }
 
 } // namespace

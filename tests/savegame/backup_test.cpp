@@ -35,10 +35,10 @@ std::vector<std::string> playSaves(const std::string& path, const std::vector<st
             const platform::File current = platform::File::openRead(path, ec);
             EXPECT_FALSE(ec);
             const platform::FileId id = current.id(ec);
-            made.push_back(savegame::makeBackup(path, current, id, clock[i]));
+            made.push_back(savegame::makeBackup(path, current, id, clock[i]).path);
         }
         savegame::pruneBackups(path, made.back());
-        EXPECT_EQ(savegame::listBackups(path).back(), made.back()) << "the backup just made is the newest";
+        EXPECT_EQ(savegame::ownBackupsNewestFirst(path).front().path, made.back()) << "the backup just made is the newest";
         const std::string fresh = path + ".new";
         fixtures::writeFile(fresh, Bytes{static_cast<std::uint8_t>(i + 1)});
         EXPECT_FALSE(platform::replaceFile(fresh, path));
@@ -99,36 +99,72 @@ TEST(Backups, NamesAndPruningWhateverTheClockSays)
     }
 }
 
-// A file named like a backup but numbered far above the others was not made
-// by this program: it is neither the newest nor a bar to the next number, and
-// it stays. One that takes the last number by itself is named in the message.
-TEST(Backups, AStrayNumberFarAboveTheOthersBlocksNothing)
+// Files under backup names that this savegame's saves did not make (copied
+// from another computer, left from an old run of numbers) are listed, but
+// hide none of the real backups, block no save and are never pruned.
+TEST(Backups, StrayNamesHideNothingAndBlockNothing)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::string> real;  // after "SAVE1.sav", oldest first
+        std::vector<std::string> stray;
+    };
+    std::vector<std::string> from2000;
+    for (int n = 2000; n <= 2009; ++n)
+        from2000.push_back(".20261201T000000Z-" + std::to_string(n) + ".bak");
+    const Case cases[] = {
+        {"ten backups from 2000 on, and a stray -1 dated 2020", from2000, {".20200101T000000Z-1.bak"}},
+        {"backups 1 to 5, and a stray with the largest number",
+         {".20261201T000000Z-1.bak", ".20261201T000000Z-2.bak", ".20261201T000000Z-3.bak",
+          ".20261201T000000Z-4.bak", ".20261201T000000Z-5.bak"},
+         {".20261201T000000Z-999999999.bak"}},
+        {"one backup, and a stray far above it dated earlier", {".20261201T000000Z-4.bak"},
+         {".20200101T000000Z-7000.bak"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fixtures::TempDir dir;
+        const std::string path = dir.file("SAVE1.sav");
+        fixtures::writeFile(path, Bytes{0});
+        for (const std::string& name : c.real)
+            fixtures::writeFile(path + name, Bytes{0xAA});
+        for (const std::string& name : c.stray)
+            fixtures::writeFile(path + name, Bytes{0xEE});
+        ASSERT_EQ(savegame::ownBackupsNewestFirst(path).front().path, path + c.real.back());
+        EXPECT_EQ(savegame::listBackups(path).size(), c.real.size() + c.stray.size()) << "every file is listed";
+
+        const std::vector<std::string> made = playSaves(path, {kNoon, kNoon});
+        const std::vector<savegame::BackupInfo> own = savegame::ownBackupsNewestFirst(path);
+        EXPECT_EQ(own.front().path, made.back());
+        EXPECT_EQ(own.at(1).path, made.front());
+        EXPECT_EQ(own.front().number, own.at(1).number + 1);
+        for (const std::string& name : c.stray) {
+            EXPECT_EQ(fixtures::readFile(path + name), Bytes{0xEE}) << "a stray is never pruned";
+            const auto all = savegame::backupsOf(path);
+            const auto it = std::find_if(all.begin(), all.end(),
+                                         [&](const savegame::BackupInfo& b) { return b.path == path + name; });
+            ASSERT_NE(it, all.end());
+            EXPECT_TRUE(it->stray);
+        }
+    }
+}
+
+// Only a file that claims the last number by itself stops the numbering, and
+// the message names it.
+TEST(Backups, TheLastNumberIsNamedWhenItBlocks)
 {
     fixtures::TempDir dir;
     const std::string path = dir.file("SAVE1.sav");
     fixtures::writeFile(path, Bytes{0});
-    const std::string real = path + ".20270101T000000Z-4.bak";
-    const std::string stray = path + ".20270101T000000Z-999999999.bak";
-    const std::string alsoStray = path + ".20200101T000000Z-7000.bak";
-    for (const std::string& name : {real, stray, alsoStray})
-        fixtures::writeFile(name, Bytes{0xEE});
-
-    const std::vector<std::string> made = playSaves(path, {kNoon, kNoon});
-    EXPECT_EQ(made.front(), savegame::backupName(path, kNoon, 5));
-    EXPECT_EQ(savegame::listBackups(path), (std::vector<std::string>{real, made[0], made[1]}));
-    EXPECT_EQ(fixtures::readFile(stray), Bytes{0xEE});
-    EXPECT_EQ(fixtures::readFile(alsoStray), Bytes{0xEE});
-
-    for (const std::string& name : savegame::listBackups(path))
-        fs::remove(name);
-    fs::remove(alsoStray);
+    const std::string last = path + ".20270101T000000Z-999999999.bak";
+    fixtures::writeFile(last, Bytes{0xEE});
     std::error_code ec;
     const platform::File current = platform::File::openRead(path, ec);
     try {
         savegame::makeBackup(path, current, current.id(ec), kNoon);
         ADD_FAILURE() << "a backup beyond the last number";
     } catch (const base::FileAccessError& e) {
-        EXPECT_NE(std::string(e.what()).find("'" + stray + "'"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("'" + last + "'"), std::string::npos) << e.what();
     }
 }
 

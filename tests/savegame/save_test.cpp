@@ -568,16 +568,63 @@ TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
     }
 }
 
-// A save killed between making its backup and its rename leaves a backup
-// that is a second name of the savegame. The next save makes a backup of its
-// own in its place, so that no backup changes with the savegame.
-TEST_F(SaveTest, ABackupLeftAsASecondNameOfTheSavegameIsReplaced)
+// The game saves as the new file goes in, and again while its save is put
+// back: its newer save ends in place, the older one as the newest backup,
+// and the message names it; the editor's new file is gone.
+TEST_F(SaveTest, TheGameSavingAgainWhileItsSaveIsPutBackLosesNeither)
+{
+    using savegame::ReplaceStep;
+    TestSession fresh;
+    startRound(fresh);
+    Bytes first = original;
+    first[at(1, 71)] ^= 0x11;
+    Bytes second = original;
+    second[at(1, 71)] ^= 0x22;
+    const auto gameSaves = [&](const Bytes& bytes) {
+        fixtures::writeFile(path + ".game", bytes);
+#ifdef _WIN32
+        // Windows lets no plain rename over a file that is open.
+        EXPECT_FALSE(platform::replaceKeepingOld(path + ".game", path, path + ".old"));
+        std::filesystem::remove(path + ".old");
+#else
+        std::filesystem::rename(path + ".game", path);
+#endif
+    };
+    int puttingBack = 0;
+    savegame::ReplaceHook hook = [&](ReplaceStep step) {
+        if (step == ReplaceStep::Placing)
+            gameSaves(first);
+        if (step == ReplaceStep::PuttingBack && ++puttingBack == 1)
+            gameSaves(second);
+        return std::error_code{};
+    };
+    fresh.setReplaceHook(hook);
+    try {
+        fresh.WriteSavegame();
+        ADD_FAILURE() << "saved";
+    } catch (const savegame::SaveRefusedError& e) {
+        EXPECT_NE(std::string(e.what()).find("changed on disk"), std::string::npos) << e.what();
+        const std::vector<std::string> backups = savegame::listBackups(path);
+        ASSERT_EQ(backups.size(), 1u) << e.what();
+        EXPECT_NE(std::string(e.what()).find(backups.front()), std::string::npos) << e.what();
+        EXPECT_EQ(fixtures::readFile(backups.front()), first);
+    }
+    EXPECT_EQ(onDisk(), second);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// A save killed between making its backup and its exchange leaves a backup
+// that is a second name of the savegame. The next save takes it as its own
+// backup rather than making one more of the same bytes; once the new
+// savegame is in place it no longer changes with the savegame.
+TEST_F(SaveTest, ABackupLeftAsASecondNameOfTheSavegameIsTheNextSavesBackup)
 {
     load(fixtures::demoSavegame());
     const std::string stale = savegame::backupName(path, 1800000000, 1);
     ASSERT_FALSE(platform::hardLink(path, stale));
     s.type("ST3", "12");
     const savegame::SaveResult r = s.WriteSavegame();
+    EXPECT_EQ(r.backupPath, stale);
     EXPECT_EQ(savegame::listBackups(path), std::vector<std::string>{r.backupPath});
     EXPECT_EQ(fixtures::readFile(r.backupPath), original);
     std::error_code ec;

@@ -1,0 +1,180 @@
+// The one restore the window and the command line share: which backup it
+// takes, what it passes over, and a backup that changes while it is read.
+
+#include "tests/fixtures/demo.h"
+
+#include "platform/files.h"
+#include "savegame/backup.h"
+#include "savegame/restore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::Bytes;
+
+constexpr std::time_t kNoon = 1'800'000'000;
+
+// A savegame that loads, told apart by its title.
+Bytes savegameTitled(const std::string& title)
+{
+    return fixtures::demoSavegame().title(title).build();
+}
+
+// Whatever files lie under backup names, restore without a name takes the
+// newest that this savegame's saves made, and a save after it works and
+// makes the newest backup.
+TEST(Restore, TakesTheNewestOwnBackupWhateverStraysLieBeside)
+{
+    struct Case {
+        const char* label;
+        std::vector<int> own;   // numbers, oldest first
+        std::vector<int> stray; // numbers of files copied in from elsewhere
+    };
+    const Case cases[] = {
+        {"ten backups from 2000 on, and a stray -1 dated 2020", {2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009}, {1}},
+        {"backups 1 to 5, and a stray with the largest number", {1, 2, 3, 4, 5}, {999'999'999}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fixtures::TempDir dir;
+        const std::string path = dir.file("SAVE3.sav");
+        fixtures::writeFile(path, savegameTitled("now"));
+        for (int n : c.own)
+            fixtures::writeFile(savegame::backupName(path, kNoon, static_cast<std::uint64_t>(n)),
+                                savegameTitled("own " + std::to_string(n)));
+        for (int n : c.stray)
+            fixtures::writeFile(savegame::backupName(path, 1'577'836'800, static_cast<std::uint64_t>(n)),
+                                savegameTitled("stray"));
+
+        const savegame::RestoreResult r = savegame::restoreBackup(path, "");
+        const std::string newest = savegame::backupName(path, kNoon, static_cast<std::uint64_t>(c.own.back()));
+        EXPECT_EQ(r.restoredFrom, newest);
+        EXPECT_EQ(fixtures::readFile(path), savegameTitled("own " + std::to_string(c.own.back())));
+        ASSERT_FALSE(r.keptAs.empty());
+        EXPECT_EQ(fixtures::readFile(r.keptAs), savegameTitled("now"));
+        EXPECT_EQ(savegame::ownBackupsNewestFirst(path).front().path, r.keptAs) << "the restore made the newest";
+        for (int n : c.stray)
+            EXPECT_TRUE(fs::exists(savegame::backupName(path, 1'577'836'800, static_cast<std::uint64_t>(n))));
+    }
+}
+
+// A save killed between its backup's link and its exchange leaves a newest
+// backup that is the savegame's own file. Restore passes it over and says
+// so, and makes no second backup of the same bytes: restoring again and
+// again pushes no real backup out of those kept.
+TEST(Restore, PassesOverABackupThatHoldsWhatTheSavegameHolds)
+{
+    fixtures::TempDir dir;
+    const std::string path = dir.file("SAVE3.sav");
+    fixtures::writeFile(path, savegameTitled("now"));
+    const std::string earlier = savegame::backupName(path, kNoon, 1);
+    fixtures::writeFile(earlier, savegameTitled("earlier"));
+    const std::string killed = savegame::backupName(path, kNoon, 2);
+    ASSERT_FALSE(platform::hardLink(path, killed));
+
+    const savegame::RestoreResult r = savegame::restoreBackup(path, "");
+    EXPECT_EQ(r.restoredFrom, earlier);
+    EXPECT_EQ(r.skipped, std::vector<std::string>{killed});
+    EXPECT_EQ(r.keptAs, killed) << "the killed save's backup is this restore's backup";
+    EXPECT_EQ(fixtures::readFile(path), savegameTitled("earlier"));
+    EXPECT_EQ(fixtures::readFile(killed), savegameTitled("now"));
+    EXPECT_EQ(savegame::listBackups(path), (std::vector<std::string>{earlier, killed}));
+
+    // Once more: the newest now differs from the savegame, and is taken.
+    const savegame::RestoreResult again = savegame::restoreBackup(path, "");
+    EXPECT_EQ(again.restoredFrom, killed);
+    EXPECT_TRUE(again.skipped.empty());
+    EXPECT_EQ(fixtures::readFile(path), savegameTitled("now"));
+
+    // Nothing but copies of the savegame: nothing is restored, and it says why.
+    fixtures::TempDir only;
+    const std::string lone = only.file("SAVE3.sav");
+    fixtures::writeFile(lone, savegameTitled("now"));
+    fixtures::writeFile(savegame::backupName(lone, kNoon, 1), savegameTitled("now"));
+    try {
+        savegame::restoreBackup(lone, "");
+        ADD_FAILURE() << "restored a backup that holds what the savegame holds";
+    } catch (const base::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("holds what it holds now"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(savegame::listBackups(lone).size(), 1u);
+}
+
+// The newest backup is the old savegame's own file, which a game that kept
+// it open can still be writing: a backup that changes while it is read is
+// refused, and nothing is written.
+TEST(Restore, ABackupWrittenWhileItIsReadIsRefused)
+{
+    struct Case {
+        const char* label;
+        void (*write)(const std::string& backup, const Bytes& other);
+    };
+    const Case cases[] = {
+        {"rewritten in place, the same length",
+         [](const std::string& backup, const Bytes& other) {
+             FILE* out = std::fopen(backup.c_str(), "r+b");
+             ASSERT_NE(out, nullptr);
+             std::fwrite(other.data(), 1, other.size(), out);
+             std::fclose(out);
+         }},
+        {"grown by the game's append",
+         [](const std::string& backup, const Bytes&) {
+             FILE* out = std::fopen(backup.c_str(), "ab");
+             ASSERT_NE(out, nullptr);
+             std::fputc(0x42, out);
+             std::fclose(out);
+         }},
+#ifndef _WIN32
+        // Windows lets no file be renamed over one that is open.
+        {"replaced by another file under its name",
+         [](const std::string& backup, const Bytes& other) {
+             fixtures::writeFile(backup + ".new", other);
+             fs::rename(backup + ".new", backup);
+         }},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fixtures::TempDir dir;
+        const std::string path = dir.file("SAVE3.sav");
+        const Bytes now = savegameTitled("now");
+        fixtures::writeFile(path, now);
+        const std::string backup = savegame::backupName(path, kNoon, 1);
+        const Bytes before = savegameTitled("before");
+        Bytes other = savegameTitled("BEFORE");
+        ASSERT_EQ(other.size(), before.size());
+        fixtures::writeFile(backup, before);
+
+        savegame::RestoreOptions options;
+        bool written = false;
+        options.afterRead = [&](const std::string& read) {
+            if (!written && read == backup) {
+                written = true;
+                c.write(backup, other);
+            }
+        };
+        for (const std::string& named : {std::string(), backup}) {
+            written = false;
+            try {
+                savegame::restoreBackup(path, named, options);
+                ADD_FAILURE() << "restored a backup that changed while it was read";
+            } catch (const savegame::SaveRefusedError& e) {
+                EXPECT_NE(std::string(e.what()).find("is being written"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(backup), std::string::npos) << e.what();
+            }
+            EXPECT_TRUE(written);
+            EXPECT_EQ(fixtures::readFile(path), now);
+            EXPECT_EQ(savegame::listBackups(path), std::vector<std::string>{backup});
+            fixtures::writeFile(backup, before);
+        }
+    }
+}
+
+} // namespace
