@@ -20,7 +20,10 @@ set(portable_dir ${CMAKE_CURRENT_LIST_DIR})
 # CMake's BUILD_RPATH ends the path in an empty entry, which the loader reads
 # as the current folder. Installed for the Debian package or under a prefix,
 # the programs lose it again.
+# CMake's own library path stays off these two (Qt's project defaults would
+# give it one, and the build one padding of empty entries to fit it).
 foreach(program duskmoor-editor duskmoor-save)
+  set_target_properties(${program} PROPERTIES SKIP_BUILD_RPATH ON INSTALL_RPATH "")
   set_property(TARGET ${program} APPEND_STRING PROPERTY LINK_FLAGS " -Wl,--disable-new-dtags -Wl,-rpath,'\$ORIGIN/../lib'")
 endforeach()
 install(CODE "
