@@ -144,6 +144,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
   ${generated}/copyright ${generated}/changelog.gz DESTINATION ${DUSKMOOR_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/examples/demo.sav DESTINATION ${DUSKMOOR_DOCDIR}/examples)
 
+# --- the portable folder, for other distributions ----------------------------
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND TARGET duskmoor-editor)
+  include(${CMAKE_CURRENT_LIST_DIR}/portable/portable.cmake)
+endif()
+
 # --- the Debian package ------------------------------------------------------
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
