@@ -36,6 +36,10 @@ struct SaveResult {
 // to be read; its operations are the Session's.
 struct TData {
     TData();
+    // The text pointers point into its own arrays: a copy would point into
+    // the original.
+    TData(const TData&) = delete;
+    TData& operator=(const TData&) = delete;
 
     static constexpr std::int32_t FTitleOffset = kTitleOffset;
     static constexpr std::int32_t FPlayerNameOffset = kPlayerNameOffset;
