@@ -6,6 +6,7 @@
 #include "app/pagelayout.h"
 #include "app/savefolders.h"
 #include "savegame/progress.h"
+#include "savegame/restore.h"
 #include "savegame/session.h"
 
 #include <QWidget>
@@ -29,6 +30,8 @@ class QPushButton;
 class QTabWidget;
 
 namespace app {
+
+class BackupsPage;
 
 // Fortschritt as the core's progress: a step past the maximum starts the bar
 // over at its minimum.
@@ -107,6 +110,10 @@ private:
     [[noreturn]] void throwWithRemedy(const savegame::SaveRefusedError& refusal);
     void finishProgress();
     QWidget* pageForSlot(int playerSlot) const;
+    // The Backups page, after the Help page, from the first Load on: before
+    // it there is no savegame whose backups it could show.
+    BackupsPage& backupsPage();
+    void restored(const std::string& path, const savegame::RestoreResult& result);
 
     EditorSheet m_sheet;
 
@@ -122,6 +129,7 @@ private:
     QPushButton* Speichern = nullptr;
     QProgressBar* Fortschritt = nullptr;
     QFileDialog* Datei = nullptr;
+    BackupsPage* m_backupsPage = nullptr;
     QPushButton* Rasten1 = nullptr;
     QPushButton* Rasten2 = nullptr;
     QPushButton* Rasten3 = nullptr;
