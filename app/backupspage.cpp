@@ -106,25 +106,30 @@ BackupsPage::BackupsPage(EditorSheet& sheet, std::function<void(const std::strin
     m_backupList = newList(QStringLiteral("BackupList"),
                            {QStringLiteral("Made"), QStringLiteral("Size"), QStringLiteral("Title and player"),
                             QStringLiteral("Restoring it changes")},
-                           {128, 78, 130, 400}, {8, 20, 425, 110}, this);
+                           {150, 74, 190, 420}, {8, 20, 425, 84}, this);
     m_backupList->setAccessibleName(QStringLiteral("Backups of the savegame, newest first"));
     m_backupList->setToolTip(QStringLiteral("The backups each Save and Restore keeps, newest first, and what "
                                             "restoring one would change in the savegame"));
     m_backupsCaption->setBuddy(m_backupList);
 
+    // What restoring the chosen backup would change, where it can be read whole.
+    m_changes = newCaption(QStringLiteral("RestoreChanges"), {8, 106, 305, 46}, this);
+    m_changes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_changes->setWordWrap(true);
+
     m_restore = new QPushButton(QStringLiteral("Restore..."), this);
     m_restore->setObjectName(QStringLiteral("Wiederherstellen"));
-    m_restore->setGeometry(323, 133, 110, 23);
+    m_restore->setGeometry(323, 108, 110, 23);
     m_restore->setAccessibleName(QStringLiteral("Restore this backup"));
     m_restore->setToolTip(QStringLiteral("Put the chosen backup back in the savegame's place, keeping the savegame "
                                          "as it is now as a backup; asks first"));
     m_restore->setEnabled(false);
 
-    m_editsCaption = newCaption(QStringLiteral("EditsCaption"), {8, 156, 425, 18}, this);
+    m_editsCaption = newCaption(QStringLiteral("EditsCaption"), {8, 154, 425, 18}, this);
     m_editList = newList(QStringLiteral("EditList"),
                          {QStringLiteral("Edit"), QStringLiteral("Loaded"), QStringLiteral("Now"),
                           QStringLiteral("Grows the file by")},
-                         {128, 78, 78, 120}, {8, 174, 425, 56}, this);
+                         {150, 74, 74, 110}, {8, 172, 425, 58}, this);
     m_editList->setAccessibleName(QStringLiteral("Edits not saved yet"));
     m_editList->setToolTip(QStringLiteral("What Save would write: each field changed since the Load, with its "
                                           "value loaded and now, and each Rest pressed"));
@@ -329,6 +334,11 @@ void BackupsPage::chosenBackupChanged()
     const Backup* backup = item != nullptr ? &m_backups.at(static_cast<std::size_t>(item->data(0, Qt::UserRole).toInt()))
                                            : nullptr;
     m_restore->setEnabled(backup != nullptr && backup->loads);
+    const QString changes = backup == nullptr ? QString()
+                            : backup->loads   ? QStringLiteral("Restoring it changes: ") + backup->changes
+                                              : QStringLiteral("It ") + backup->changes;
+    m_changes->setText(changes);
+    m_changes->setToolTip(changes);
     m_restore->setAccessibleDescription(
         backup != nullptr ? QStringLiteral("Puts the backup of %1 back in the place of %2").arg(backup->when, fileName())
                           : QString());

@@ -80,6 +80,7 @@ private:
 
     QLabel* m_backupsCaption = nullptr;
     QTreeWidget* m_backupList = nullptr;
+    QLabel* m_changes = nullptr;
     QPushButton* m_restore = nullptr;
     QLabel* m_editsCaption = nullptr;
     QTreeWidget* m_editList = nullptr;
