@@ -200,6 +200,7 @@ void BackupsPageTest::restoreThroughThePage()
                                                  .arg(builder.strengthOf(3) + 1)
                                                  .arg(builder.strengthOf(3))});
     QVERIFY2(backups->topLevelItem(0)->text(2).contains("Im Moor"), qPrintable(backups->topLevelItem(0)->text(2)));
+    QCOMPARE(w.find<QLabel>("RestoreChanges")->text(), "Restoring it changes: " + backups->topLevelItem(0)->text(3));
     // Nothing edited since the Save.
     QCOMPARE(list(w, "EditList")->topLevelItemCount(), 0);
 
@@ -317,6 +318,7 @@ void BackupsPageTest::backupsThatDoNotLoadCannotBeChosenForRestore()
     QVERIFY(restore->isEnabled());
     chooseRow(w, backups, 1);
     QVERIFY(!restore->isEnabled());
+    QCOMPARE(w.find<QLabel>("RestoreChanges")->text(), "It " + backups->topLevelItem(1)->text(3));
 }
 
 void BackupsPageTest::editsAreListedAndPutBack()
