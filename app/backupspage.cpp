@@ -95,8 +95,7 @@ QString BackupsPage::madeAt(std::time_t made)
     return app::madeAt(made, false);
 }
 
-BackupsPage::BackupsPage(EditorSheet& sheet, std::function<void(const std::string&, const savegame::RestoreResult&)> restored,
-                         QWidget* parent)
+BackupsPage::BackupsPage(EditorSheet& sheet, Restored restored, QWidget* parent)
     : QWidget(parent), m_sheet(sheet), m_restored(std::move(restored))
 {
     setObjectName(QStringLiteral("Sicherungen"));
@@ -318,7 +317,8 @@ void BackupsPage::refreshEdits()
     if (count == 0) {
         m_editsCaption->setText(QStringLiteral("No edits since the Load."));
     } else {
-        QString caption = plural(count, QStringLiteral("edit"), QStringLiteral("edits")) + QStringLiteral(" not saved yet");
+        QString caption =
+            plural(count, QStringLiteral("edit"), QStringLiteral("edits")) + QStringLiteral(" not saved yet");
         const std::int64_t grows = savegame::growthOf(m_edits);
         if (grows > 0)
             caption += QStringLiteral("; Save grows the file by %1 bytes").arg(grows);
@@ -331,8 +331,8 @@ void BackupsPage::refreshEdits()
 void BackupsPage::chosenBackupChanged()
 {
     const QTreeWidgetItem* item = m_backupList->currentItem();
-    const Backup* backup = item != nullptr ? &m_backups.at(static_cast<std::size_t>(item->data(0, Qt::UserRole).toInt()))
-                                           : nullptr;
+    const Backup* backup =
+        item != nullptr ? &m_backups.at(static_cast<std::size_t>(item->data(0, Qt::UserRole).toInt())) : nullptr;
     m_restore->setEnabled(backup != nullptr && backup->loads);
     const QString changes = backup == nullptr ? QString()
                             : backup->loads   ? QStringLiteral("Restoring it changes: ") + backup->changes
@@ -340,8 +340,9 @@ void BackupsPage::chosenBackupChanged()
     m_changes->setText(changes);
     m_changes->setToolTip(changes);
     m_restore->setAccessibleDescription(
-        backup != nullptr ? QStringLiteral("Puts the backup of %1 back in the place of %2").arg(backup->when, fileName())
-                          : QString());
+        backup != nullptr
+            ? QStringLiteral("Puts the backup of %1 back in the place of %2").arg(backup->when, fileName())
+            : QString());
 }
 
 void BackupsPage::chosenEditChanged()

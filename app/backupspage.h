@@ -29,8 +29,8 @@ class BackupsPage final : public QWidget {
 
 public:
     // `restored` runs once a restore of the savegame stands, to load it again.
-    BackupsPage(EditorSheet& sheet, std::function<void(const std::string&, const savegame::RestoreResult&)> restored,
-                QWidget* parent = nullptr);
+    using Restored = std::function<void(const std::string& saveFile, const savegame::RestoreResult&)>;
+    BackupsPage(EditorSheet& sheet, Restored restored, QWidget* parent = nullptr);
     ~BackupsPage() override;
 
     // A Load of `path` ran to its end: the edits count from what the sheet
@@ -70,7 +70,7 @@ private:
     QString fileName() const;
 
     EditorSheet& m_sheet;
-    std::function<void(const std::string&, const savegame::RestoreResult&)> m_restored;
+    Restored m_restored;
     std::string m_path;
     // The sheet as loaded or last saved; none where the Load failed.
     std::unique_ptr<sheet::MemorySheet> m_loaded;

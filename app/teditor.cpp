@@ -500,7 +500,9 @@ void TEditor::readChosenFile(const std::string& path)
 BackupsPage& TEditor::backupsPage()
 {
     if (m_backupsPage == nullptr) {
-        m_backupsPage = new BackupsPage(m_sheet, [this](const std::string& path, const savegame::RestoreResult& result) { restored(path, result); });
+        m_backupsPage = new BackupsPage(m_sheet, [this](const std::string& path, const savegame::RestoreResult& r) {
+            restored(path, r);
+        });
         Seiten->addTab(m_backupsPage, QStringLiteral("Backups"));
         // In the focus order where the page stands, after the help text.
         QWidget* previous = HilfeText;
@@ -522,13 +524,14 @@ BackupsPage& TEditor::backupsPage()
 void TEditor::restored(const std::string& path, const savegame::RestoreResult& result)
 {
     loadFile(path);
-    QString from = QFileInfo(QString::fromStdString(result.restoredFrom)).fileName();
-    QString caption = m_caption + QStringLiteral(" - restored from ") + from.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
-    if (!result.keptAs.empty()) {
-        QString kept = QFileInfo(QString::fromStdString(result.keptAs)).fileName();
-        caption += QStringLiteral("; the savegame as it was is kept as ")
-                   + kept.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
-    }
+    // "[*]" in a window title marks unsaved changes unless it is doubled.
+    const auto nameOf = [](const std::string& file) {
+        QString name = QFileInfo(QString::fromStdString(file)).fileName();
+        return name.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    };
+    QString caption = m_caption + QStringLiteral(" - restored from ") + nameOf(result.restoredFrom);
+    if (!result.keptAs.empty())
+        caption += QStringLiteral("; the savegame as it was is kept as ") + nameOf(result.keptAs);
     setWindowTitle(caption);
     if (!result.warning.empty())
         showWarningBox(QString::fromStdString(result.warning));

@@ -349,8 +349,8 @@ int main(int argc, char** argv)
     restore->add_option("BACKUP", backup, "the backup to restore (default: the newest)");
 
     std::string other;
-    auto* diff = app.add_subcommand(
-        "diff", "List the fields that differ from FILE to OTHER (default: FILE's newest backup), in the window's names");
+    auto* diff = app.add_subcommand("diff", "List the fields that differ from FILE to OTHER (default: FILE's newest "
+                                            "backup), in the window's names");
     diff->add_option("FILE", file, "the savegame")->required();
     diff->add_option("OTHER", other, "the savegame or backup to compare it with (default: FILE's newest backup)");
     diff->add_flag("--json", json, "print one JSON object");

@@ -340,7 +340,8 @@ void BackupsPageTest::editsAreListedAndPutBack()
     QCOMPARE(column(edits, 2), (QStringList{"5", QString::number(thief + 2), "52", ""}));
     QCOMPARE(column(edits, 3), (QStringList{"", "54 bytes", "", ""}));
     QCOMPARE(accessibleName(edits, 1), QString("Thief ST %1 \u2192 %2").arg(thief).arg(thief + 2));
-    QCOMPARE(w.find<QLabel>("EditsCaption")->text(), QString("4 edits not saved yet; Save grows the file by 54 bytes:"));
+    QCOMPARE(w.find<QLabel>("EditsCaption")->text(),
+             QString("4 edits not saved yet; Save grows the file by 54 bytes:"));
 
     // A Rest cannot be put back on its own; a field can.
     auto* putBack = w.find<QPushButton>("Zuruecksetzen");
