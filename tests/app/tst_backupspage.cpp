@@ -33,6 +33,7 @@ private slots:
     void restoreThroughThePage_data();
     void restoreThroughThePage();
     void aRestoreThatFailsChangesNothing();
+    void aSavegameThatNoLongerLoadsIsRestored();
     void backupsThatDoNotLoadCannotBeChosenForRestore();
     void editsAreListedAndPutBack();
     void everyControlReachedByTabAndNamed();
@@ -287,6 +288,43 @@ void BackupsPageTest::aRestoreThatFailsChangesNothing()
     QCOMPARE(w.editor().windowTitle(), caption);
     QCOMPARE(w.text("GM2"), QString("500"));
     QCOMPARE(list(w, "BackupList")->topLevelItemCount(), 0);
+}
+
+// A savegame that the Load refuses (overwritten, say) is what a backup is
+// for: its backups are still listed, and one is restored and loaded.
+void BackupsPageTest::aSavegameThatNoLongerLoadsIsRestored()
+{
+    fixtures::TempDir dir;
+    const SavegameBuilder builder = SavegameBuilder().title("Im Moor");
+    const QString path = uitest::writeSavegame(dir, builder);
+    const std::string file = path.toStdString();
+    uitest::Window w;
+    w.load(path);
+    w.typeInto("GM2", "500");
+    w.clickSave();
+    const Bytes junk(4096, 0x11);
+    fixtures::writeFile(file, junk);
+    const auto refused = uitest::expectErrorBox();
+    w.load(path);
+    QVERIFY(refused->shown);
+    QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
+
+    w.showPage("Backups");
+    QTreeWidget* backups = list(w, "BackupList");
+    QCOMPARE(backups->topLevelItemCount(), 1);
+    QVERIFY2(backups->topLevelItem(0)->text(3).startsWith("a savegame that loads; the one there now does not: "),
+             qPrintable(backups->topLevelItem(0)->text(3)));
+    QCOMPARE(list(w, "EditList")->topLevelItemCount(), 0);
+    QCOMPARE(w.find<QLabel>("EditsCaption")->text(), QString("The savegame did not load: no edits."));
+
+    chooseRow(w, backups, 0);
+    const auto asked = answerRestoreQuestion(true);
+    pressWithKeys(w.find<QPushButton>("Wiederherstellen"));
+    QVERIFY(asked->shown);
+    QCOMPARE(fixtures::readFile(file), builder.build());
+    QCOMPARE(fixtures::readFile(savegame::ownBackupsNewestFirst(file).front().path), junk);
+    QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
+    QCOMPARE(w.text("GM2"), QString("288"));
 }
 
 void BackupsPageTest::backupsThatDoNotLoadCannotBeChosenForRestore()
