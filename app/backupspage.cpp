@@ -162,6 +162,7 @@ void BackupsPage::loaded(const std::string& path)
     for (int i = 0; i < sheet::kFieldCount; ++i)
         m_loaded->field(i).setText(m_sheet.field(i).text());
     m_rests.clear();
+    m_hasBackups = !savegame::backupsOf(m_path).empty();
     if (isVisible())
         refresh();
 }
@@ -171,6 +172,7 @@ void BackupsPage::loadFailed(const std::string& path)
     m_path = path;
     m_loaded.reset();
     m_rests.clear();
+    m_hasBackups = !savegame::backupsOf(m_path).empty();
     if (isVisible())
         refresh();
 }
@@ -279,6 +281,7 @@ void BackupsPage::refreshBackups()
     }
     m_backupList->setCurrentItem(choose);
     chosenBackupChanged();
+    m_hasBackups = !m_backups.empty();
 }
 
 void BackupsPage::refreshEdits()

@@ -43,6 +43,10 @@ public:
     // A Rest pressed: it reaches the file only with Save.
     void rested(int slot);
 
+    // Whether the savegame had backups when it was last loaded, saved or
+    // shown.
+    bool hasBackups() const { return m_hasBackups; }
+
     // The edits Save would write: the fields changed since the Load and the
     // Rest presses.
     int editCount();
@@ -76,6 +80,7 @@ private:
     std::unique_ptr<sheet::MemorySheet> m_loaded;
     std::vector<QString> m_rests; // each Rest pressed since, in words
     std::vector<Backup> m_backups;
+    bool m_hasBackups = false;
     std::vector<savegame::FieldDifference> m_edits;
 
     QLabel* m_backupsCaption = nullptr;

@@ -480,8 +480,10 @@ void TEditor::readChosenFile(const std::string& path)
         // the error box.
         Speichern->setEnabled(m_session->canSave());
         // A savegame that no longer loads may be restored from its backups.
-        if (!m_session->canSave())
+        if (!m_session->canSave()) {
             backupsPage().loadFailed(path);
+            offerBackupsPage();
+        }
         throw;
     }
     if (QWidget* page = pageForSlot(m_session->data().FPlayerSlot))
@@ -494,24 +496,16 @@ void TEditor::readChosenFile(const std::string& path)
     Speichern->setEnabled(true);
     rememberLoadedSavegame(QString::fromStdString(path));
     backupsPage().loaded(path);
+    offerBackupsPage();
     finishProgress();
 }
 
 BackupsPage& TEditor::backupsPage()
 {
     if (m_backupsPage == nullptr) {
-        m_backupsPage = new BackupsPage(m_sheet, [this](const std::string& path, const savegame::RestoreResult& r) {
-            restored(path, r);
-        });
-        Seiten->addTab(m_backupsPage, QStringLiteral("Backups"));
-        // In the focus order where the page stands, after the help text.
-        QWidget* previous = HilfeText;
-        for (QWidget* next : m_backupsPage->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (next->focusPolicy() == Qt::NoFocus)
-                continue;
-            setTabOrder(previous, next);
-            previous = next;
-        }
+        m_backupsPage = new BackupsPage(
+            m_sheet, [this](const std::string& path, const savegame::RestoreResult& r) { restored(path, r); }, this);
+        m_backupsPage->hide();
         // Shown after the fields of the page left were left.
         connect(Seiten, &QTabWidget::currentChanged, m_backupsPage, [this] {
             if (Seiten->currentWidget() == m_backupsPage)
@@ -519,6 +513,22 @@ BackupsPage& TEditor::backupsPage()
         });
     }
     return *m_backupsPage;
+}
+
+void TEditor::offerBackupsPage()
+{
+    if (m_backupsPage == nullptr || Seiten->indexOf(m_backupsPage) >= 0
+        || !(m_unsavedEdits || m_backupsPage->hasBackups()))
+        return;
+    Seiten->addTab(m_backupsPage, QStringLiteral("Backups"));
+    // In the focus order where the page stands, after the help text.
+    QWidget* previous = HilfeText;
+    for (QWidget* next : m_backupsPage->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (next->focusPolicy() == Qt::NoFocus)
+            continue;
+        setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 void TEditor::restored(const std::string& path, const savegame::RestoreResult& result)
@@ -610,8 +620,10 @@ void TEditor::SpeichernClick()
     // The file has grown; what is held in memory no longer describes it.
     Speichern->setEnabled(false);
     m_unsavedEdits = false;
-    if (m_backupsPage != nullptr)
+    if (m_backupsPage != nullptr) {
         m_backupsPage->saved();
+        offerBackupsPage();
+    }
     // Said where the player looks, with where the file as it was went.
     QString backup = QFileInfo(QString::fromStdString(saved.backupPath)).fileName();
     backup.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
@@ -629,6 +641,7 @@ void TEditor::setCaption(const QString& caption)
 void TEditor::edited()
 {
     m_unsavedEdits = true;
+    offerBackupsPage();
     if (windowTitle() != m_caption)
         setWindowTitle(m_caption);
 }

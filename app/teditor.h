@@ -110,9 +110,11 @@ private:
     [[noreturn]] void throwWithRemedy(const savegame::SaveRefusedError& refusal);
     void finishProgress();
     QWidget* pageForSlot(int playerSlot) const;
-    // The Backups page, after the Help page, from the first Load on: before
-    // it there is no savegame whose backups it could show.
+    // The Backups page of the savegame loaded last.
     BackupsPage& backupsPage();
+    // Its tab, after the Help page, once there is something on it: a backup
+    // of the savegame, or an edit.
+    void offerBackupsPage();
     void restored(const std::string& path, const savegame::RestoreResult& result);
 
     EditorSheet m_sheet;

@@ -29,7 +29,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void pageComesWithTheFirstLoadAndFitsThePage();
+    void pageComesWithABackupOrAnEditAndFitsThePage();
     void restoreThroughThePage_data();
     void restoreThroughThePage();
     void aRestoreThatFailsChangesNothing();
@@ -141,21 +141,35 @@ void BackupsPageTest::cleanup()
     uitest::resetBetweenTests();
 }
 
-void BackupsPageTest::pageComesWithTheFirstLoadAndFitsThePage()
+// The page is there once it has something to show: a backup of the
+// savegame, or an edit; the six pages before it stay as they are.
+void BackupsPageTest::pageComesWithABackupOrAnEditAndFitsThePage()
 {
     fixtures::TempDir dir;
     const QString path = uitest::writeSavegame(dir, SavegameBuilder());
-    uitest::Window w;
-    auto* pages = w.find<QTabWidget>("Seiten");
-    const int before = pages->count();
-    QVERIFY(w.find<QWidget>("Sicherungen") == nullptr);
-    w.load(path);
-    QCOMPARE(pages->count(), before + 1);
-    QCOMPARE(pages->tabText(pages->count() - 1), QString("Backups"));
-    QCOMPARE(w.editor().size(), QSize(464, 344));
-    w.load(path);
-    QCOMPARE(pages->count(), before + 1);
+    const QString other = uitest::writeSavegame(dir, SavegameBuilder(), "SAVE2.sav");
+    fixtures::writeFile(savegame::backupName(other.toStdString(), kMade, 1), SavegameBuilder().build());
 
+    for (const bool edit : {true, false}) {
+        uitest::Window w;
+        auto* pages = w.find<QTabWidget>("Seiten");
+        const int before = pages->count();
+        QCOMPARE(pages->tabText(before - 1), QString("Help"));
+        w.load(path);
+        QCOMPARE(pages->count(), before);
+        if (edit)
+            w.typeInto("GM1", "5");
+        else
+            w.load(other);
+        QCOMPARE(pages->count(), before + 1);
+        QCOMPARE(pages->tabText(before), QString("Backups"));
+        QCOMPARE(w.editor().size(), QSize(464, 344));
+        w.load(path);
+        QCOMPARE(pages->count(), before + 1);
+    }
+
+    uitest::Window w;
+    w.load(other);
     // Every control inside the page, none over another.
     w.showPage("Backups");
     QWidget* page = w.find<QWidget>("Sicherungen");
