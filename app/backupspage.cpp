@@ -49,6 +49,8 @@ QString plural(qsizetype count, const QString& one, const QString& many)
     return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
 }
 
+// "17 December 2026, 14:05" in local time; with the seconds where two
+// backups were made in the same minute.
 QString madeAt(std::time_t made, bool seconds)
 {
     const QDateTime at = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(made));
@@ -89,11 +91,6 @@ QLabel* newCaption(const QString& name, const QRect& place, QWidget* parent)
 }
 
 } // namespace
-
-QString BackupsPage::madeAt(std::time_t made)
-{
-    return app::madeAt(made, false);
-}
 
 BackupsPage::BackupsPage(EditorSheet& sheet, Restored restored, QWidget* parent)
     : QWidget(parent), m_sheet(sheet), m_restored(std::move(restored))
@@ -232,10 +229,10 @@ void BackupsPage::refreshBackups()
     std::ranges::reverse(found);
     std::map<QString, int> sameMinute;
     for (const savegame::BackupInfo& info : found)
-        ++sameMinute[app::madeAt(info.made, false)];
+        ++sameMinute[madeAt(info.made, false)];
 
     for (const savegame::BackupInfo& info : found) {
-        Backup backup{info, app::madeAt(info.made, sameMinute[app::madeAt(info.made, false)] > 1), {}, false};
+        Backup backup{info, madeAt(info.made, sameMinute[madeAt(info.made, false)] > 1), {}, false};
         savegame::MemorySession<> held;
         QString size, who;
         try {

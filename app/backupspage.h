@@ -54,9 +54,6 @@ public:
     // Reads the backups from disk and the edits from the sheet again.
     void refresh();
 
-    // "17 December 2026, 14:05", local time.
-    static QString madeAt(std::time_t made);
-
 private:
     struct Backup {
         savegame::BackupInfo info;
