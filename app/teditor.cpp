@@ -1,6 +1,7 @@
 #include "app/teditor.h"
 
 #include "app/accessiblenames.h"
+#include "app/backupspage.h"
 #include "app/errorbox.h"
 #include "app/framestyle.h"
 #include "app/helptext.h"
@@ -511,6 +512,11 @@ void TEditor::readChosenFile(const std::string& path)
         // that could not open the file changed nothing. The error goes on to
         // the error box.
         Speichern->setEnabled(m_session->canSave());
+        // A savegame that no longer loads may be restored from its backups.
+        if (!m_session->canSave()) {
+            backupsPage().loadFailed(path);
+            offerBackupsPage();
+        }
         throw;
     }
     if (QWidget* page = pageForSlot(m_session->data().FPlayerSlot))
@@ -522,7 +528,56 @@ void TEditor::readChosenFile(const std::string& path)
     m_unsavedEdits = false;
     Speichern->setEnabled(true);
     rememberLoadedSavegame(QString::fromStdString(path));
+    backupsPage().loaded(path);
+    offerBackupsPage();
     finishProgress();
+}
+
+BackupsPage& TEditor::backupsPage()
+{
+    if (m_backupsPage == nullptr) {
+        m_backupsPage = new BackupsPage(
+            m_sheet, [this](const std::string& path, const savegame::RestoreResult& r) { restored(path, r); }, this);
+        m_backupsPage->hide();
+        // Shown after the fields of the page left were left.
+        connect(Seiten, &QTabWidget::currentChanged, m_backupsPage, [this] {
+            if (Seiten->currentWidget() == m_backupsPage)
+                guarded([this] { m_backupsPage->refresh(); });
+        });
+    }
+    return *m_backupsPage;
+}
+
+void TEditor::offerBackupsPage()
+{
+    if (m_backupsPage == nullptr || Seiten->indexOf(m_backupsPage) >= 0
+        || !(m_unsavedEdits || m_backupsPage->hasBackups()))
+        return;
+    Seiten->addTab(m_backupsPage, QStringLiteral("Backups"));
+    // In the focus order where the page stands, after the help text.
+    QWidget* previous = HilfeText;
+    for (QWidget* next : m_backupsPage->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (next->focusPolicy() == Qt::NoFocus)
+            continue;
+        setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
+void TEditor::restored(const std::string& path, const savegame::RestoreResult& result)
+{
+    loadFile(path);
+    // "[*]" in a window title marks unsaved changes unless it is doubled.
+    const auto nameOf = [](const std::string& file) {
+        QString name = QFileInfo(QString::fromStdString(file)).fileName();
+        return name.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    };
+    QString caption = m_caption + QStringLiteral(" - restored from ") + nameOf(result.restoredFrom);
+    if (!result.keptAs.empty())
+        caption += QStringLiteral("; the savegame as it was is kept as ") + nameOf(result.keptAs);
+    setWindowTitle(caption);
+    if (!result.warning.empty())
+        showWarningBox(QString::fromStdString(result.warning));
 }
 
 void TEditor::dragEnterEvent(QDragEnterEvent* event)
@@ -598,6 +653,10 @@ void TEditor::SpeichernClick()
     // The file has grown; what is held in memory no longer describes it.
     Speichern->setEnabled(false);
     m_unsavedEdits = false;
+    if (m_backupsPage != nullptr) {
+        m_backupsPage->saved();
+        offerBackupsPage();
+    }
     // Said where the player looks, with where the file as it was went.
     QString backup = QFileInfo(QString::fromStdString(saved.backupPath)).fileName();
     backup.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
@@ -615,6 +674,7 @@ void TEditor::setCaption(const QString& caption)
 void TEditor::edited()
 {
     m_unsavedEdits = true;
+    offerBackupsPage();
     if (windowTitle() != m_caption)
         setWindowTitle(m_caption);
 }
@@ -626,6 +686,10 @@ bool TEditor::mayDropEdits()
     if (!m_unsavedEdits || !Speichern->isEnabled())
         return true;
     leaveTypedFields();
+    // Every edit put back: nothing to lose.
+    const int edits = m_backupsPage != nullptr ? m_backupsPage->editCount() : 1;
+    if (edits == 0)
+        return true;
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kStartCaption),
                     QStringLiteral("Save the changes to '%1' before closing?")
                         .arg(QFileInfo(QString::fromStdString(m_session->globals().SaveFileName)).fileName()),
@@ -633,7 +697,10 @@ bool TEditor::mayDropEdits()
     // A box is a window of its own: it gets the platform's message font, not
     // the window's, unless it is given it.
     box.setFont(windowFont(kWindowFontPixels));
-    box.setInformativeText(QStringLiteral("Without saving, the edits made since the last Load are lost."));
+    box.setInformativeText(
+        QStringLiteral("Without saving, the %1 made since the last Load %2 lost.")
+            .arg(edits == 1 ? QStringLiteral("edit") : QStringLiteral("%1 edits").arg(edits),
+                 edits == 1 ? QStringLiteral("is") : QStringLiteral("are")));
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
     case QMessageBox::Save:
@@ -668,6 +735,8 @@ void TEditor::RastenClick(QObject* Sender)
     for (int slot = 1; slot <= 6; ++slot) {
         if (Sender == buttons[static_cast<std::size_t>(slot - 1)]) {
             m_session->Rest(slot);
+            if (m_backupsPage != nullptr)
+                m_backupsPage->rested(slot);
             edited();
         }
     }

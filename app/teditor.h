@@ -6,6 +6,7 @@
 #include "app/pagelayout.h"
 #include "app/savefolders.h"
 #include "savegame/progress.h"
+#include "savegame/restore.h"
 #include "savegame/session.h"
 
 #include <QWidget>
@@ -29,6 +30,8 @@ class QPushButton;
 class QTabWidget;
 
 namespace app {
+
+class BackupsPage;
 
 // Fortschritt as the core's progress: a step past the maximum starts the bar
 // over at its minimum.
@@ -111,6 +114,12 @@ private:
     [[noreturn]] void throwWithRemedy(const savegame::SaveRefusedError& refusal);
     void finishProgress();
     QWidget* pageForSlot(int playerSlot) const;
+    // The Backups page of the savegame loaded last.
+    BackupsPage& backupsPage();
+    // Its tab, after the Help page, once there is something on it: a backup
+    // of the savegame, or an edit.
+    void offerBackupsPage();
+    void restored(const std::string& path, const savegame::RestoreResult& result);
 
     EditorSheet m_sheet;
 
@@ -126,6 +135,7 @@ private:
     QPushButton* Speichern = nullptr;
     QProgressBar* Fortschritt = nullptr;
     QFileDialog* Datei = nullptr;
+    BackupsPage* m_backupsPage = nullptr;
     QPushButton* Rasten1 = nullptr;
     QPushButton* Rasten2 = nullptr;
     QPushButton* Rasten3 = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "savegame/backup.h"
+#include "savegame/compare.h"
 #include "savegame/replace.h"
 #include "savegame/restore.h"
 #include "savegame/session.h"
@@ -240,6 +241,51 @@ int restoreBackup(const std::string& file, const std::string& backup)
     return kOk;
 }
 
+// diff FILE [OTHER]: the fields that differ from FILE to OTHER, by default
+// FILE's newest backup, which is what restoring it would change.
+int diffSavegames(const std::string& file, std::string other, bool json)
+{
+    if (other.empty()) {
+        const std::vector<savegame::BackupInfo> backups = savegame::ownBackupsNewestFirst(file);
+        if (backups.empty())
+            return fail("There are no backups of '" + file + "' to compare it with", file);
+        other = backups.front().path;
+    }
+    savegame::Comparison compared;
+    try {
+        compared = savegame::compareSavegames(file, other);
+    } catch (const base::Error& e) {
+        return fail(messageOf(e), file);
+    }
+    if (json) {
+        const auto summary = [](const savegame::SavegameSummary& s) {
+            return nlohmann::ordered_json{
+                {"file", s.path}, {"size", s.size}, {"title", s.title}, {"playerName", s.playerName}};
+        };
+        nlohmann::ordered_json j;
+        j["from"] = summary(compared.from);
+        j["to"] = summary(compared.to);
+        j["differences"] = nlohmann::ordered_json::array();
+        for (const savegame::FieldDifference& d : compared.fields) {
+            const sheet::FieldDef& def = sheet::fieldTable().at(static_cast<std::size_t>(d.field));
+            j["differences"].push_back({{"field", cli::fieldName(def)},
+                                        {"caption", savegame::fieldCaption(def)},
+                                        {"from", d.fromValue ? number(*d.fromValue) : nlohmann::ordered_json(d.from)},
+                                        {"to", d.toValue ? number(*d.toValue) : nlohmann::ordered_json(d.to)}});
+        }
+        std::cout << jsonText(j) << '\n';
+        return kOk;
+    }
+    for (const savegame::SavegameSummary* s : {&compared.from, &compared.to})
+        std::cout << (s == &compared.from ? "From: " : "To:   ") << printable(s->path) << " (" << s->size
+                  << " bytes, " << printable(s->title) << " - " << printable(s->playerName) << ")\n";
+    if (compared.fields.empty())
+        std::cout << "Every field is the same.\n";
+    for (const savegame::FieldDifference& d : compared.fields)
+        std::cout << "  " << printable(savegame::describeDifference(d)) << '\n';
+    return kOk;
+}
+
 // Everything printed must have reached standard output; a closed pipe or a
 // full disk there is an error of its own, which does not undo a save.
 int finishOutput(int code, bool saved)
@@ -303,6 +349,13 @@ int main(int argc, char** argv)
     restore->add_option("FILE", file, "the savegame")->required();
     restore->add_option("BACKUP", backup, "the backup to restore (default: the newest)");
 
+    std::string other;
+    auto* diff = app.add_subcommand("diff", "List the fields that differ from FILE to OTHER (default: FILE's newest "
+                                            "backup), in the window's names");
+    diff->add_option("FILE", file, "the savegame")->required();
+    diff->add_option("OTHER", other, "the savegame or backup to compare it with (default: FILE's newest backup)");
+    diff->add_flag("--json", json, "print one JSON object");
+
     bool verbose = false;
     auto* where = app.add_subcommand("where", "List every installation of the game found, with its savegames");
     where->add_flag("--json", json, "print one JSON object");
@@ -318,6 +371,8 @@ int main(int argc, char** argv)
         return finishOutput(listBackups(file, json), false);
     if (restore->parsed())
         return finishOutput(restoreBackup(file, backup), true);
+    if (diff->parsed())
+        return finishOutput(diffSavegames(file, other, json), false);
     if (where->parsed())
         return finishOutput(cli::where(json, verbose, {printable, messageOf, localTime, jsonText}), false);
 

@@ -387,6 +387,52 @@ TEST_F(CliTest, BackupsAreListedAndRestored)
     EXPECT_EQ(fixtures::readFile(lone), original);
 }
 
+// diff names what differs in the window's names; without a second file it
+// compares with the newest backup, which is what restore would put back.
+TEST_F(CliTest, DiffComparesWithTheNewestBackupOrTheFileNamed)
+{
+    ASSERT_EQ(run({"edit", copy, "EP1=5", "Venka.COMAX=60"}).code, 0);
+    const std::string kept = savegame::listBackups(copy).at(0);
+
+    Outcome r = run({"diff", copy});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("From: " + copy), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("To:   " + kept), std::string::npos) << r.out;
+    const auto fighter = r.out.find("  Fighter EP 5 \u2192 412");
+    const auto venka = r.out.find("  Venka COMAX 60 \u2192 47");
+    EXPECT_TRUE(fighter != std::string::npos && venka != std::string::npos && fighter < venka) << r.out;
+
+    r = run({"diff", kept, copy, "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["from"]["file"], kept);
+    EXPECT_EQ(j["from"]["title"], "Im Moor bei Graufurt, Tag 31");
+    EXPECT_EQ(j["to"]["size"], demo.build().size());
+    ASSERT_EQ(j["differences"].size(), 2u);
+    EXPECT_EQ(j["differences"][0]["field"], "Fighter.EP");
+    EXPECT_EQ(j["differences"][0]["caption"], "Fighter EP");
+    EXPECT_EQ(j["differences"][0]["from"], 412);
+    EXPECT_EQ(j["differences"][0]["to"], 5);
+    EXPECT_EQ(j["differences"][1]["field"], "Venka.COMAX");
+
+    r = run({"diff", copy, copy});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Every field is the same."), std::string::npos) << r.out;
+
+    // No backup to compare with, or a file that does not load: said, exit 1.
+    const std::string lone = dir.file("SAVE9.sav");
+    demo.write(lone);
+    r = run({"diff", lone});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("There are no backups of '" + lone + "'"), std::string::npos) << r.err;
+    const std::string notASavegame = dir.file("notes.txt");
+    fixtures::writeFile(notASavegame, {});
+    r = run({"diff", lone, notASavegame});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("notes.txt"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
 // A file that only bears a backup's name (it does not load, or its number
 // lies far above the others) is not what restore takes as the newest.
 TEST_F(CliTest, RestoreTakesTheNewestBackupThatLoads)

@@ -1,0 +1,415 @@
+#include "app/backupspage.h"
+
+#include "app/accessiblenames.h"
+#include "app/errorbox.h"
+#include "app/windowfont.h"
+#include "base/errors.h"
+#include "savegame/format.h"
+#include "savegame/layout.h"
+#include "savegame/session.h"
+#include "savegame/text.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <utility>
+
+namespace app {
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kSeparators = "\\/";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
+QString utf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A file's name without its folder; bytes that are not UTF-8 show as U+FFFD.
+QString nameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of(kSeparators);
+    return utf8(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+QString plural(qsizetype count, const QString& one, const QString& many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
+}
+
+// "17 December 2026, 14:05" in local time; with the seconds where two
+// backups were made in the same minute.
+QString madeAt(std::time_t made, bool seconds)
+{
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(made));
+    return QLocale(QLocale::English).toString(at, seconds ? QStringLiteral("d MMMM yyyy, hh:mm:ss")
+                                                          : QStringLiteral("d MMMM yyyy, hh:mm"));
+}
+
+QTreeWidget* newList(const QString& name, const QStringList& columns, const QList<int>& widths, const QRect& place,
+                     QWidget* parent)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setGeometry(place);
+    list->setColumnCount(static_cast<int>(columns.size()));
+    list->setHeaderLabels(columns);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->header()->setStretchLastSection(false);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    for (int i = 0; i < widths.size(); ++i)
+        list->setColumnWidth(i, widths.at(i));
+    // A savegame dropped on the lists is the window's.
+    list->setAcceptDrops(false);
+    list->viewport()->setAcceptDrops(false);
+    return list;
+}
+
+QLabel* newCaption(const QString& name, const QRect& place, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+BackupsPage::BackupsPage(EditorSheet& sheet, Restored restored, QWidget* parent)
+    : QWidget(parent), m_sheet(sheet), m_restored(std::move(restored))
+{
+    setObjectName(QStringLiteral("Sicherungen"));
+    setAccessibleName(QStringLiteral("Backups"));
+
+    m_backupsCaption = newCaption(QStringLiteral("BackupsCaption"), {8, 2, 425, 18}, this);
+    m_backupList = newList(QStringLiteral("BackupList"),
+                           {QStringLiteral("Made"), QStringLiteral("Size"), QStringLiteral("Title and player"),
+                            QStringLiteral("Restoring it changes")},
+                           {150, 74, 190, 420}, {8, 20, 425, 84}, this);
+    m_backupList->setAccessibleName(QStringLiteral("Backups of the savegame, newest first"));
+    m_backupList->setToolTip(QStringLiteral("The backups each Save and Restore keeps, newest first, and what "
+                                            "restoring one would change in the savegame"));
+    m_backupsCaption->setBuddy(m_backupList);
+
+    // What restoring the chosen backup would change, where it can be read whole.
+    m_changes = newCaption(QStringLiteral("RestoreChanges"), {8, 106, 305, 46}, this);
+    m_changes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_changes->setWordWrap(true);
+
+    m_restore = new QPushButton(QStringLiteral("Restore..."), this);
+    m_restore->setObjectName(QStringLiteral("Wiederherstellen"));
+    m_restore->setGeometry(323, 108, 110, 23);
+    m_restore->setAccessibleName(QStringLiteral("Restore this backup"));
+    m_restore->setToolTip(QStringLiteral("Put the chosen backup back in the savegame's place, keeping the savegame "
+                                         "as it is now as a backup; asks first"));
+    m_restore->setEnabled(false);
+
+    m_editsCaption = newCaption(QStringLiteral("EditsCaption"), {8, 154, 425, 18}, this);
+    m_editList = newList(QStringLiteral("EditList"),
+                         {QStringLiteral("Edit"), QStringLiteral("Loaded"), QStringLiteral("Now"),
+                          QStringLiteral("Grows the file by")},
+                         {150, 74, 74, 110}, {8, 172, 425, 58}, this);
+    m_editList->setAccessibleName(QStringLiteral("Edits not saved yet"));
+    m_editList->setToolTip(QStringLiteral("What Save would write: each field changed since the Load, with its "
+                                          "value loaded and now, and each Rest pressed"));
+    m_editsCaption->setBuddy(m_editList);
+
+    m_putBack = new QPushButton(QStringLiteral("Put back"), this);
+    m_putBack->setObjectName(QStringLiteral("Zuruecksetzen"));
+    m_putBack->setGeometry(323, 234, 110, 23);
+    m_putBack->setAccessibleName(QStringLiteral("Put this edit back"));
+    m_putBack->setToolTip(QStringLiteral("Set the chosen field back to its value as loaded"));
+    m_putBack->setEnabled(false);
+
+    connect(m_backupList, &QTreeWidget::currentItemChanged, this, [this] { chosenBackupChanged(); });
+    connect(m_editList, &QTreeWidget::currentItemChanged, this, [this] { chosenEditChanged(); });
+    connect(m_restore, &QPushButton::clicked, this, [this] { guarded([this] { restoreChosen(); }); });
+    connect(m_putBack, &QPushButton::clicked, this, [this] { guarded([this] { putBackChosen(); }); });
+    refresh();
+}
+
+BackupsPage::~BackupsPage() = default;
+
+QString BackupsPage::fileName() const
+{
+    return nameOf(m_path);
+}
+
+void BackupsPage::loaded(const std::string& path)
+{
+    m_path = path;
+    m_loaded = std::make_unique<sheet::MemorySheet>(m_sheet.field(0).numberFormat());
+    for (int i = 0; i < sheet::kFieldCount; ++i)
+        m_loaded->field(i).setText(m_sheet.field(i).text());
+    m_rests.clear();
+    m_hasBackups = !savegame::backupsOf(m_path).empty();
+    if (isVisible())
+        refresh();
+}
+
+void BackupsPage::loadFailed(const std::string& path)
+{
+    m_path = path;
+    m_loaded.reset();
+    m_rests.clear();
+    m_hasBackups = !savegame::backupsOf(m_path).empty();
+    if (isVisible())
+        refresh();
+}
+
+void BackupsPage::saved()
+{
+    if (!m_path.empty())
+        loaded(m_path);
+}
+
+void BackupsPage::rested(int slot)
+{
+    if (!m_loaded)
+        return;
+    const long double days = m_sheet.field(sheet::StatCode::TA, slot).value();
+    m_rests.push_back(QStringLiteral("Rest %1, %2").arg(characterName(slot), plural(sheet::truncateValue(days),
+                                                                                         QStringLiteral("day"),
+                                                                                         QStringLiteral("days"))));
+}
+
+int BackupsPage::editCount()
+{
+    if (!m_loaded)
+        return 0;
+    return static_cast<int>(savegame::differingFields(*m_loaded, m_sheet).size() + m_rests.size());
+}
+
+void BackupsPage::refresh()
+{
+    refreshBackups();
+    refreshEdits();
+}
+
+void BackupsPage::refreshBackups()
+{
+    const QString chosen = m_backupList->currentItem() != nullptr
+                               ? m_backupList->currentItem()->data(0, Qt::UserRole + 1).toString()
+                               : QString();
+    m_backupList->clear();
+    m_backups.clear();
+    if (m_path.empty()) {
+        m_backupsCaption->setText(QStringLiteral("No savegame loaded."));
+        chosenBackupChanged();
+        return;
+    }
+
+    // The savegame on disk, which a restore replaces.
+    savegame::MemorySession<> current;
+    std::optional<QString> currentFails;
+    try {
+        current.ReadSavegame(m_path);
+    } catch (const base::Error& e) {
+        currentFails = utf8(savegame::describeError(e));
+    }
+
+    std::vector<savegame::BackupInfo> found = savegame::backupsOf(m_path);
+    std::ranges::reverse(found);
+    std::map<QString, int> sameMinute;
+    for (const savegame::BackupInfo& info : found)
+        ++sameMinute[madeAt(info.made, false)];
+
+    for (const savegame::BackupInfo& info : found) {
+        Backup backup{info, madeAt(info.made, sameMinute[madeAt(info.made, false)] > 1), {}, false};
+        savegame::MemorySession<> held;
+        QString size, who;
+        try {
+            held.ReadSavegame(info.path);
+            backup.loads = true;
+            size = QStringLiteral("%1 bytes").arg(held.globals().SaveFileSize);
+            who = utf8(savegame::windows1252ToUtf8(held.data().title())) + QStringLiteral(" - ")
+                  + utf8(savegame::windows1252ToUtf8(held.data().playerName()));
+            if (currentFails)
+                backup.changes = QStringLiteral("a savegame that loads; the one there now does not: ") + *currentFails;
+            else
+                backup.changes = utf8(savegame::describeDifferences(
+                    savegame::differingFields(current.sheet, held.sheet), "the same as the savegame"));
+        } catch (const base::Error& e) {
+            backup.changes = QStringLiteral("does not load: ") + utf8(savegame::describeError(e));
+        }
+
+        auto* item = new QTreeWidgetItem(m_backupList, {backup.when, size, who, backup.changes});
+        item->setData(0, Qt::UserRole, static_cast<int>(m_backups.size()));
+        item->setData(0, Qt::UserRole + 1, nameOf(info.path));
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setData(0, Qt::AccessibleTextRole, QStringLiteral("Backup of ") + backup.when);
+        QString about = QStringLiteral("%1\n%2%3\nRestoring it changes: %4")
+                            .arg(nameOf(info.path), size.isEmpty() ? QString() : size + QStringLiteral(", "), who,
+                                 backup.changes);
+        if (info.stray)
+            about += QStringLiteral("\nNot made by this savegame's saves: never removed, restored only when chosen");
+        item->setData(0, Qt::AccessibleDescriptionRole, about);
+        for (int column = 0; column < m_backupList->columnCount(); ++column)
+            item->setToolTip(column, about);
+        m_backups.push_back(std::move(backup));
+    }
+
+    if (m_backups.empty())
+        m_backupsCaption->setText(QStringLiteral("No backups of %1 yet: each Save keeps one.").arg(fileName()));
+    else
+        m_backupsCaption->setText(QStringLiteral("Backups of %1, newest first:").arg(fileName()));
+    // The one chosen before stays chosen; else the newest.
+    QTreeWidgetItem* choose = m_backupList->topLevelItem(0);
+    for (int i = 0; i < m_backupList->topLevelItemCount(); ++i) {
+        if (m_backupList->topLevelItem(i)->data(0, Qt::UserRole + 1).toString() == chosen)
+            choose = m_backupList->topLevelItem(i);
+    }
+    m_backupList->setCurrentItem(choose);
+    chosenBackupChanged();
+    m_hasBackups = !m_backups.empty();
+}
+
+void BackupsPage::refreshEdits()
+{
+    const int chosenRow = m_editList->currentItem() != nullptr
+                              ? m_editList->indexOfTopLevelItem(m_editList->currentItem())
+                              : 0;
+    m_editList->clear();
+    m_edits.clear();
+    if (!m_loaded) {
+        m_editsCaption->setText(m_path.empty() ? QString() : QStringLiteral("The savegame did not load: no edits."));
+        chosenEditChanged();
+        return;
+    }
+    m_edits = savegame::differingFields(*m_loaded, m_sheet);
+    for (std::size_t i = 0; i < m_edits.size(); ++i) {
+        const savegame::FieldDifference& edit = m_edits[i];
+        const sheet::FieldDef& def = sheet::fieldTable().at(static_cast<std::size_t>(edit.field));
+        const std::int64_t grows = savegame::growthOf({edit});
+        auto* item = new QTreeWidgetItem(m_editList, {utf8(savegame::fieldCaption(def)), utf8(edit.from),
+                                                      utf8(edit.to),
+                                                      grows > 0 ? QStringLiteral("%1 bytes").arg(grows) : QString()});
+        item->setData(0, Qt::UserRole, static_cast<int>(i));
+        item->setData(0, Qt::AccessibleTextRole, utf8(savegame::describeDifference(edit)));
+        item->setToolTip(0, fieldAccessibleName(def));
+        for (int column = 1; column <= 2; ++column)
+            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    for (const QString& rest : m_rests) {
+        auto* item = new QTreeWidgetItem(m_editList, {rest});
+        item->setData(0, Qt::UserRole, -1);
+        item->setToolTip(0, QStringLiteral("A Rest is undone only by loading the savegame again"));
+    }
+
+    const int count = m_editList->topLevelItemCount();
+    if (count == 0) {
+        m_editsCaption->setText(QStringLiteral("No edits since the Load."));
+    } else {
+        QString caption =
+            plural(count, QStringLiteral("edit"), QStringLiteral("edits")) + QStringLiteral(" not saved yet");
+        const std::int64_t grows = savegame::growthOf(m_edits);
+        if (grows > 0)
+            caption += QStringLiteral("; Save grows the file by %1 bytes").arg(grows);
+        m_editsCaption->setText(caption + QLatin1Char(':'));
+    }
+    m_editList->setCurrentItem(m_editList->topLevelItem(std::clamp(chosenRow, 0, std::max(count - 1, 0))));
+    chosenEditChanged();
+}
+
+void BackupsPage::chosenBackupChanged()
+{
+    const QTreeWidgetItem* item = m_backupList->currentItem();
+    const Backup* backup =
+        item != nullptr ? &m_backups.at(static_cast<std::size_t>(item->data(0, Qt::UserRole).toInt())) : nullptr;
+    m_restore->setEnabled(backup != nullptr && backup->loads);
+    const QString changes = backup == nullptr ? QString()
+                            : backup->loads   ? QStringLiteral("Restoring it changes: ") + backup->changes
+                                              : QStringLiteral("It ") + backup->changes;
+    m_changes->setText(changes);
+    m_changes->setToolTip(changes);
+    m_restore->setAccessibleDescription(
+        backup != nullptr
+            ? QStringLiteral("Puts the backup of %1 back in the place of %2").arg(backup->when, fileName())
+            : QString());
+}
+
+void BackupsPage::chosenEditChanged()
+{
+    const QTreeWidgetItem* item = m_editList->currentItem();
+    m_putBack->setEnabled(item != nullptr && item->data(0, Qt::UserRole).toInt() >= 0);
+}
+
+void BackupsPage::restoreChosen()
+{
+    const QTreeWidgetItem* item = m_backupList->currentItem();
+    if (item == nullptr || m_path.empty())
+        return;
+    const Backup backup = m_backups.at(static_cast<std::size_t>(item->data(0, Qt::UserRole).toInt()));
+
+    QMessageBox box(QMessageBox::Question, applicationTitle(),
+                    QStringLiteral("Restore %1 from the backup of %2?").arg(fileName(), backup.when),
+                    QMessageBox::NoButton, window());
+    box.setObjectName(QStringLiteral("RestoreQuestion"));
+    box.setFont(windowFont(kWindowFontPixels));
+    QString detail = QStringLiteral("Restoring it changes: %1.").arg(backup.changes);
+    detail += QStringLiteral("\n\nThe savegame as it is now is kept as a backup, so another restore can undo "
+                             "this one. The restored savegame is then loaded.");
+    if (const int edits = editCount(); edits == 1)
+        detail += QStringLiteral("\n\nThe edit made since the Load is lost.");
+    else if (edits > 1)
+        detail += QStringLiteral("\n\nThe %1 edits made since the Load are lost.").arg(edits);
+    box.setInformativeText(detail);
+    QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() != restore)
+        return;
+
+    savegame::RestoreResult result;
+    try {
+        result = savegame::restoreBackup(m_path, backup.info.path);
+    } catch (...) {
+        // Nothing was written; the list shows the folder as it is.
+        refresh();
+        throw;
+    }
+    try {
+        // Loading it again refreshes the page.
+        m_restored(m_path, result);
+    } catch (...) {
+        refresh();
+        throw;
+    }
+}
+
+void BackupsPage::putBackChosen()
+{
+    const QTreeWidgetItem* item = m_editList->currentItem();
+    if (item == nullptr || !m_loaded)
+        return;
+    const int index = item->data(0, Qt::UserRole).toInt();
+    if (index < 0)
+        return;
+    const int field = m_edits.at(static_cast<std::size_t>(index)).field;
+    m_sheet.field(field).setText(m_loaded->field(field).text());
+    refreshEdits();
+    // The keyboard stays on the list, on the edit that took its place.
+    if (m_editList->topLevelItemCount() > 0)
+        m_editList->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace app
