@@ -225,8 +225,7 @@ void BackupsPage::refreshBackups()
         currentFails = utf8(savegame::describeError(e));
     }
 
-    std::vector<savegame::BackupInfo> found = savegame::backupsOf(m_path);
-    std::ranges::reverse(found);
+    const std::vector<savegame::BackupInfo> found = savegame::backupsNewestFirst(m_path);
     std::map<QString, int> sameMinute;
     for (const savegame::BackupInfo& info : found)
         ++sameMinute[madeAt(info.made, false)];

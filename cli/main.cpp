@@ -176,8 +176,7 @@ std::string localTime(std::time_t t)
 // backups FILE: newest first, with what each holds.
 int listBackups(const std::string& file, bool json)
 {
-    std::vector<savegame::BackupInfo> backups = savegame::backupsOf(file);
-    std::reverse(backups.begin(), backups.end());
+    const std::vector<savegame::BackupInfo> backups = savegame::backupsNewestFirst(file);
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     if (!json && backups.empty())
         std::cout << "There are no backups of '" << printable(file) << "'.\n";

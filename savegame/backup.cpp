@@ -205,6 +205,14 @@ std::vector<BackupInfo> ownBackupsNewestFirst(const std::string& saveFile)
     return own;
 }
 
+std::vector<BackupInfo> backupsNewestFirst(const std::string& saveFile)
+{
+    std::vector<BackupInfo> all = backupsOf(saveFile);
+    std::reverse(all.begin(), all.end());
+    std::stable_partition(all.begin(), all.end(), [](const BackupInfo& b) { return !b.stray; });
+    return all;
+}
+
 namespace {
 
 // One above the newest of the savegame's own backups.

@@ -37,6 +37,9 @@ std::vector<BackupInfo> backupsOf(const std::string& saveFile);
 std::vector<std::string> listBackups(const std::string& saveFile);
 // The savegame's own backups, newest first, without the strays.
 std::vector<BackupInfo> ownBackupsNewestFirst(const std::string& saveFile);
+// Every file under a backup's name as a player is shown them: the
+// savegame's own newest first, then the strays.
+std::vector<BackupInfo> backupsNewestFirst(const std::string& saveFile);
 
 // The name of a backup of `saveFile` made at `now` with number `number`.
 std::string backupName(const std::string& saveFile, std::time_t now, std::uint64_t number);

@@ -132,6 +132,9 @@ TEST(Backups, StrayNamesHideNothingAndBlockNothing)
             fixtures::writeFile(path + name, Bytes{0xEE});
         ASSERT_EQ(savegame::ownBackupsNewestFirst(path).front().path, path + c.real.back());
         EXPECT_EQ(savegame::listBackups(path).size(), c.real.size() + c.stray.size()) << "every file is listed";
+        const auto shown = savegame::backupsNewestFirst(path);
+        EXPECT_EQ(shown.front().path, path + c.real.back()) << "the newest own backup is shown first";
+        EXPECT_TRUE(shown.back().stray) << "the strays are shown after the savegame's own";
 
         const std::vector<std::string> made = playSaves(path, {kNoon, kNoon});
         const std::vector<savegame::BackupInfo> own = savegame::ownBackupsNewestFirst(path);
