@@ -49,6 +49,19 @@ protected:
         fresh.type("ST3", "12");
     }
     Bytes onDisk() const { return fixtures::readFile(path); }
+    // The game saves `bytes` by renaming a file of its own over the savegame.
+    void gameSavesByRename(const Bytes& bytes)
+    {
+        fixtures::writeFile(path + ".game", bytes);
+#ifdef _WIN32
+        // Windows lets no plain rename over a file the editor holds open; a
+        // replace that moves the old file aside gets past it.
+        EXPECT_FALSE(platform::replaceKeepingOld(path + ".game", path, path + ".old"));
+        std::filesystem::remove(path + ".old");
+#else
+        std::filesystem::rename(path + ".game", path);
+#endif
+    }
     std::size_t at(int slot, int offset) const { return static_cast<std::size_t>(builder.positionOf(slot) + offset); }
     std::size_t insertion(int slot) const { return static_cast<std::size_t>(builder.insertionPoint(slot)); }
 
@@ -545,16 +558,7 @@ TEST_F(SaveTest, TheGameWritingJustBeforeTheRenameIsNotOverwritten)
                 if (c.inPlace) {
                     fixtures::writeFile(path, game);
                 } else {
-                    fixtures::writeFile(path + ".game", game);
-#ifdef _WIN32
-                    // Windows lets no plain rename over a file the editor
-                    // holds open; a replace that moves the old file aside
-                    // gets past it.
-                    EXPECT_FALSE(platform::replaceKeepingOld(path + ".game", path, path + ".old"));
-                    std::filesystem::remove(path + ".old");
-#else
-                    std::filesystem::rename(path + ".game", path);
-#endif
+                    gameSavesByRename(game);
                 }
             }
             return std::error_code{};
@@ -585,22 +589,12 @@ TEST_F(SaveTest, TheGameSavingAgainWhileItsSaveIsPutBackLosesNeither)
     first[at(1, 71)] ^= 0x11;
     Bytes second = original;
     second[at(1, 71)] ^= 0x22;
-    const auto gameSaves = [&](const Bytes& bytes) {
-        fixtures::writeFile(path + ".game", bytes);
-#ifdef _WIN32
-        // Windows lets no plain rename over a file that is open.
-        EXPECT_FALSE(platform::replaceKeepingOld(path + ".game", path, path + ".old"));
-        std::filesystem::remove(path + ".old");
-#else
-        std::filesystem::rename(path + ".game", path);
-#endif
-    };
     int puttingBack = 0;
     savegame::ReplaceHook hook = [&](ReplaceStep step) {
         if (step == ReplaceStep::Placing)
-            gameSaves(first);
+            gameSavesByRename(first);
         if (step == ReplaceStep::PuttingBack && ++puttingBack == 1)
-            gameSaves(second);
+            gameSavesByRename(second);
         return std::error_code{};
     };
     fresh.setReplaceHook(hook);
