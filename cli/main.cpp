@@ -219,6 +219,33 @@ int listBackups(const std::string& file, bool json)
     return kOk;
 }
 
+// A value typed that the field brought within its limits, said on standard
+// error as the window shows it: "Monk ST 5 → 10: never below the Strength in
+// the savegame".
+void broughtWithinLimits(const sheet::NumberField& field, const std::string& typed)
+{
+    long double asTyped = 0;
+    try {
+        asTyped = sheet::parseNumberText(typed);
+    } catch (const base::Error&) {
+        return;
+    }
+    if (field.value() == asTyped)
+        return;
+    const sheet::FieldDef& def = field.def();
+    const sheet::StatDef& stat = sheet::statDef(def.code);
+    std::string why;
+    if (asTyped > field.value())
+        why = "the most it takes is " + sheet::renderNumber(field.maxValue());
+    else if (def.code == StatCode::ST)
+        why = std::string(stat.note);
+    else
+        why = "the least it takes is " + sheet::renderNumber(field.minValue());
+    std::cerr << "duskmoor-save: " << savegame::characterName(def.slot) << ' ' << stat.name << ' '
+              << sheet::renderNumber(asTyped) << " \u2192 " << sheet::renderNumber(field.value()) << ": " << why
+              << '\n';
+}
+
 // restore FILE [BACKUP]: the backup's bytes put in the savegame's place by
 // the same replace a save makes, after a backup of what is there now.
 int restoreBackup(const std::string& file, const std::string& backup)
@@ -402,12 +429,26 @@ int main(int argc, char** argv)
         return fail(messageOf(e), file);
     }
 
+    // The values as loaded: an edit that changes none of them writes nothing.
+    std::vector<long double> loaded;
+    for (int i = 0; i < sheet::kFieldCount; ++i)
+        loaded.push_back(s.sheet.field(i).value());
     for (const Edit& ed : parsed) {
         try {
             sheet::typeAndLeave(*ed.field, ed.value);
         } catch (const base::Error& e) {
             return usage(printable(ed.text) + ": " + e.what() + "; nothing was written");
         }
+        broughtWithinLimits(*ed.field, ed.value);
+    }
+    bool changes = !rests.empty();
+    for (int i = 0; i < sheet::kFieldCount && !changes; ++i)
+        changes = s.sheet.field(i).value() != loaded[static_cast<std::size_t>(i)];
+    if (!changes && !show->parsed() && !dryRun) {
+        std::cerr << "duskmoor-save: nothing to change in " << printable(base::quoted(file))
+                  << (parsed.empty() ? ": give NAME=VALUE edits or --rest" : ": every value is as it was")
+                  << "; nothing was written\n";
+        return kOk;
     }
 
     std::optional<savegame::SaveResult> saved;

@@ -176,6 +176,31 @@ TEST_F(CliTest, EditsAreTypedAndLeftThenRestThenSave)
     EXPECT_EQ(file[hadro + 56], 0x08);
 }
 
+// A value the field brings within its limits is said, in the window's words,
+// and an edit that changes nothing writes nothing and says so.
+TEST_F(CliTest, ValuesBroughtWithinLimitsAreSaidAndNoChangeWritesNothing)
+{
+    const std::string monk = std::to_string(demo.strengthOf(3));
+    Outcome r = run({"edit", copy, "ST3=5", "AT1=99", "GC2=500"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("Monk ST 5 \u2192 " + monk + ": never below the Strength in the savegame"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Fighter AT 99 \u2192 20: the most it takes is 20"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("GC"), std::string::npos) << "a value within its limits is not mentioned: " << r.err;
+
+    const Bytes saved = fixtures::readFile(copy);
+    const std::size_t backups = savegame::listBackups(copy).size();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"edit", copy}, std::vector<std::string>{"edit", copy, "GC2=500", "ST3=5"}}) {
+        r = run(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.err.find("nothing to change"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+        EXPECT_EQ(fixtures::readFile(copy), saved);
+        EXPECT_EQ(savegame::listBackups(copy).size(), backups) << "no backup of an unchanged savegame";
+    }
+}
+
 TEST_F(CliTest, DryRunWritesNothingAndSaysSo)
 {
     Outcome r = run({"edit", copy, "Thief.GC=999", "--dry-run", "--json"});
