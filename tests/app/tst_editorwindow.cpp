@@ -2,10 +2,11 @@
 // and Rest commands on savegames written by the builder.
 
 #include "app/commandline.h"
-#include "duskmoor/version.h"
 #include "app/errorbox.h"
+#include "duskmoor/version.h"
 #include "app/pictures.h"
 #include "platform/paths.h"
+#include "sheet/fieldtable.h"
 #include "sheet/numbertext.h"
 #include "tests/app/uitest.h"
 
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -30,6 +32,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -63,6 +66,7 @@ private slots:
     void controls();
     void everyFieldInItsPlace();
     void helpText();
+    void helpPageAgreesWithTheTable();
     void tabOrder_data();
     void tabOrder();
     void loadThroughTheDialog();
@@ -295,6 +299,53 @@ void EditorWindowTest::everyFieldInItsPlace()
         QCOMPARE(edit->isReadOnly(), def.readOnly);
         QCOMPARE(edit->text(), sheet::renderNumber(def.initialValue));
     }
+}
+
+// The help page's limits and meanings are the table's: a limit changed in
+// one and not in the other fails here.
+void EditorWindowTest::helpPageAgreesWithTheTable()
+{
+    using sheet::StatCode;
+    Window w;
+    const QStringList lines = w.find<QPlainTextEdit>("HilfeText")->toPlainText().split('\n');
+    // Each limit line of the page, and the statistics it speaks of.
+    const std::vector<std::pair<QString, std::vector<StatCode>>> limits = {
+        {"EP", {StatCode::EP}},
+        {"GC", {StatCode::GM}},
+        {"FO", {StatCode::ES}},
+        {"DR", {StatCode::TR}},
+        {"Days", {StatCode::TA}},
+        {"CO & MP", {StatCode::KA, StatCode::KG, StatCode::WA, StatCode::WG}},
+        {"Physical & Mental Attributes",
+         {StatCode::GE, StatCode::ST, StatCode::WI, StatCode::IN, StatCode::AU, StatCode::WE}},
+        {"AT & PA", {StatCode::AT, StatCode::PA}},
+    };
+    for (const auto& [caption, codes] : limits) {
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const QString& l) { return l.startsWith(caption + ": "); });
+        QVERIFY2(line != lines.end(), qPrintable(caption));
+        const QString said = line->mid(caption.size() + 2).section(' ', 0, 0);
+        for (StatCode code : codes) {
+            const sheet::StatDef& stat = sheet::statDef(code);
+            QCOMPARE(said, QString::fromStdString(sheet::renderNumber(stat.limits.maxValue)));
+        }
+    }
+    // Each "CODE - Meaning" line names a label of the window and what the
+    // table says it means.
+    int meanings = 0;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = QRegularExpression("^([A-Z]{2}) ?- (.+?) *$").match(line);
+        if (!m.hasMatch())
+            continue;
+        ++meanings;
+        const auto stat = std::ranges::find_if(sheet::statTable(), [&](const sheet::StatDef& d) {
+            return QString::fromUtf8(d.caption.data(), static_cast<qsizetype>(d.caption.size())) == m.captured(1) + ":";
+        });
+        QVERIFY2(stat != sheet::statTable().end(), qPrintable(line));
+        const QString meaning = QString::fromUtf8(stat->meaning.data(), static_cast<qsizetype>(stat->meaning.size()));
+        QVERIFY2(m.captured(2).contains(meaning.section(' ', -1), Qt::CaseInsensitive), qPrintable(line + " / " + meaning));
+    }
+    QCOMPARE(meanings, 14);
 }
 
 void EditorWindowTest::helpText()
