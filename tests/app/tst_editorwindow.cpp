@@ -320,7 +320,10 @@ void EditorWindowTest::helpPageAgreesWithTheTable()
          {StatCode::GE, StatCode::ST, StatCode::WI, StatCode::IN, StatCode::AU, StatCode::WE}},
         {"AT & PA", {StatCode::AT, StatCode::PA}},
     };
-    for (const auto& [caption, codes] : limits) {
+    for (const auto& limit : limits) {
+        // Not a structured binding: clang 14 lets no lambda capture one.
+        const QString& caption = limit.first;
+        const std::vector<StatCode>& codes = limit.second;
         const auto line = std::find_if(lines.begin(), lines.end(),
                                        [&](const QString& l) { return l.startsWith(caption + ": "); });
         QVERIFY2(line != lines.end(), qPrintable(caption));
