@@ -1,4 +1,5 @@
 #include "app/backupspage.h"
+#include "app/itemlist.h"
 
 #include "app/accessiblenames.h"
 #include "app/errorbox.h"
@@ -16,7 +17,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <map>
@@ -58,13 +58,12 @@ QString madeAt(std::time_t made, bool seconds)
                                                           : QStringLiteral("d MMMM yyyy, hh:mm"));
 }
 
-QTreeWidget* newList(const QString& name, const QStringList& columns, const QList<int>& widths, const QRect& place,
+ItemList* newList(const QString& name, const QStringList& columns, const QList<int>& widths, const QRect& place,
                      QWidget* parent)
 {
-    auto* list = new QTreeWidget(parent);
+    auto* list = new ItemList(parent);
     list->setObjectName(name);
     list->setGeometry(place);
-    list->setColumnCount(static_cast<int>(columns.size()));
     list->setHeaderLabels(columns);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
@@ -138,8 +137,10 @@ BackupsPage::BackupsPage(EditorSheet& sheet, Restored restored, QWidget* parent)
     m_putBack->setToolTip(QStringLiteral("Set the chosen field back to its value as loaded"));
     m_putBack->setEnabled(false);
 
-    connect(m_backupList, &QTreeWidget::currentItemChanged, this, [this] { chosenBackupChanged(); });
-    connect(m_editList, &QTreeWidget::currentItemChanged, this, [this] { chosenEditChanged(); });
+    connect(m_backupList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { chosenBackupChanged(); });
+    connect(m_editList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { chosenEditChanged(); });
     connect(m_restore, &QPushButton::clicked, this, [this] { guarded([this] { restoreChosen(); }); });
     connect(m_putBack, &QPushButton::clicked, this, [this] { guarded([this] { putBackChosen(); }); });
     refresh();
@@ -206,9 +207,9 @@ void BackupsPage::refresh()
 void BackupsPage::refreshBackups()
 {
     const QString chosen = m_backupList->currentItem() != nullptr
-                               ? m_backupList->currentItem()->data(0, Qt::UserRole + 1).toString()
+                               ? m_backupList->currentItem()->data(Qt::UserRole + 1).toString()
                                : QString();
-    m_backupList->clear();
+    m_backupList->clearRows();
     m_backups.clear();
     if (m_path.empty()) {
         m_backupsCaption->setText(QStringLiteral("No savegame loaded."));
@@ -249,19 +250,20 @@ void BackupsPage::refreshBackups()
             backup.changes = QStringLiteral("does not load: ") + utf8(savegame::describeError(e));
         }
 
-        auto* item = new QTreeWidgetItem(m_backupList, {backup.when, size, who, backup.changes});
-        item->setData(0, Qt::UserRole, static_cast<int>(m_backups.size()));
-        item->setData(0, Qt::UserRole + 1, nameOf(info.path));
-        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        item->setData(0, Qt::AccessibleTextRole, QStringLiteral("Backup of ") + backup.when);
+        const int row = m_backupList->addRow({backup.when, size, who, backup.changes});
+        QStandardItem* item = m_backupList->cell(row, 0);
+        item->setData(static_cast<int>(m_backups.size()), Qt::UserRole);
+        item->setData(nameOf(info.path), Qt::UserRole + 1);
+        m_backupList->cell(row, 1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        item->setData(QStringLiteral("Backup of ") + backup.when, Qt::AccessibleTextRole);
         QString about = QStringLiteral("%1\n%2%3\nRestoring it changes: %4")
                             .arg(nameOf(info.path), size.isEmpty() ? QString() : size + QStringLiteral(", "), who,
                                  backup.changes);
         if (info.stray)
             about += QStringLiteral("\nNot made by this savegame's saves: never removed, restored only when chosen");
-        item->setData(0, Qt::AccessibleDescriptionRole, about);
+        item->setData(about, Qt::AccessibleDescriptionRole);
         for (int column = 0; column < m_backupList->columnCount(); ++column)
-            item->setToolTip(column, about);
+            m_backupList->cell(row, column)->setToolTip(about);
         m_backups.push_back(std::move(backup));
     }
 
@@ -270,9 +272,9 @@ void BackupsPage::refreshBackups()
     else
         m_backupsCaption->setText(QStringLiteral("Backups of %1, newest first:").arg(fileName()));
     // The one chosen before stays chosen; else the newest.
-    QTreeWidgetItem* choose = m_backupList->topLevelItem(0);
+    const QStandardItem* choose = m_backupList->topLevelItem(0);
     for (int i = 0; i < m_backupList->topLevelItemCount(); ++i) {
-        if (m_backupList->topLevelItem(i)->data(0, Qt::UserRole + 1).toString() == chosen)
+        if (m_backupList->topLevelItem(i)->data(Qt::UserRole + 1).toString() == chosen)
             choose = m_backupList->topLevelItem(i);
     }
     m_backupList->setCurrentItem(choose);
@@ -282,10 +284,8 @@ void BackupsPage::refreshBackups()
 
 void BackupsPage::refreshEdits()
 {
-    const int chosenRow = m_editList->currentItem() != nullptr
-                              ? m_editList->indexOfTopLevelItem(m_editList->currentItem())
-                              : 0;
-    m_editList->clear();
+    const int chosenRow = std::max(m_editList->currentRow(), 0);
+    m_editList->clearRows();
     m_edits.clear();
     if (!m_loaded) {
         m_editsCaption->setText(m_path.empty() ? QString() : QStringLiteral("The savegame did not load: no edits."));
@@ -297,19 +297,19 @@ void BackupsPage::refreshEdits()
         const savegame::FieldDifference& edit = m_edits[i];
         const sheet::FieldDef& def = sheet::fieldTable().at(static_cast<std::size_t>(edit.field));
         const std::int64_t grows = savegame::growthOf({edit});
-        auto* item = new QTreeWidgetItem(m_editList, {utf8(savegame::fieldCaption(def)), utf8(edit.from),
-                                                      utf8(edit.to),
-                                                      grows > 0 ? QStringLiteral("%1 bytes").arg(grows) : QString()});
-        item->setData(0, Qt::UserRole, static_cast<int>(i));
-        item->setData(0, Qt::AccessibleTextRole, utf8(savegame::describeDifference(edit)));
-        item->setToolTip(0, fieldAccessibleName(def));
+        const int row = m_editList->addRow({utf8(savegame::fieldCaption(def)), utf8(edit.from), utf8(edit.to),
+                                            grows > 0 ? QStringLiteral("%1 bytes").arg(grows) : QString()});
+        QStandardItem* item = m_editList->cell(row, 0);
+        item->setData(static_cast<int>(i), Qt::UserRole);
+        item->setData(utf8(savegame::describeDifference(edit)), Qt::AccessibleTextRole);
+        item->setToolTip(fieldAccessibleName(def));
         for (int column = 1; column <= 2; ++column)
-            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+            m_editList->cell(row, column)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     for (const QString& rest : m_rests) {
-        auto* item = new QTreeWidgetItem(m_editList, {rest});
-        item->setData(0, Qt::UserRole, -1);
-        item->setToolTip(0, QStringLiteral("A Rest is undone only by loading the savegame again"));
+        QStandardItem* item = m_editList->cell(m_editList->addRow({rest}), 0);
+        item->setData(-1, Qt::UserRole);
+        item->setToolTip(QStringLiteral("A Rest is undone only by loading the savegame again"));
     }
 
     const int count = m_editList->topLevelItemCount();
@@ -329,9 +329,9 @@ void BackupsPage::refreshEdits()
 
 void BackupsPage::chosenBackupChanged()
 {
-    const QTreeWidgetItem* item = m_backupList->currentItem();
+    const QStandardItem* item = m_backupList->currentItem();
     const Backup* backup =
-        item != nullptr ? &m_backups.at(static_cast<std::size_t>(item->data(0, Qt::UserRole).toInt())) : nullptr;
+        item != nullptr ? &m_backups.at(static_cast<std::size_t>(item->data(Qt::UserRole).toInt())) : nullptr;
     m_restore->setEnabled(backup != nullptr && backup->loads);
     const QString changes = backup == nullptr ? QString()
                             : backup->loads   ? QStringLiteral("Restoring it changes: ") + backup->changes
@@ -346,16 +346,16 @@ void BackupsPage::chosenBackupChanged()
 
 void BackupsPage::chosenEditChanged()
 {
-    const QTreeWidgetItem* item = m_editList->currentItem();
-    m_putBack->setEnabled(item != nullptr && item->data(0, Qt::UserRole).toInt() >= 0);
+    const QStandardItem* item = m_editList->currentItem();
+    m_putBack->setEnabled(item != nullptr && item->data(Qt::UserRole).toInt() >= 0);
 }
 
 void BackupsPage::restoreChosen()
 {
-    const QTreeWidgetItem* item = m_backupList->currentItem();
+    const QStandardItem* item = m_backupList->currentItem();
     if (item == nullptr || m_path.empty())
         return;
-    const Backup backup = m_backups.at(static_cast<std::size_t>(item->data(0, Qt::UserRole).toInt()));
+    const Backup backup = m_backups.at(static_cast<std::size_t>(item->data(Qt::UserRole).toInt()));
 
     QMessageBox box(QMessageBox::Question, applicationTitle(),
                     QStringLiteral("Restore %1 from the backup of %2?").arg(fileName(), backup.when),
@@ -397,10 +397,10 @@ void BackupsPage::restoreChosen()
 
 void BackupsPage::putBackChosen()
 {
-    const QTreeWidgetItem* item = m_editList->currentItem();
+    const QStandardItem* item = m_editList->currentItem();
     if (item == nullptr || !m_loaded)
         return;
-    const int index = item->data(0, Qt::UserRole).toInt();
+    const int index = item->data(Qt::UserRole).toInt();
     if (index < 0)
         return;
     const int field = m_edits.at(static_cast<std::size_t>(index)).field;

@@ -20,9 +20,10 @@
 
 class QLabel;
 class QPushButton;
-class QTreeWidget;
 
 namespace app {
+
+class ItemList;
 
 class BackupsPage final : public QWidget {
     Q_OBJECT
@@ -81,11 +82,11 @@ private:
     std::vector<savegame::FieldDifference> m_edits;
 
     QLabel* m_backupsCaption = nullptr;
-    QTreeWidget* m_backupList = nullptr;
+    ItemList* m_backupList = nullptr;
     QLabel* m_changes = nullptr;
     QPushButton* m_restore = nullptr;
     QLabel* m_editsCaption = nullptr;
-    QTreeWidget* m_editList = nullptr;
+    ItemList* m_editList = nullptr;
     QPushButton* m_putBack = nullptr;
 };
 

@@ -3,6 +3,7 @@
 
 #include "savegame/backup.h"
 #include "savegame/compare.h"
+#include "app/itemlist.h"
 #include "tests/app/uitest.h"
 
 #include <QAccessible>
@@ -13,7 +14,6 @@
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <ctime>
 #include <filesystem>
@@ -86,26 +86,26 @@ std::shared_ptr<Asked> answerRestoreQuestion(bool restore, std::function<void()>
     return asked;
 }
 
-QTreeWidget* list(uitest::Window& w, const char* name)
+app::ItemList* list(uitest::Window& w, const char* name)
 {
-    return w.find<QTreeWidget>(name);
+    return w.find<app::ItemList>(name);
 }
 
-QStringList column(QTreeWidget* list, int c)
+QStringList column(app::ItemList* list, int c)
 {
     QStringList texts;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
-        texts << list->topLevelItem(i)->text(c);
+        texts << list->cell(i, c)->text();
     return texts;
 }
 
-QString accessibleName(QTreeWidget* list, int row)
+QString accessibleName(app::ItemList* list, int row)
 {
-    return list->topLevelItem(row)->data(0, Qt::AccessibleTextRole).toString();
+    return list->topLevelItem(row)->data(Qt::AccessibleTextRole).toString();
 }
 
 // Chooses a row of a list as a player does: a click into it, then the arrow keys.
-void chooseRow(uitest::Window& w, QTreeWidget* list, int row)
+void chooseRow(uitest::Window& w, app::ItemList* list, int row)
 {
     w.click(list->viewport());
     QTest::keyClick(list, Qt::Key_Home);
@@ -207,15 +207,15 @@ void BackupsPageTest::restoreThroughThePage()
     QCOMPARE(saved.size(), builder.build().size() + 27);
 
     w.showPage("Backups");
-    QTreeWidget* backups = list(w, "BackupList");
+    app::ItemList* backups = list(w, "BackupList");
     QCOMPARE(backups->topLevelItemCount(), 1);
-    const QString made = backups->topLevelItem(0)->text(0);
+    const QString made = backups->cell(0, 0)->text();
     QCOMPARE(accessibleName(backups, 0), "Backup of " + made);
     QCOMPARE(column(backups, 3), QStringList{QString("Thief GC 500 \u2192 120, Monk ST %1 \u2192 %2")
                                                  .arg(builder.strengthOf(3) + 1)
                                                  .arg(builder.strengthOf(3))});
-    QVERIFY2(backups->topLevelItem(0)->text(2).contains("Im Moor"), qPrintable(backups->topLevelItem(0)->text(2)));
-    QCOMPARE(w.find<QLabel>("RestoreChanges")->text(), "Restoring it changes: " + backups->topLevelItem(0)->text(3));
+    QVERIFY2(backups->cell(0, 2)->text().contains("Im Moor"), qPrintable(backups->cell(0, 2)->text()));
+    QCOMPARE(w.find<QLabel>("RestoreChanges")->text(), "Restoring it changes: " + backups->cell(0, 3)->text());
     // Nothing edited since the Save.
     QCOMPARE(list(w, "EditList")->topLevelItemCount(), 0);
 
@@ -254,10 +254,10 @@ void BackupsPageTest::restoreThroughThePage()
     QVERIFY(w.currentPage() != "Sicherungen");
     w.showPage("Backups");
     QCOMPARE(backups->topLevelItemCount(), 2);
-    QCOMPARE(backups->topLevelItem(0)->text(3), QString("Thief GC 120 \u2192 500, Monk ST %1 \u2192 %2")
+    QCOMPARE(backups->cell(0, 3)->text(), QString("Thief GC 120 \u2192 500, Monk ST %1 \u2192 %2")
                                                     .arg(builder.strengthOf(3))
                                                     .arg(builder.strengthOf(3) + 1));
-    QCOMPARE(backups->topLevelItem(1)->text(3), QString("the same as the savegame"));
+    QCOMPARE(backups->cell(1, 3)->text(), QString("the same as the savegame"));
 
     // Edited on and saved: the restored savegame is the one written.
     QVERIFY(w.activate()); // after the question box, as after any dialog
@@ -324,10 +324,10 @@ void BackupsPageTest::aSavegameThatNoLongerLoadsIsRestored()
     QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
 
     w.showPage("Backups");
-    QTreeWidget* backups = list(w, "BackupList");
+    app::ItemList* backups = list(w, "BackupList");
     QCOMPARE(backups->topLevelItemCount(), 1);
-    QVERIFY2(backups->topLevelItem(0)->text(3).startsWith("a savegame that loads; the one there now does not: "),
-             qPrintable(backups->topLevelItem(0)->text(3)));
+    QVERIFY2(backups->cell(0, 3)->text().startsWith("a savegame that loads; the one there now does not: "),
+             qPrintable(backups->cell(0, 3)->text()));
     QCOMPARE(list(w, "EditList")->topLevelItemCount(), 0);
     QCOMPARE(w.find<QLabel>("EditsCaption")->text(), QString("The savegame did not load: no edits."));
 
@@ -351,7 +351,7 @@ void BackupsPageTest::backupsThatDoNotLoadCannotBeChosenForRestore()
     w.typeInto("GM2", "500");
     w.clickSave();
     w.showPage("Backups");
-    QTreeWidget* backups = list(w, "BackupList");
+    app::ItemList* backups = list(w, "BackupList");
     QCOMPARE(backups->topLevelItemCount(), 1);
 
     // Backups made while the page was not shown are there when it is shown again.
@@ -362,15 +362,15 @@ void BackupsPageTest::backupsThatDoNotLoadCannotBeChosenForRestore()
     QCOMPARE(backups->topLevelItemCount(), 3);
     QCOMPARE(accessibleName(backups, 0), backupOf(kMade + 60));
     QCOMPARE(accessibleName(backups, 1), backupOf(kMade));
-    QCOMPARE(backups->topLevelItem(0)->text(3), QString::fromUtf8("Thief GC 500 \u2192 288"));
-    QVERIFY2(backups->topLevelItem(1)->text(3).startsWith("does not load: "),
-             qPrintable(backups->topLevelItem(1)->text(3)));
+    QCOMPARE(backups->cell(0, 3)->text(), QString::fromUtf8("Thief GC 500 \u2192 288"));
+    QVERIFY2(backups->cell(1, 3)->text().startsWith("does not load: "),
+             qPrintable(backups->cell(1, 3)->text()));
     auto* restore = w.find<QPushButton>("Wiederherstellen");
     chooseRow(w, backups, 0);
     QVERIFY(restore->isEnabled());
     chooseRow(w, backups, 1);
     QVERIFY(!restore->isEnabled());
-    QCOMPARE(w.find<QLabel>("RestoreChanges")->text(), "It " + backups->topLevelItem(1)->text(3));
+    QCOMPARE(w.find<QLabel>("RestoreChanges")->text(), "It " + backups->cell(1, 3)->text());
 }
 
 void BackupsPageTest::editsAreListedAndPutBack()
@@ -386,7 +386,7 @@ void BackupsPageTest::editsAreListedAndPutBack()
     w.click(w.find<QPushButton>("Rasten5"));
     w.showPage("Backups");
 
-    QTreeWidget* edits = list(w, "EditList");
+    app::ItemList* edits = list(w, "EditList");
     QCOMPARE(column(edits, 0), (QStringList{"Fighter GC", "Thief ST", "Hadro CO", "Rest Hadro, 3 days"}));
     QCOMPARE(column(edits, 1), (QStringList{"131", QString::number(thief), "38", ""}));
     QCOMPARE(column(edits, 2), (QStringList{"5", QString::number(thief + 2), "52", ""}));
