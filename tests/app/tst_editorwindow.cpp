@@ -308,6 +308,10 @@ void EditorWindowTest::helpPageAgreesWithTheTable()
     using sheet::StatCode;
     Window w;
     const QStringList lines = w.find<QPlainTextEdit>("HilfeText")->toPlainText().split('\n');
+    // By its stem: Windows' headers take IN for a macro.
+    const auto stat = [](std::string_view stem) {
+        return std::ranges::find(sheet::statTable(), stem, &sheet::StatDef::codeName)->code;
+    };
     // Each limit line of the page, and the statistics it speaks of.
     const std::vector<std::pair<QString, std::vector<StatCode>>> limits = {
         {"EP", {StatCode::EP}},
@@ -317,7 +321,7 @@ void EditorWindowTest::helpPageAgreesWithTheTable()
         {"Days", {StatCode::TA}},
         {"CO & MP", {StatCode::KA, StatCode::KG, StatCode::WA, StatCode::WG}},
         {"Physical & Mental Attributes",
-         {StatCode::GE, StatCode::ST, StatCode::WI, StatCode::IN, StatCode::AU, StatCode::WE}},
+         {StatCode::GE, StatCode::ST, StatCode::WI, stat("IN"), StatCode::AU, StatCode::WE}},
         {"AT & PA", {StatCode::AT, StatCode::PA}},
     };
     for (const auto& limit : limits) {
@@ -328,10 +332,8 @@ void EditorWindowTest::helpPageAgreesWithTheTable()
                                        [&](const QString& l) { return l.startsWith(caption + ": "); });
         QVERIFY2(line != lines.end(), qPrintable(caption));
         const QString said = line->mid(caption.size() + 2).section(' ', 0, 0);
-        for (StatCode code : codes) {
-            const sheet::StatDef& stat = sheet::statDef(code);
-            QCOMPARE(said, QString::fromStdString(sheet::renderNumber(stat.limits.maxValue)));
-        }
+        for (StatCode code : codes)
+            QCOMPARE(said, QString::fromStdString(sheet::renderNumber(sheet::statDef(code).limits.maxValue)));
     }
     // Each "CODE - Meaning" line names a label of the window and what the
     // table says it means.
@@ -341,11 +343,11 @@ void EditorWindowTest::helpPageAgreesWithTheTable()
         if (!m.hasMatch())
             continue;
         ++meanings;
-        const auto stat = std::ranges::find_if(sheet::statTable(), [&](const sheet::StatDef& d) {
+        const auto def = std::ranges::find_if(sheet::statTable(), [&](const sheet::StatDef& d) {
             return QString::fromUtf8(d.caption.data(), static_cast<qsizetype>(d.caption.size())) == m.captured(1) + ":";
         });
-        QVERIFY2(stat != sheet::statTable().end(), qPrintable(line));
-        const QString meaning = QString::fromUtf8(stat->meaning.data(), static_cast<qsizetype>(stat->meaning.size()));
+        QVERIFY2(def != sheet::statTable().end(), qPrintable(line));
+        const QString meaning = QString::fromUtf8(def->meaning.data(), static_cast<qsizetype>(def->meaning.size()));
         QVERIFY2(m.captured(2).contains(meaning.section(' ', -1), Qt::CaseInsensitive), qPrintable(line + " / " + meaning));
     }
     QCOMPARE(meanings, 14);
