@@ -82,18 +82,13 @@ std::optional<CurrentFile> readCurrent(const std::string& saveFile)
     return current;
 }
 
-bool sameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
-
 } // namespace
 
 RestoreResult restoreBackup(const std::string& saveFile, const std::string& backup, const RestoreOptions& options)
 {
     const std::optional<CurrentFile> current = readCurrent(saveFile);
     const auto sameAsNow = [&](const MemorySession<>& s) {
-        return current && sameBytes(s.globals().FileImage.bytes(), current->bytes.bytes());
+        return current && std::ranges::equal(s.globals().FileImage.bytes(), current->bytes.bytes());
     };
 
     RestoreResult result;
