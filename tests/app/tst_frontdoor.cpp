@@ -64,13 +64,17 @@ QString manPage(const char* program)
 QString renderedManPage(const char* program)
 {
     QProcess scdoc;
-    scdoc.setStandardInputFile(QStringLiteral(DUSKMOOR_SOURCE_DIR "/docs/man/%1.1.scd").arg(QString::fromLatin1(program)));
+    const QString source = QStringLiteral(DUSKMOOR_SOURCE_DIR "/docs/man/%1.1.scd").arg(QString::fromLatin1(program));
+    scdoc.setStandardInputFile(source);
     QProcess groff;
     scdoc.setStandardOutputProcess(&groff);
     groff.start(QStringLiteral(DUSKMOOR_GROFF), {"-man", "-Tutf8", "-P-cbou", "-rHY=0", "-rLL=120n"});
     scdoc.start(QStringLiteral(DUSKMOOR_SCDOC), QStringList());
-    // Hang guards only.
-    if (!scdoc.waitForFinished(60000) || scdoc.exitCode() != 0 || !groff.waitForFinished(60000) || groff.exitCode() != 0)
+    // groff ends once scdoc has; waiting on groff first reads its output as it
+    // comes. The limits are hang guards only.
+    if (!groff.waitForFinished(60000) || groff.exitCode() != 0)
+        return {};
+    if (!scdoc.waitForFinished(60000) || scdoc.exitCode() != 0)
         return {};
     return QString::fromUtf8(groff.readAllStandardOutput());
 }
@@ -195,7 +199,8 @@ void FrontDoorTest::manPagesGiveTheBackupsName()
         QVERIFY2(!page.isEmpty(), program);
         // The entry under FILES, alone on its line: FILE.YYYYMMDDTHHMMSSZ-N.bak,
         // each placeholder letter a digit and the rest as written.
-        const QRegularExpression pattern(QStringLiteral("^ +(FILE\\.\\S+\\.bak)$"), QRegularExpression::MultilineOption);
+        const QRegularExpression pattern(QStringLiteral("^ +(FILE\\.\\S+\\.bak)$"),
+                                         QRegularExpression::MultilineOption);
         const auto match = pattern.match(page);
         QVERIFY2(match.hasMatch(), qPrintable(QString(program) + " shows no FILE...bak:\n" + page));
         QString regex = QRegularExpression::escape(match.captured(1));
