@@ -9,6 +9,7 @@
 #include "sheet/fieldtable.h"
 #include "sheet/numbertext.h"
 #include "tests/app/uitest.h"
+#include "tests/fixtures/wineprefix.h"
 
 #include <QApplication>
 #include <QDir>
@@ -1043,15 +1044,10 @@ void EditorWindowTest::dialogStartsInTheSavegameFolder()
     QVERIFY(key.written());
     const fs::path expected = install / "SAVE";
 #else
-    const fs::path prefix = platform::toPath(dir.path());
-    fs::create_directories(prefix / "drive_c/Games/Duskmoor/SAVE");
-    fs::create_directories(prefix / "dosdevices");
-    fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
-    std::ofstream(prefix / "system.reg") << "WINE REGISTRY Version 2\n\n"
-                                            "[Software\\\\Wow6432Node\\\\Corvant\\\\DUSKMOOR] 1700000000\n"
-                                            "\"INSTALL_PATH\"=\"C:\\\\Games\\\\Duskmoor\"\n";
+    const fixtures::WinePrefix wine(platform::toPath(dir.path()));
+    const fs::path expected = fs::canonical(wine.folder("drive_c/Games/Duskmoor/SAVE"));
+    wine.writeInstallPath(R"(C:\Games\Duskmoor)");
     qputenv("WINEPREFIX", QByteArray::fromStdString(dir.path()));
-    const fs::path expected = fs::canonical(prefix / "drive_c/Games/Duskmoor/SAVE");
 #endif
 
     Window w;

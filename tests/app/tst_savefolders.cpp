@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "tests/app/uitest.h"
 #include "tests/fixtures/demo.h"
+#include "tests/fixtures/wineprefix.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -31,14 +32,12 @@ namespace {
 // savegame written `hoursAgo` in its SAVE folder (none for a negative age).
 fs::path makePrefix(const fs::path& prefix, bool withKey, int hoursAgo)
 {
-    const fs::path save = prefix / "drive_c/Games/Duskmoor/SAVE";
-    fs::create_directories(save);
-    fs::create_directories(prefix / "dosdevices");
-    fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
-    std::ofstream reg(prefix / "system.reg", std::ios::binary);
-    reg << "WINE REGISTRY Version 2\n\n";
+    const fixtures::WinePrefix wine(prefix);
+    const fs::path save = wine.folder("drive_c/Games/Duskmoor/SAVE");
     if (withKey)
-        reg << "[Software\\\\Wow6432Node\\\\Corvant\\\\DUSKMOOR] 1700000000\n\"INSTALL_PATH\"=\"C:\\\\Games\\\\Duskmoor\"\n";
+        wine.writeInstallPath(R"(C:\Games\Duskmoor)");
+    else
+        wine.writeRegistry("");
     if (hoursAgo >= 0) {
         fixtures::demoSavegame().write(platform::fromPath(save / "SAVE1.sav"));
         fs::last_write_time(save / "SAVE1.sav", fs::file_time_type::clock::now() - std::chrono::hours(hoursAgo));

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "tests/fixtures/demo.h"
 #include "tests/fixtures/savegamebuilder.h"
+#include "tests/fixtures/wineprefix.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -41,12 +42,10 @@ std::string slurp(const fs::path& path)
 
 void makePrefix(const fs::path& prefix)
 {
-    fs::create_directories(prefix / "dosdevices");
-    fs::create_directories(prefix / "drive_c/Spiele/Düstermoor/SAVE");
-    fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
-    std::ofstream(prefix / "system.reg", std::ios::binary)
-        << "WINE REGISTRY Version 2\n\n[Software\\\\Wow6432Node\\\\Corvant\\\\DUSKMOOR] 1700000000\n"
-           "\"INSTALL_PATH\"=\"C:\\\\Spiele\\\\D\\xfcstermoor\"\n";
+    const fixtures::WinePrefix wine(prefix);
+    wine.folder("drive_c/Spiele/Düstermoor/SAVE");
+    // Wine writes a letter beyond ASCII as its code.
+    wine.writeRegistry(fixtures::gameKey32(R"("INSTALL_PATH"="C:\\Spiele\\D\xfcstermoor")"));
 }
 
 class WhereTest : public ::testing::Test {

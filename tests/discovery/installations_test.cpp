@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "discovery/installations.h"
 #include "tests/fixtures/savegamebuilder.h"
+#include "tests/fixtures/wineprefix.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +34,14 @@ void write(const fs::path& file, const std::string& text)
 // view) naming C:\Games\Duskmoor, whose SAVE folder holds `saves`.
 void makePrefix(const fs::path& prefix, bool withKey = true, const std::vector<std::string>& saves = {"SAVE1.sav"})
 {
-    fs::create_directories(prefix / "dosdevices");
-    fs::create_directories(prefix / "drive_c/Games/Duskmoor/SAVE");
-    fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
+    const fixtures::WinePrefix wine(prefix);
+    const fs::path save = wine.folder("drive_c/Games/Duskmoor/SAVE");
     for (const std::string& s : saves)
-        write(prefix / "drive_c/Games/Duskmoor/SAVE" / s, "savegame");
-    std::string reg = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n"
-                      "[Software\\\\Classes\\\\.sav] 1700000000\n@=\"savfile\"\n\n";
+        write(save / s, "savegame");
     if (withKey)
-        reg += "[Software\\\\Wow6432Node\\\\Corvant\\\\DUSKMOOR] 1700000000\n\"INSTALL_PATH\"=\"C:\\\\Games\\\\Duskmoor\"\n";
-    write(prefix / "system.reg", reg);
+        wine.writeInstallPath(R"(C:\Games\Duskmoor)");
+    else
+        wine.writeRegistry("");
 }
 
 std::string libraryFolders(const std::vector<fs::path>& libraries)
