@@ -2,6 +2,7 @@
 
 #include "app/accessiblenames.h"
 #include "app/backupspage.h"
+#include "app/damagewarning.h"
 #include "app/errorbox.h"
 #include "app/framestyle.h"
 #include "app/helptext.h"
@@ -531,6 +532,7 @@ void TEditor::readChosenFile(const std::string& path)
     backupsPage().loaded(path);
     offerBackupsPage();
     finishProgress();
+    DamageWarning::showAfterLoad(*m_session, path);
 }
 
 BackupsPage& TEditor::backupsPage()
