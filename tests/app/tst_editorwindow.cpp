@@ -2,6 +2,7 @@
 // and Rest commands on savegames written by the builder.
 
 #include "app/commandline.h"
+#include "app/damagewarning.h"
 #include "app/errorbox.h"
 #include "duskmoor/version.h"
 #include "app/pictures.h"
@@ -10,6 +11,7 @@
 #include "sheet/numbertext.h"
 #include "tests/app/uitest.h"
 #include "tests/fixtures/demo.h"
+#include "tests/fixtures/session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,6 +93,7 @@ private slots:
     void restNeverEnablesSave();
     void loadFailingPartWayDisablesSave();
     void damagedSavegameLoadsWithAWarning();
+    void damageWarningKeepsTheRestForItsDetails();
     void loadOfAMissingFileChangesNothing();
     void saveErrorsKeepSaveForARetry_data();
     void saveErrorsKeepSaveForARetry();
@@ -958,6 +961,33 @@ void EditorWindowTest::damagedSavegameLoadsWithAWarning()
     w.load(whole);
     QCOMPARE(w.currentPage(), QString("Dieb"));
     QVERIFY(!none->shown);
+}
+
+// A savegame with more findings than a box should list: the first twelve in
+// its text, every one behind its details.
+void EditorWindowTest::damageWarningKeepsTheRestForItsDetails()
+{
+    fixtures::TempDir dir;
+    SavegameBuilder builder;
+    for (int slot : {1, 2})
+        for (StatCode code : {StatCode::GE, StatCode::ST, StatCode::WI, StatCode::IN, StatCode::AU, StatCode::WE,
+                              StatCode::AT, StatCode::PA})
+            builder.stat(slot, code, 0);
+    const std::string path = dir.file("SAVE1.sav");
+    builder.write(path);
+    fixtures::TestSession s;
+    s.ReadSavegame(path);
+    QString detail;
+    const QString text = app::DamageWarning::text(s, path, &detail);
+    QCOMPARE(detail.count('\n') + 1, 16);
+    QVERIFY2(text.contains("\nThief: IN 0, the game's lowest is 1\nand 4 more (see the details)\n\n"), qPrintable(text));
+    QVERIFY(!text.contains("Thief: CH 0"));
+    QVERIFY(detail.endsWith("Thief: PA 0, the game's lowest is 1"));
+
+    QString none;
+    s.ReadSavegame(uitest::writeSavegame(dir, SavegameBuilder(), "whole.sav").toStdString());
+    QCOMPARE(app::DamageWarning::text(s, path, &none), QString());
+    QCOMPARE(none, QString());
 }
 
 // A file that cannot be opened at all changes nothing: Save stays enabled and
