@@ -54,9 +54,9 @@ void showErrorBox(const QString& message, const QString& detail)
     showBox(QMessageBox::Critical, message, detail);
 }
 
-void showWarningBox(const QString& message)
+void showWarningBox(const QString& message, const QString& detail)
 {
-    showBox(QMessageBox::Warning, message, {});
+    showBox(QMessageBox::Warning, message, detail);
 }
 
 void reportCurrentException() noexcept

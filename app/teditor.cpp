@@ -2,6 +2,7 @@
 
 #include "app/accessiblenames.h"
 #include "app/backupspage.h"
+#include "app/damagewarning.h"
 #include "app/errorbox.h"
 #include "app/framestyle.h"
 #include "app/pages.h"
@@ -327,6 +328,7 @@ void TEditor::load(const std::string& path)
     backupsPage().loaded(path);
     offerBackupsPage();
     finishProgress();
+    DamageWarning::showAfterLoad(*m_session, path);
 }
 
 BackupsPage& TEditor::backupsPage()

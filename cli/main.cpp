@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "savegame/backup.h"
+#include "savegame/check.h"
 #include "savegame/compare.h"
 #include "savegame/replace.h"
 #include "savegame/restore.h"
@@ -103,7 +104,30 @@ nlohmann::ordered_json toJson(savegame::MemorySession<>& s, const std::string& f
         auto& strength = s.sheet.field(StatCode::ST, k);
         j["minimums"][cli::fieldName(strength.def())] = number(strength.minValue());
     }
+    j["warnings"] = nlohmann::ordered_json::array();
+    for (const savegame::Finding& f : savegame::checkSavegame(s.data(), s.globals().FileImage.bytes())) {
+        nlohmann::ordered_json w;
+        w["character"] = savegame::characterName(f.slot);
+        if (f.kind == savegame::Finding::Kind::outsideLimits) {
+            const auto index = sheet::fieldIndex(f.code, f.slot);
+            w["field"] = index ? nlohmann::ordered_json(cli::fieldName(sheet::fieldTable().at(static_cast<std::size_t>(*index))))
+                               : nlohmann::ordered_json(nullptr);
+            w["value"] = f.value;
+            w["limit"] = f.limit;
+        }
+        w["text"] = savegame::describeFinding(f);
+        j["warnings"].push_back(std::move(w));
+    }
     return j;
+}
+
+// What the game itself never writes, said on standard error for a savegame
+// that loaded all the same; nothing of it is corrected.
+void warnOfDamage(const savegame::Session& s, const std::string& file)
+{
+    for (const savegame::Finding& f : savegame::checkSavegame(s.data(), s.globals().FileImage.bytes()))
+        std::cerr << "duskmoor-save: warning: " << printable(base::quoted(file)) << ": "
+                  << printable(savegame::describeFinding(f)) << '\n';
 }
 
 void printTable(savegame::MemorySession<>& s, const std::string& file, std::ostream& out)
@@ -428,6 +452,7 @@ int main(int argc, char** argv)
     } catch (const base::Error& e) {
         return fail(messageOf(e), file);
     }
+    warnOfDamage(s, file);
 
     // The values as loaded: an edit that changes none of them writes nothing.
     std::vector<long double> loaded;

@@ -436,6 +436,7 @@ private:
     void findSteam()
     {
         const fs::path h = toPath(home());
+        std::vector<fs::path> roots;
         std::vector<fs::path> libraries;
         std::map<std::string, bool> seenRoots;
         const auto addLibrary = [&](const fs::path& library) {
@@ -455,6 +456,7 @@ private:
                 note(tilde(fromPath(root)), "the same Steam as one looked at before");
                 continue;
             }
+            roots.push_back(root);
             fs::path vdf = root / "steamapps/libraryfolders.vdf";
             if (!fs::exists(vdf, ec) && fs::exists(root / "config/libraryfolders.vdf", ec))
                 vdf = root / "config/libraryfolders.vdf";
@@ -479,14 +481,96 @@ private:
                 note(tilde(fromPath(vdf)), std::string("cannot be read: ") + e.what());
             }
         }
+        struct Prefix {
+            fs::path folder;
+            std::string id;
+            std::string name;
+        };
+        std::vector<Prefix> prefixes;
+        const std::map<std::string, std::string> shortcuts = steamShortcutNames(roots);
         for (const fs::path& library : libraries) {
             const auto numbered = [](const fs::path& p) {
                 const std::string name = fromPath(p.filename());
                 return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
             };
-            for (const fs::path& game : childFolders(library / "steamapps/compatdata", numbered))
-                tryPrefix(Source::steam, "Steam " + fromPath(game.filename()), game / "pfx");
+            for (const fs::path& game : childFolders(library / "steamapps/compatdata", numbered)) {
+                const std::string id = fromPath(game.filename());
+                std::string name = steamGameName(library, libraries, id);
+                if (const auto shortcut = shortcuts.find(id); name.empty() && shortcut != shortcuts.end())
+                    name = shortcut->second;
+                prefixes.push_back({game, id, std::move(name)});
+            }
         }
+        // Named as the player knows the game, by its number where nothing
+        // names it, and by both where two share a name.
+        std::map<std::string, int> named;
+        for (const Prefix& p : prefixes)
+            ++named[p.name];
+        for (const Prefix& p : prefixes) {
+            std::string label = "Steam " + p.id;
+            if (!p.name.empty())
+                label = "Steam: " + p.name + (named[p.name] > 1 ? " (" + p.id + ")" : "");
+            tryPrefix(Source::steam, label, p.folder / "pfx");
+        }
+    }
+
+    // The name in a library's appmanifest_<id>.acf, the library holding the
+    // prefix first; empty where none names the game. A manifest that is
+    // missing is no news (games added to Steam have none); one that cannot
+    // be read is noted.
+    std::string steamGameName(const fs::path& library, const std::vector<fs::path>& libraries, const std::string& id)
+    {
+        std::vector<fs::path> order{library};
+        for (const fs::path& other : libraries)
+            if (other != library)
+                order.push_back(other);
+        for (const fs::path& lib : order) {
+            const fs::path manifest = lib / "steamapps" / ("appmanifest_" + id + ".acf");
+            std::error_code ec;
+            if (!fs::exists(manifest, ec))
+                continue;
+            const std::optional<std::string> text = settingsFile(manifest);
+            if (!text)
+                continue;
+            try {
+                const std::vector<KeyedValue> values = readVdf(*text);
+                if (const std::string* name = findValue(values, {"AppState", "name"}))
+                    if (std::string shown = labelText(*name); !shown.empty())
+                        return shown;
+            } catch (const LauncherFileError& e) {
+                note(tilde(fromPath(manifest)), std::string("cannot be read: ") + e.what());
+            }
+        }
+        return {};
+    }
+
+    // The games added to Steam by its users (userdata/<user>/config/
+    // shortcuts.vdf), by the number that names their prefix; the first
+    // user's name where two differ.
+    std::map<std::string, std::string> steamShortcutNames(const std::vector<fs::path>& roots)
+    {
+        std::map<std::string, std::string> names;
+        for (const fs::path& root : roots) {
+            std::error_code ec;
+            if (!fs::is_directory(root / "userdata", ec))
+                continue;
+            for (const fs::path& user : childFolders(root / "userdata")) {
+                const fs::path file = user / "config/shortcuts.vdf";
+                if (!fs::exists(file, ec))
+                    continue;
+                const std::optional<std::string> bytes = settingsFile(file);
+                if (!bytes)
+                    continue;
+                try {
+                    for (const SteamShortcut& s : readSteamShortcuts(*bytes))
+                        if (std::string shown = labelText(s.name); !shown.empty())
+                            names.emplace(std::to_string(s.appId), std::move(shown));
+                } catch (const LauncherFileError& e) {
+                    note(tilde(fromPath(file)), std::string("cannot be read: ") + e.what());
+                }
+            }
+        }
+        return names;
     }
 
     void findLutris()
@@ -510,7 +594,12 @@ private:
                     note(tilde(fromPath(file)), "names no game: prefix:");
                     continue;
                 }
-                tryPrefix(Source::lutris, "Lutris: " + nameFromSlug(fromPath(file.stem())), expandHome(*prefix));
+                // The game's name as Lutris shows it, else the one its file's name is made from.
+                const std::string* name = findValue(values, {"name"});
+                std::string shown = name != nullptr ? labelText(*name) : std::string();
+                if (shown.empty())
+                    shown = nameFromSlug(fromPath(file.stem()));
+                tryPrefix(Source::lutris, "Lutris: " + shown, expandHome(*prefix));
             }
         }
         // Where Lutris puts new prefixes unless told otherwise.

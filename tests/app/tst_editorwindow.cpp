@@ -2,6 +2,7 @@
 // and Rest commands on savegames written by the builder.
 
 #include "app/commandline.h"
+#include "app/damagewarning.h"
 #include "app/errorbox.h"
 #include "duskmoor/version.h"
 #include "app/pictures.h"
@@ -9,6 +10,8 @@
 #include "sheet/fieldtable.h"
 #include "sheet/numbertext.h"
 #include "tests/app/uitest.h"
+#include "tests/fixtures/demo.h"
+#include "tests/fixtures/session.h"
 #include "tests/fixtures/wineprefix.h"
 
 #include <QApplication>
@@ -90,6 +93,8 @@ private slots:
     void restThenSave();
     void restNeverEnablesSave();
     void loadFailingPartWayDisablesSave();
+    void damagedSavegameLoadsWithAWarning();
+    void damageWarningKeepsTheRestForItsDetails();
     void loadOfAMissingFileChangesNothing();
     void saveErrorsKeepSaveForARetry_data();
     void saveErrorsKeepSaveForARetry();
@@ -765,7 +770,10 @@ void EditorWindowTest::clampedStrengthTellsHowToGetItBack()
     const QString path = uitest::writeSavegame(dir, SavegameBuilder().strength(3, 25));
     const Bytes original = fixtures::readFile(path.toStdString());
     Window w;
+    // Past the game's limit of 23: each Load says so.
+    auto warned = uitest::expectErrorBox();
     w.load(path);
+    QVERIFY(warned->shown);
     w.showPage("Monk");
     w.click(w.field("ST3"));
     w.pressTab();
@@ -780,7 +788,9 @@ void EditorWindowTest::clampedStrengthTellsHowToGetItBack()
 
     // As it says: after a Load the Save goes through.
     QVERIFY(w.activate());
+    warned = uitest::expectErrorBox();
     w.load(path);
+    QVERIFY(warned->shown);
     QCOMPARE(w.text("ST3"), QString("25"));
     w.clickSave();
     QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
@@ -914,6 +924,71 @@ void EditorWindowTest::loadFailingPartWayDisablesSave()
 
     w.load(good);
     QVERIFY(save->isEnabled());
+}
+
+// The demo cut to its first 4000 bytes loads as ever, and a warning names
+// what the game would never have written: the Thief read from the Fighter's
+// record, the Fighter's Strength past the end. A whole savegame gives none.
+void EditorWindowTest::damagedSavegameLoadsWithAWarning()
+{
+    fixtures::TempDir dir;
+    const SavegameBuilder demo = fixtures::demoSavegame();
+    Bytes cut = demo.build();
+    cut.resize(4000);
+    const QString path = QDir::toNativeSeparators(QString::fromStdString(dir.file("cut.sav")));
+    fixtures::writeFile(path.toStdString(), cut);
+    const QString whole = uitest::writeSavegame(dir, demo, "whole.sav");
+    Window w;
+
+    const auto box = uitest::expectErrorBox();
+    w.load(path);
+    QVERIFY(box->shown);
+    QCOMPARE(box->icon, QMessageBox::Warning);
+    QCOMPARE(box->caption, app::applicationTitle());
+    QCOMPARE(box->buttons, 1);
+    QVERIFY2(box->text.startsWith("'" + path + "' "), qPrintable(box->text));
+    for (const QString& said : {QString("Thief: the file holds no record of its own, so it shows the Fighter's"),
+                                QString("Fighter: its record at offset %1 runs past the end of the file (4000 bytes)")
+                                    .arg(demo.positionOf(1)),
+                                QString("\nMage: AT 237, the game's limit is 20\n")})
+        QVERIFY2(box->text.contains(said), qPrintable(box->text));
+    // Loaded as it is: the Mage's page, the title, Save as after any Load.
+    QCOMPARE(w.currentPage(), QString("Zauberkundige"));
+    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Im Moor bei Graufurt, Tag 31"));
+    QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
+    QCOMPARE(fixtures::readFile(path.toStdString()), cut);
+
+    const auto none = uitest::expectErrorBox();
+    w.load(whole);
+    QCOMPARE(w.currentPage(), QString("Dieb"));
+    QVERIFY(!none->shown);
+}
+
+// A savegame with more findings than a box should list: the first twelve in
+// its text, every one behind its details.
+void EditorWindowTest::damageWarningKeepsTheRestForItsDetails()
+{
+    fixtures::TempDir dir;
+    SavegameBuilder builder;
+    for (int slot : {1, 2})
+        for (StatCode code : {StatCode::GE, StatCode::ST, StatCode::WI, StatCode::IN, StatCode::AU, StatCode::WE,
+                              StatCode::AT, StatCode::PA})
+            builder.stat(slot, code, 0);
+    const std::string path = dir.file("SAVE1.sav");
+    builder.write(path);
+    fixtures::TestSession s;
+    s.ReadSavegame(path);
+    QString detail;
+    const QString text = app::DamageWarning::text(s, path, &detail);
+    QCOMPARE(detail.count('\n') + 1, 16);
+    QVERIFY2(text.contains("\nThief: IN 0, the game's lowest is 1\nand 4 more (see the details)\n\n"), qPrintable(text));
+    QVERIFY(!text.contains("Thief: CH 0"));
+    QVERIFY(detail.endsWith("Thief: PA 0, the game's lowest is 1"));
+
+    QString none;
+    s.ReadSavegame(uitest::writeSavegame(dir, SavegameBuilder(), "whole.sav").toStdString());
+    QCOMPARE(app::DamageWarning::text(s, path, &none), QString());
+    QCOMPARE(none, QString());
 }
 
 // A file that cannot be opened at all changes nothing: Save stays enabled and

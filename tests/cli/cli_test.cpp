@@ -126,6 +126,7 @@ TEST_F(CliTest, ShowJsonDescribesTheLoadedSavegame)
     EXPECT_EQ(j["fields"]["Monk.DAYS"], 3);
     EXPECT_EQ(j["minimums"]["Monk.ST"], demo.strengthOf(3));
     EXPECT_EQ(j["minimums"].size(), 4u);
+    EXPECT_EQ(j["warnings"], nlohmann::json::array()); // a savegame as the game writes it
 }
 
 TEST_F(CliTest, ShowPrintsATable)
@@ -135,6 +136,52 @@ TEST_F(CliTest, ShowPrintsATable)
     EXPECT_NE(r.out.find("Im Moor bei Graufurt, Tag 31"), std::string::npos);
     EXPECT_NE(r.out.find("Kestrel, playing the Thief"), std::string::npos);
     EXPECT_NE(r.out.find("74/96"), std::string::npos); // the Fighter's constitution
+    EXPECT_EQ(r.err, "");
+}
+
+// The demo cut to its first 4000 bytes loads (the Thief then shows the
+// Fighter's values): show says so on standard error and in its JSON, and
+// still shows what it loaded.
+TEST_F(CliTest, ShowNamesWhatIsWrongWithADamagedSavegame)
+{
+    Bytes cut = demo.build();
+    cut.resize(4000);
+    fixtures::writeFile(copy, cut);
+    const std::string thief = "Thief: the file holds no record of its own, so it shows the Fighter's";
+    const std::string fighter = "Fighter: its record at offset " + std::to_string(demo.positionOf(1))
+                                + " runs past the end of the file (4000 bytes)";
+
+    const Outcome table = run({"show", copy});
+    EXPECT_EQ(table.code, 0);
+    EXPECT_NE(table.out.find("Kestrel, playing the Mage"), std::string::npos) << table.out;
+    for (const std::string& said : {thief, fighter})
+        EXPECT_NE(table.err.find("duskmoor-save: warning: '" + copy + "': " + said), std::string::npos) << table.err;
+
+    const Outcome json = run({"show", copy, "--json"});
+    EXPECT_EQ(json.code, 0);
+    const auto j = nlohmann::json::parse(json.out);
+    ASSERT_EQ(j["warnings"].size(), 12u) << j["warnings"];
+    EXPECT_EQ(j["warnings"][0]["character"], "Fighter");
+    EXPECT_EQ(j["warnings"][1]["character"], "Thief");
+    EXPECT_EQ(j["warnings"][1]["text"].get<std::string>().rfind(thief, 0), 0u);
+    EXPECT_EQ(j["warnings"][8]["text"], "Mage: AT 237, the game's limit is 20");
+    EXPECT_EQ(j["warnings"][8]["field"], "Mage.AT");
+    EXPECT_NE(json.err.find(thief), std::string::npos);
+    EXPECT_EQ(fixtures::readFile(copy), cut); // nothing corrected
+}
+
+TEST_F(CliTest, AValuePastTheGamesLimitIsNamedWithItsField)
+{
+    demo.stat(4, sheet::StatCode::AT, 237).write(copy);
+    const Outcome r = run({"show", copy, "--json"});
+    EXPECT_EQ(r.code, 0);
+    const auto j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j["warnings"].size(), 1u);
+    EXPECT_EQ(j["warnings"][0]["character"], "Mage");
+    EXPECT_EQ(j["warnings"][0]["field"], "Mage.AT");
+    EXPECT_EQ(j["warnings"][0]["value"], 237);
+    EXPECT_EQ(j["warnings"][0]["text"], "Mage: AT 237, the game's limit is 20");
+    EXPECT_EQ(j["fields"]["Mage.AT"], 237); // shown as loaded
 }
 
 TEST_F(CliTest, RaisingTheMonksStrengthGrowsTheFileWhereItsRunEnds)
