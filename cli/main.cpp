@@ -2,7 +2,9 @@
 
 #include "base/errors.h"
 #include "duskmoor/version.h"
+#include "base/messages.h"
 #include "base/text.h"
+#include "platform/language.h"
 #include "savegame/backup.h"
 #include "savegame/compare.h"
 #include "savegame/replace.h"
@@ -75,13 +77,14 @@ nlohmann::ordered_json toJson(savegame::MemorySession<>& s, const std::string& f
 void printTable(savegame::MemorySession<>& s, const std::string& file, std::ostream& out)
 {
     const int slot = s.data().FPlayerSlot;
-    out << "File:    " << printable(file) << " (" << s.globals().SaveFileSize << " bytes)\n"
-        << "Title:   " << printable(savegame::windows1252ToUtf8(s.data().title())) << '\n'
-        << "Player:  " << printable(savegame::windows1252ToUtf8(s.data().playerName()));
+    out << base::message(base::Msg::CliFile) << printable(file) << " ("
+        << base::message(base::Msg::CliBytes, {base::arg(s.globals().SaveFileSize)}) << ")\n"
+        << base::message(base::Msg::CliTitle) << printable(savegame::windows1252ToUtf8(s.data().title())) << '\n'
+        << base::message(base::Msg::CliPlayer) << printable(savegame::windows1252ToUtf8(s.data().playerName()));
     if (slot >= 1 && slot <= 4)
-        out << ", playing the " << savegame::characterName(slot);
+        out << base::message(base::Msg::CliPlaying, {savegame::characterName(slot)});
     else
-        out << ", playing none of the four";
+        out << base::message(base::Msg::CliPlayingNone);
     out << "\n\n";
 
     // A maximum is shown after its current value, as in the window.
@@ -125,10 +128,9 @@ void print(savegame::MemorySession<>& s, const std::string& file, bool json, con
     }
     printTable(s, file, std::cout);
     if (saved)
-        std::cout << "\nSaved, " << saved->newSize << " bytes. The savegame as it was is in '"
-                  << printable(saved->backupPath) << "'.\n";
+        std::cout << '\n' << base::message(base::Msg::CliSaved, {base::arg(saved->newSize), printable(saved->backupPath)}) << '\n';
     if (dryRun)
-        std::cout << "\nDry run: nothing was written to '" << printable(file) << "'.\n";
+        std::cout << '\n' << base::message(base::Msg::CliDryRun, {printable(file)}) << '\n';
 }
 
 // backups FILE: newest first, with what each holds.
@@ -137,7 +139,7 @@ int listBackups(const std::string& file, bool json)
     const std::vector<savegame::BackupInfo> backups = savegame::backupsNewestFirst(file);
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     if (!json && backups.empty())
-        std::cout << "There are no backups of '" << printable(file) << "'.\n";
+        std::cout << base::message(base::Msg::CliNoBackups, {printable(file)}) << '\n';
     for (const savegame::BackupInfo& b : backups) {
         savegame::MemorySession<> s;
         std::string problem;
@@ -164,13 +166,13 @@ int listBackups(const std::string& file, bool json)
         }
         std::cout << localTime(b.made) << "  ";
         if (problem.empty())
-            std::cout << std::setw(10) << s.globals().SaveFileSize << " bytes  " << printable(title) << " - "
-                      << printable(player) << '\n';
+            std::cout << std::setw(10) << base::message(base::Msg::CliBytes, {base::arg(s.globals().SaveFileSize)}) << "  "
+                      << printable(title) << " - " << printable(player) << '\n';
         else
-            std::cout << "cannot be read: " << printable(problem) << '\n';
+            std::cout << base::message(base::Msg::CliCannotBeRead, {printable(problem)}) << '\n';
         std::cout << "    " << printable(b.path) << '\n';
         if (b.stray)
-            std::cout << "    (not made by this savegame's saves: never restored unless named, never removed)\n";
+            std::cout << "    " << base::message(base::Msg::CliStrayBackup) << '\n';
     }
     if (json)
         std::cout << jsonText(list) << '\n';
@@ -194,11 +196,11 @@ void broughtWithinLimits(const sheet::NumberField& field, const std::string& typ
     const sheet::StatDef& stat = sheet::statDef(def.code);
     std::string why;
     if (asTyped > field.value())
-        why = "the most it takes is " + sheet::renderNumber(field.maxValue());
+        why = base::message(base::Msg::CliMostItTakes, {sheet::renderNumber(field.maxValue())});
     else if (def.code == StatCode::ST)
-        why = std::string(stat.note);
+        why = base::message(base::Msg::CliStrengthFloor);
     else
-        why = "the least it takes is " + sheet::renderNumber(field.minValue());
+        why = base::message(base::Msg::CliLeastItTakes, {sheet::renderNumber(field.minValue())});
     std::cerr << "duskmoor-save: " << savegame::characterName(def.slot) << ' ' << stat.name << ' '
               << sheet::renderNumber(asTyped) << " \u2192 " << sheet::renderNumber(field.value()) << ": " << why
               << '\n';
@@ -215,11 +217,11 @@ int restoreBackup(const std::string& file, const std::string& backup)
         return cli::fail(messageOf(e), file);
     }
     for (const std::string& skipped : restored.skipped)
-        std::cout << "Passed over '" << printable(skipped) << "': it holds what the savegame holds now.\n";
-    std::cout << "Restored '" << printable(file) << "' from '" << printable(restored.restoredFrom) << "' ("
-              << restored.size << " bytes, " << printable(savegame::windows1252ToUtf8(restored.title)) << ").";
+        std::cout << base::message(base::Msg::CliPassedOver, {printable(skipped)}) << '\n';
+    std::cout << base::message(base::Msg::CliRestored, {printable(file), printable(restored.restoredFrom), base::arg(restored.size),
+                                                  printable(savegame::windows1252ToUtf8(restored.title))});
     if (!restored.keptAs.empty())
-        std::cout << " The savegame as it was is in '" << printable(restored.keptAs) << "'.";
+        std::cout << base::message(base::Msg::CliKeptAs, {printable(restored.keptAs)});
     std::cout << '\n';
     warn(restored.warning);
     return kOk;
@@ -232,7 +234,7 @@ int diffSavegames(const std::string& file, std::string other, bool json)
     if (other.empty()) {
         const std::vector<savegame::BackupInfo> backups = savegame::ownBackupsNewestFirst(file);
         if (backups.empty())
-            return cli::fail("There are no backups of '" + file + "' to compare it with", file);
+            return cli::fail(base::message(base::Msg::CliNoBackupsToCompare, {file}), file);
         other = backups.front().path;
     }
     savegame::Comparison compared;
@@ -261,10 +263,11 @@ int diffSavegames(const std::string& file, std::string other, bool json)
         return kOk;
     }
     for (const savegame::SavegameSummary* s : {&compared.from, &compared.to})
-        std::cout << (s == &compared.from ? "From: " : "To:   ") << printable(s->path) << " (" << s->size
-                  << " bytes, " << printable(s->title) << " - " << printable(s->playerName) << ")\n";
+        std::cout << base::message((s == &compared.from ? base::Msg::CliFrom : base::Msg::CliTo)) << printable(s->path) << " ("
+                  << base::message(base::Msg::CliBytes, {base::arg(s->size)}) << ", " << printable(s->title) << " - "
+                  << printable(s->playerName) << ")\n";
     if (compared.fields.empty())
-        std::cout << "Every field is the same.\n";
+        std::cout << base::message(base::Msg::CliEveryFieldSame) << '\n';
     for (const savegame::FieldDifference& d : compared.fields)
         std::cout << "  " << printable(savegame::describeDifference(d)) << '\n';
     return kOk;
@@ -301,19 +304,20 @@ int editSavegame(const EditRequest& request)
     for (const std::string& e : request.edits) {
         const auto eq = e.find('=');
         if (eq == std::string::npos)
-            return usage(base::quoted(e) + " is not NAME=VALUE");
+            return usage(base::message(base::Msg::CliNotNameValue, {base::quoted(e)}));
         const std::string name = e.substr(0, eq);
         const auto resolved = cli::resolveFieldName(name);
         if (const auto* refusal = std::get_if<cli::Refusal>(&resolved))
-            return usage(refusal->message + "; nothing was written");
+            return usage(refusal->message + "; " + base::message(base::Msg::CliNothingWritten));
         Edit ed{e, &s.sheet.field(std::get<int>(resolved)), e.substr(eq + 1)};
         const sheet::FieldDef& def = ed.field->def();
         if (def.readOnly)
-            return usage(name + " is read-only: " + cli::describeField(def) + " only shows 0; nothing was written");
+            return usage(base::message(base::Msg::CliReadOnlyField, {name, cli::describeField(def)}) + "; "
+                         + base::message(base::Msg::CliNothingWritten));
         if (!sheet::isTypable(ed.value, def.maxLength, false))
-            return usage(base::quoted(ed.value) + " cannot be typed into " + name + " (" + cli::describeField(def)
-                         + "): it takes digits, '-', '.' and 'E' (or 'e'), at most " + std::to_string(def.maxLength)
-                         + "; nothing was written");
+            return usage(base::message(base::Msg::CliCannotBeTyped, {base::quoted(ed.value), name, cli::describeField(def),
+                                                                 base::arg(def.maxLength)})
+                         + "; " + base::message(base::Msg::CliNothingWritten));
         parsed.push_back(ed);
     }
 
@@ -331,7 +335,7 @@ int editSavegame(const EditRequest& request)
         try {
             sheet::typeAndLeave(*ed.field, ed.value);
         } catch (const base::Error& e) {
-            return usage(printable(ed.text) + ": " + e.what() + "; nothing was written");
+            return usage(printable(ed.text) + ": " + e.what() + "; " + base::message(base::Msg::CliNothingWritten));
         }
         broughtWithinLimits(*ed.field, ed.value);
     }
@@ -339,9 +343,9 @@ int editSavegame(const EditRequest& request)
     for (int i = 0; i < sheet::kFieldCount && !changes; ++i)
         changes = s.sheet.field(i).value() != loaded[static_cast<std::size_t>(i)];
     if (!changes && !request.dryRun) {
-        cli::note("nothing to change in " + printable(base::quoted(file))
-                  + (parsed.empty() ? ": give NAME=VALUE edits or --rest" : ": every value is as it was")
-                  + "; nothing was written");
+        cli::note(base::message(base::Msg::CliNothingToChange, {printable(base::quoted(file))}) + ": "
+                  + base::message((parsed.empty() ? base::Msg::CliGiveEdits : base::Msg::CliEveryValueAsItWas)) + "; "
+                  + base::message(base::Msg::CliNothingWritten));
         return kOk;
     }
 
@@ -368,6 +372,8 @@ int main(int argc, char** argv)
     // A reader that goes away shows as a write error, after the save.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    base::setLanguage(platform::playerLanguage());
+    cli::useConsole();
     CLI::App app{"Shows and edits the party of a Duskmoor savegame."};
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("duskmoor-save ") + DUSKMOOR_VERSION);
@@ -415,7 +421,11 @@ int main(int argc, char** argv)
     where->add_flag("-v,--verbose", verbose, "list each place looked at and why nothing was found there");
 
     try {
-        app.parse(argc, argv);
+        const std::vector<std::string> arguments = cli::argumentsOf(argc, argv);
+        std::vector<const char*> pointers;
+        for (const std::string& a : arguments)
+            pointers.push_back(a.c_str());
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& e) {
         const int rc = app.exit(e);
         return finishOutput(rc == 0 ? kOk : kUsage, false);

@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -41,6 +42,15 @@ void warn(const std::string& warning);
 
 // A remark on standard error that changes no exit status.
 void note(const std::string& message);
+
+// Makes standard output and standard error reach a Windows console in
+// UTF-16, so that every letter arrives whatever its code page; redirected,
+// they stay UTF-8 bytes. Nothing to do elsewhere.
+void useConsole();
+
+// The command line's arguments in UTF-8: on Windows read again as the
+// system passed them, in UTF-16, since argv holds them in the ANSI code page.
+std::vector<std::string> argumentsOf(int argc, char** argv);
 
 // Everything printed must have reached standard output; a closed pipe or a
 // full disk there is an error of its own, which does not undo a save.

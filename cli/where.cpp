@@ -103,7 +103,7 @@ int where(bool json, bool verbose)
             if (about.problem.empty())
                 std::cout << printable(about.title) << " - " << printable(about.player) << '\n';
             else
-                std::cout << "cannot be read: " << printable(about.problem) << '\n';
+                std::cout << base::message(base::Msg::CliCannotBeRead, {printable(about.problem)}) << '\n';
         }
     }
     if (verbose) {
