@@ -158,7 +158,7 @@ void BackupsPage::loaded(const std::string& path)
     m_path = path;
     m_loaded = std::make_unique<sheet::MemorySheet>(m_sheet.field(0).numberFormat());
     for (int i = 0; i < sheet::kFieldCount; ++i)
-        m_loaded->field(i).setText(m_sheet.field(i).text());
+        m_loaded->field(i).setFieldText(m_sheet.field(i).fieldText());
     m_rests.clear();
     m_hasBackups = !savegame::backupsOf(m_path).empty();
     if (isVisible())
@@ -404,7 +404,7 @@ void BackupsPage::putBackChosen()
     if (index < 0)
         return;
     const int field = m_edits.at(static_cast<std::size_t>(index)).field;
-    m_sheet.field(field).setText(m_loaded->field(field).text());
+    m_sheet.field(field).setFieldText(m_loaded->field(field).fieldText());
     refreshEdits();
     // The keyboard stays on the list, on the edit that took its place.
     if (m_editList->topLevelItemCount() > 0)

@@ -45,14 +45,14 @@ sheet::NumberFormat NumericEdit::formatOf(const QLocale& locale)
     return format;
 }
 
-std::string NumericEdit::text() const
+std::string NumericEdit::fieldText() const
 {
-    return QLineEdit::text().toStdString();
+    return text().toStdString();
 }
 
-void NumericEdit::setText(const std::string& text)
+void NumericEdit::setFieldText(const std::string& text)
 {
-    QLineEdit::setText(QString::fromStdString(text));
+    setText(QString::fromStdString(text));
 }
 
 void NumericEdit::focusInEvent(QFocusEvent* event)
@@ -128,7 +128,7 @@ void NumericEdit::keyPressEvent(QKeyEvent* event)
 
 void NumericEdit::typeFiltered(const QString& typed)
 {
-    const QString current = QLineEdit::text();
+    const QString current = text();
     const qsizetype selStart = hasSelectedText() ? selectionStart() : cursorPosition();
     const qsizetype selLength = hasSelectedText() ? selectedText().size() : 0;
     // The filter counts in bytes of UTF-8, the line edit in UTF-16 units.
@@ -206,7 +206,7 @@ void NumericEdit::contextMenuEvent(QContextMenuEvent* event)
     menu.addAction(QLineEdit::tr("Delete"), this, &QLineEdit::del)->setEnabled(editable && selected);
     menu.addSeparator();
     menu.addAction(QLineEdit::tr("Select All"), QKeySequence::SelectAll, this, &QLineEdit::selectAll)
-        ->setEnabled(!QLineEdit::text().isEmpty());
+        ->setEnabled(!text().isEmpty());
     menu.exec(event->globalPos());
 }
 

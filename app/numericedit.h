@@ -20,8 +20,8 @@ public:
     // that text set by the program is never cut).
     using sheet::NumberField::maxLength;
 
-    std::string text() const override;
-    void setText(const std::string& text) override;
+    std::string fieldText() const override;
+    void setFieldText(const std::string& text) override;
     sheet::NumberFormat numberFormat() const override { return m_format; }
 
     // Leaves the field if its text was typed and it has not been left since,

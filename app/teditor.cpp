@@ -4,9 +4,7 @@
 #include "app/backupspage.h"
 #include "app/errorbox.h"
 #include "app/framestyle.h"
-#include "app/helptext.h"
-#include "app/pagelayout.h"
-#include "app/pictures.h"
+#include "app/pages.h"
 #include "app/windowfont.h"
 #include "base/errors.h"
 #include "discovery/gamekey.h"
@@ -21,101 +19,27 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontMetricsF>
-#include <QGroupBox>
-#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextOption>
 #include <QUrl>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace app {
 namespace {
 
-constexpr int kLabelFontPixels = 16;
 constexpr const char* kStartCaption = "Duskmoor - CharacterEditor";
 constexpr const char* kCaptionPrefix = "Duskmoor - ";
-
-QRect rectOf(const Box& box)
-{
-    return {box.x, box.y, box.width, box.height};
-}
-
-// A label's caption: its own, or its statistic's from the statistics' table.
-QString captionOf(const char* caption, std::optional<sheet::StatCode> code)
-{
-    if (caption != nullptr)
-        return QString::fromLatin1(caption);
-    const std::string_view text = sheet::statDef(code.value()).caption;
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QLabel* newLabel(const QString& caption, int number, const Box& box, QWidget* parent)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("Label%1").arg(number));
-    label->setFont(windowFont(kLabelFontPixels));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(rectOf(box));
-    return label;
-}
-
-PictureLabel* newPicture(const char* name, const char* path, PictureLabel::Ground ground, const Box& box,
-                         QWidget* parent)
-{
-    auto* label = new PictureLabel(QString::fromLatin1(path), ground, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(rectOf(box));
-    return label;
-}
-
-// The help text's font: the window's, with its letters drawn closer where the
-// widest line that cannot wrap (a rule of equals signs) would be cut at the
-// right edge in it. The text was laid out for a font that is narrower than
-// the ones that stand in for it.
-QFont fittedHelpFont(const QPlainTextEdit& help)
-{
-    QFont font = help.font();
-    const QString widest = helpLines().value(1);
-    const int scrollBar = help.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &help);
-    // The document's margin on either side and the cursor at the line's end.
-    const qreal margins = 2 * help.document()->documentMargin() + help.cursorWidth() + 1;
-    const qreal available = help.contentsRect().width() - scrollBar - margins;
-    const qreal needed = QFontMetricsF(font).horizontalAdvance(widest);
-    if (needed > available && !widest.isEmpty()) {
-#ifdef Q_OS_WIN
-        // Windows' font engine (GDI) leaves out narrow letters such as "I"
-        // and "." where letters are spaced closer; the letters themselves
-        // are drawn narrower instead.
-        // Stretch goes in whole percent and the engine rounds each letter's
-        // width, so the first guess may still be a pixel too wide.
-        for (int stretch = static_cast<int>(std::floor(100 * available / needed)); stretch >= 50; --stretch) {
-            font.setStretch(stretch);
-            if (QFontMetricsF(font).horizontalAdvance(widest) <= available)
-                break;
-        }
-#else
-        // Rounded down to a quarter pixel, as the font engine places letters.
-        const qreal tighter = std::floor(4 * (available - needed) / static_cast<qreal>(widest.size())) / 4;
-        font.setLetterSpacing(QFont::AbsoluteSpacing, tighter);
-#endif
-    }
-    return font;
-}
 
 // The open dialog `Datei`: one file, which need not exist, nor its folder.
 class OpenDialog final : public QFileDialog {
@@ -190,12 +114,14 @@ TEditor::TEditor(QWidget* parent)
     Seiten->tabBar()->setStyleSheet(flatButtonTabs());
     setAcceptDrops(true);
 
-    // Qt's focus order is the order in which the controls are made, so they
-    // are made in the window's focus order and nothing needs reordering.
-    for (const CharacterPage& page : characterPages())
-        buildCharacterPage(page);
-    buildCompanionPage();
-    buildHelpPage();
+    const Pages pages = buildPages(*Seiten, m_sheet);
+    std::tie(Abenteurer, Dieb, Moench, Zauberkundige) =
+        std::tuple(pages.characters[0], pages.characters[1], pages.characters[2], pages.characters[3]);
+    std::tie(Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6) = std::tuple(
+        pages.rest[0], pages.rest[1], pages.rest[2], pages.rest[3], pages.rest[4], pages.rest[5]);
+    Andere = pages.Andere;
+    Hilfe = pages.Hilfe;
+    HilfeText = pages.HilfeText;
 
     Laden = new QPushButton(QStringLiteral("Load"), this);
     Laden->setObjectName(QStringLiteral("Laden"));
@@ -246,140 +172,6 @@ TEditor::~TEditor()
     FormDestroy();
 }
 
-NumericEdit* TEditor::newField(sheet::StatCode code, int slot, const Box& box, QWidget* parent)
-{
-    const int index = sheet::fieldIndex(code, slot).value();
-    const sheet::FieldDef& def = sheet::fieldTable()[static_cast<std::size_t>(index)];
-    auto* edit = new NumericEdit(def, parent);
-    edit->setGeometry(rectOf(box));
-    nameField(*edit, def);
-    m_sheet.place(edit);
-    return edit;
-}
-
-void TEditor::newFocusables(std::vector<Focusable> items, int slot, QWidget* parent)
-{
-    std::ranges::sort(items, {}, &Focusable::focus);
-    for (const Focusable& item : items) {
-        if (item.kind == ItemKind::Field)
-            newField(item.code, slot, item.box, parent);
-        else
-            newRestButton(slot, item.box, parent);
-    }
-}
-
-QPushButton* TEditor::newRestButton(int slot, const Box& box, QWidget* parent)
-{
-    auto* button = new QPushButton(QStringLiteral("Rest"), parent);
-    button->setObjectName(QStringLiteral("Rasten%1").arg(slot));
-    button->setGeometry(rectOf(box));
-    nameRestButton(*button, slot);
-    QPushButton** const buttons[] = {&Rasten1, &Rasten2, &Rasten3, &Rasten4, &Rasten5, &Rasten6};
-    *buttons[slot - 1] = button;
-    return button;
-}
-
-void TEditor::buildCharacterPage(const CharacterPage& page)
-{
-    auto* tab = new QWidget;
-    tab->setObjectName(QString::fromLatin1(page.name));
-    Seiten->addTab(tab, QString::fromLatin1(page.caption));
-    QWidget** const pages[] = {&Abenteurer, &Dieb, &Moench, &Zauberkundige};
-    *pages[page.slot - 1] = tab;
-    tab->setAccessibleName(characterName(page.slot));
-
-    newPicture(page.portrait, page.picture, PictureLabel::Ground::Kept, {8, 16, 159, 239}, tab)
-        ->setAccessibleName(QStringLiteral("Portrait of the ") + characterName(page.slot));
-
-    std::size_t label = 0;
-    const auto groups = characterGroups();
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const LayoutGroup& group = groups[g];
-        auto* box = new QGroupBox(tab);
-        box->setObjectName(QString::fromLatin1(page.groups[g]));
-        if (group.caption != nullptr)
-            box->setTitle(QString::fromLatin1(group.caption));
-        else
-            box->setAccessibleName(characterName(page.slot) + QStringLiteral(", purse and provisions"));
-        box->setGeometry(rectOf(group.box));
-
-        std::vector<Focusable> focusables;
-        std::vector<std::pair<QLabel*, sheet::StatCode>> labels;
-        for (const LayoutItem& item : group.items) {
-            if (item.kind == ItemKind::Label)
-                labels.emplace_back(newLabel(captionOf(item.caption, item.code), page.labels[label++], item.box, box),
-                                    item.code.value());
-            else
-                focusables.push_back({page.slot == 4 ? item.mageFocus : item.focus, item.kind,
-                                      item.code.value_or(sheet::StatCode::EP), item.box});
-        }
-        newFocusables(std::move(focusables), page.slot, box);
-        tieLabels(labels, page.slot);
-    }
-}
-
-void TEditor::buildCompanionPage()
-{
-    Andere = new QWidget;
-    Andere->setObjectName(QStringLiteral("Andere"));
-    Seiten->addTab(Andere, QStringLiteral("Others"));
-    Andere->setAccessibleName(QStringLiteral("Others"));
-    newPicture("Image1", ":/group.png", PictureLabel::Ground::Transparent, {152, 8, 241, 249}, Andere)
-        ->setAccessibleName(QStringLiteral("Picture of Hadro and Venka"));
-
-    const auto& boxes = companionBoxes();
-    for (std::size_t b = 0; b < boxes.size(); ++b) {
-        const CompanionBox& companion = boxes[b];
-        auto* box = new QGroupBox(QString::fromLatin1(companion.caption), Andere);
-        box->setObjectName(QString::fromLatin1(companion.name));
-        box->setGeometry(rectOf(companion.box));
-
-        std::vector<Focusable> focusables;
-        std::vector<std::pair<QLabel*, sheet::StatCode>> labels;
-        for (const CompanionItem& item : companionItems()) {
-            if (item.kind == ItemKind::Label)
-                labels.emplace_back(newLabel(captionOf(item.caption, item.code), item.labels[b], item.box, box),
-                                    item.code.value());
-            else
-                focusables.push_back({item.focus[b], item.kind, item.code.value_or(sheet::StatCode::EP), item.box});
-        }
-        newFocusables(std::move(focusables), companion.slot, box);
-        tieLabels(labels, companion.slot);
-    }
-}
-
-void TEditor::tieLabels(const std::vector<std::pair<QLabel*, sheet::StatCode>>& labels, int slot)
-{
-    for (const auto& [label, code] : labels)
-        tieLabel(*label, *m_sheet.edit(sheet::fieldIndex(code, slot).value()));
-}
-
-void TEditor::buildHelpPage()
-{
-    Hilfe = new QWidget;
-    Hilfe->setObjectName(QStringLiteral("Hilfe"));
-    Seiten->addTab(Hilfe, QStringLiteral("Help"));
-    Hilfe->setAccessibleName(QStringLiteral("Help"));
-    HilfeText = new QPlainTextEdit(Hilfe);
-    HilfeText->setObjectName(QStringLiteral("HilfeText"));
-    HilfeText->setAccessibleName(QStringLiteral("Help and limits"));
-    HilfeText->setGeometry(8, 8, 425, 249);
-    HilfeText->setReadOnly(true);
-    HilfeText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    HilfeText->setFocusPolicy(Qt::StrongFocus);
-    HilfeText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    HilfeText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    HilfeText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // Lines break between words only, so a rule of equals signs stays one
-    // line; the letters are drawn just close enough for it to fit.
-    HilfeText->setWordWrapMode(QTextOption::WordWrap);
-    HilfeText->setFont(fittedHelpFont(*HilfeText));
-    HilfeText->setTabChangesFocus(true);
-    // A savegame dropped on the help text is the window's.
-    HilfeText->setAcceptDrops(false);
-    HilfeText->setPlainText(helpLines().join(QLatin1Char('\n')));
-}
-
 void TEditor::openAtStart(const QString& path)
 {
     guarded([&] { loadFile(nativePath(path)); });
@@ -392,9 +184,14 @@ void TEditor::openAtStartNative(const std::string& path)
 
 void TEditor::loadFile(const std::string& path)
 {
+    startCommand();
+    load(path);
+}
+
+void TEditor::startCommand()
+{
     leaveTypedFields();
     Fortschritt->setValue(Fortschritt->minimum());
-    readChosenFile(path);
 }
 
 void TEditor::leaveTypedFields()
@@ -443,8 +240,7 @@ void TEditor::savePlacesFound()
 
 void TEditor::LadenClick()
 {
-    leaveTypedFields();
-    Fortschritt->setValue(Fortschritt->minimum());
+    startCommand();
 #ifdef _WIN32
     // A registry value that is not text is an error of its own, as ever; on
     // Windows reading it takes no time.
@@ -474,7 +270,7 @@ void TEditor::LadenClick()
         finishProgress();
         return;
     }
-    readChosenFile(nativePath(*chosen));
+    load(nativePath(*chosen));
 }
 
 std::optional<QString> TEditor::chooseSavegame()
@@ -500,7 +296,7 @@ std::optional<QString> TEditor::chooseSavegame()
     return chosen;
 }
 
-void TEditor::readChosenFile(const std::string& path)
+void TEditor::load(const std::string& path)
 {
     // A save's confirmation goes with the next Load.
     setWindowTitle(m_caption);
@@ -602,26 +398,6 @@ void TEditor::dropEvent(QDropEvent* event)
     guarded([&] { loadFile(nativePath(*path)); });
 }
 
-void TEditor::throwWithRemedy(const savegame::SaveRefusedError& refusal)
-{
-    // A Strength above the highest a field takes, brought down by the clamp,
-    // can never be typed back: only a new Load restores it.
-    for (int slot = 1; slot <= 4; ++slot) {
-        const std::int64_t shown = sheet::truncateValue(m_sheet.field(sheet::StatCode::ST, slot).value());
-        const std::int32_t held = m_session->strengthBaseline(slot);
-        if (shown >= held)
-            continue;
-        QString message = QString::fromUtf8(refusal.what());
-        if (!message.endsWith(QLatin1Char('.')))
-            message += QLatin1Char('.');
-        message += QStringLiteral(" Load the savegame again to get the %1's Strength of %2 back")
-                       .arg(characterName(slot))
-                       .arg(held);
-        throw savegame::SaveRefusedError(message.toStdString());
-    }
-    throw refusal;
-}
-
 void TEditor::FormCreate()
 {
     m_session.emplace(m_sheet, *m_progress);
@@ -636,14 +412,10 @@ void TEditor::InvalidEntry(QObject* Sender)
 
 void TEditor::SpeichernClick()
 {
-    leaveTypedFields();
-    Fortschritt->setValue(Fortschritt->minimum());
+    startCommand();
     savegame::SaveResult saved;
     try {
         saved = m_session->WriteSavegame();
-    } catch (const savegame::SaveRefusedError& e) {
-        Speichern->setEnabled(m_session->canSave());
-        throwWithRemedy(e);
     } catch (...) {
         // Save stays for a retry unless the file was written to.
         Speichern->setEnabled(m_session->canSave());

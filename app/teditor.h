@@ -3,7 +3,6 @@
 // Save and Rest commands, the progress bar and the open dialog.
 
 #include "app/editorsheet.h"
-#include "app/pagelayout.h"
 #include "app/savefolders.h"
 #include "savegame/progress.h"
 #include "savegame/restore.h"
@@ -90,28 +89,17 @@ private:
     // Save, Discard or Cancel for edits not saved; true if the window may close.
     bool mayDropEdits();
 
-    // A field or a Rest button with its place in its group's focus order.
-    struct Focusable {
-        int focus;
-        ItemKind kind;
-        sheet::StatCode code;
-        Box box;
-    };
-
-    void buildCharacterPage(const CharacterPage& page);
-    void buildCompanionPage();
-    void newFocusables(std::vector<Focusable> items, int slot, QWidget* parent);
-    // Each label the buddy of its statistic's field in `slot`.
-    void tieLabels(const std::vector<std::pair<QLabel*, sheet::StatCode>>& labels, int slot);
-    void buildHelpPage();
-    NumericEdit* newField(sheet::StatCode code, int slot, const Box& box, QWidget* parent);
-    QPushButton* newRestButton(int slot, const Box& box, QWidget* parent);
+    // Load from a path given at start, dropped or restored: as Load, without
+    // the dialog.
     void loadFile(const std::string& path);
-    void readChosenFile(const std::string& path);
+    // What Load, Save and every load begin with: typed fields left, the bar
+    // at its minimum.
+    void startCommand();
+    // The one way a savegame is loaded into the window.
+    void load(const std::string& path);
     // Every field whose text the player typed and has not left yet is left
     // now, so that no command reads a value that has not been clamped.
     void leaveTypedFields();
-    [[noreturn]] void throwWithRemedy(const savegame::SaveRefusedError& refusal);
     void finishProgress();
     QWidget* pageForSlot(int playerSlot) const;
     // The Backups page of the savegame loaded last.

@@ -105,9 +105,9 @@ void printTable(savegame::MemorySession<>& s, const std::string& file, std::ostr
             names += "/" + std::string(maximum->name);
         out << std::left << std::setw(12) << names << std::setw(22) << stat.meaning << std::right;
         for (int k = 1; k <= stat.lastSlot; ++k) {
-            std::string cell = s.sheet.field(stat.code, k).text();
+            std::string cell = s.sheet.field(stat.code, k).fieldText();
             if (maximum != nullptr)
-                cell += '/' + s.sheet.field(maximum->code, k).text();
+                cell += '/' + s.sheet.field(maximum->code, k).fieldText();
             out << std::setw(10) << cell;
         }
         out << '\n';

@@ -53,9 +53,13 @@ if(TARGET duskmoor-editor)
   endif()
 endif()
 
-# The project's own licence and README beside the programs; LICENSE as a
-# .txt file, which Windows opens with a double click.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/examples/demo.sav DESTINATION .)
+# The player's guide, the licence and the demo beside the programs, as .txt
+# files that Windows opens with a double click. The guide is kept with Unix
+# line ends and written with Windows' here, which every Notepad shows as
+# lines; the README, written for a web page, stays out.
+configure_file(${PROJECT_SOURCE_DIR}/docs/PLAYERS-GUIDE.txt ${PROJECT_BINARY_DIR}/Players-guide.txt
+  @ONLY NEWLINE_STYLE WIN32)
+install(FILES ${PROJECT_BINARY_DIR}/Players-guide.txt ${PROJECT_SOURCE_DIR}/examples/demo.sav DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
 # And an installer for the player alone, from cmake/windows/NSIS.template.in:

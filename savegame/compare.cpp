@@ -42,9 +42,9 @@ std::vector<FieldDifference> differingFields(sheet::Sheet& from, sheet::Sheet& t
             continue;
         const std::optional<long double> x = valueOf(a);
         const std::optional<long double> y = valueOf(b);
-        const bool same = x && y ? *x == *y : a.text() == b.text();
+        const bool same = x && y ? *x == *y : a.fieldText() == b.fieldText();
         if (!same)
-            differences.push_back({i, a.text(), b.text(), x, y});
+            differences.push_back({i, a.fieldText(), b.fieldText(), x, y});
     }
     return differences;
 }

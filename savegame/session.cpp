@@ -214,7 +214,12 @@ SaveResult Session::RewriteSavegame(const std::vector<ByteChange>& records)
         if (strength.saved[k] < strength.loaded[k])
             throw SaveRefusedError("Cannot save " + fileLabel() + ": the " + characterName(k) + "'s Strength ("
                                    + std::to_string(strength.saved[k]) + ") is below the Strength the savegame holds ("
-                                   + std::to_string(strength.loaded[k]) + "). Nothing was written");
+                                   + std::to_string(strength.loaded[k])
+                                   // Above the highest a field takes, the clamp brought it down,
+                                   // and no edit can bring it back.
+                                   + "). Nothing was written. Load the savegame again to get the "
+                                   + characterName(k) + "'s Strength of " + std::to_string(strength.loaded[k])
+                                   + " back");
         grows = grows || strength.saved[k] > strength.loaded[k];
     }
     // Each character's stretch up to its insertion point must end before the

@@ -12,8 +12,8 @@ namespace sheet {
 class MemoryField final : public NumberField {
 public:
     explicit MemoryField(const FieldDef& def, const NumberFormat& format = {});
-    std::string text() const override { return m_text; }
-    void setText(const std::string& text) override { m_text = text; }
+    std::string fieldText() const override { return m_text; }
+    void setFieldText(const std::string& text) override { m_text = text; }
     NumberFormat numberFormat() const override { return m_format; }
 
 private:

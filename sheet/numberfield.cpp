@@ -11,12 +11,12 @@ NumberField::NumberField(const FieldDef& def)
 
 long double NumberField::value() const
 {
-    return parseNumberText(text(), numberFormat());
+    return parseNumberText(fieldText(), numberFormat());
 }
 
 void NumberField::setValue(long double value)
 {
-    setText(renderNumber(value));
+    setFieldText(renderNumber(value));
 }
 
 void NumberField::setMinValue(long double value)
@@ -54,7 +54,7 @@ bool typeAndLeave(NumberField& field, std::string_view typed)
     if (!isTypable(typed, field.maxLength(), field.readOnly(), field.numberFormat()))
         return false;
     const TypingResult r = typeInto({}, 0, 0, typed, field.maxLength(), false, field.numberFormat());
-    field.setText(r.text);
+    field.setFieldText(r.text);
     if (field.leave())
         clampToLimits(field);
     return true;

@@ -20,8 +20,8 @@ public:
     const FieldDef& def() const { return *m_def; }
 
     // The text is the value: there is no separate stored number.
-    virtual std::string text() const = 0;
-    virtual void setText(const std::string& text) = 0;
+    virtual std::string fieldText() const = 0;
+    virtual void setFieldText(const std::string& text) = 0;
     virtual NumberFormat numberFormat() const { return {}; }
 
     // Reads the number the text shows; throws base::ConversionError.

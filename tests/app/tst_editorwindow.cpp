@@ -297,7 +297,7 @@ void EditorWindowTest::everyFieldInItsPlace()
         QVERIFY(w.find<QWidget>(pages[def.slot - 1])->isAncestorOf(edit));
         QCOMPARE(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
         QCOMPARE(edit->isReadOnly(), def.readOnly);
-        QCOMPARE(edit->text(), sheet::renderNumber(def.initialValue));
+        QCOMPARE(edit->text(), QString::fromStdString(sheet::renderNumber(def.initialValue)));
     }
 }
 

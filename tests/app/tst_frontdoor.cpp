@@ -3,6 +3,7 @@
 // today, held against their --help and the backups they make.
 
 #include "duskmoor/version.h"
+#include "tests/fixtures/skip.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +57,28 @@ QString manPage(const char* program)
         return {};
     return QString::fromUtf8(file.readAll());
 }
+
+#if defined(DUSKMOOR_SCDOC) && defined(DUSKMOOR_GROFF)
+// A manual page as man shows it: scdoc's roff set by groff as plain text,
+// without bold, italics or hyphenation across lines.
+QString renderedManPage(const char* program)
+{
+    QProcess scdoc;
+    const QString source = QStringLiteral(DUSKMOOR_SOURCE_DIR "/docs/man/%1.1.scd").arg(QString::fromLatin1(program));
+    scdoc.setStandardInputFile(source);
+    QProcess groff;
+    scdoc.setStandardOutputProcess(&groff);
+    groff.start(QStringLiteral(DUSKMOOR_GROFF), {"-man", "-Tutf8", "-P-cbou", "-rHY=0", "-rLL=120n"});
+    scdoc.start(QStringLiteral(DUSKMOOR_SCDOC), QStringList());
+    // groff ends once scdoc has; waiting on groff first reads its output as it
+    // comes. The limits are hang guards only.
+    if (!groff.waitForFinished(60000) || groff.exitCode() != 0)
+        return {};
+    if (!scdoc.waitForFinished(60000) || scdoc.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(groff.readAllStandardOutput());
+}
+#endif
 
 // The words of a help section: the first word of each indented line after
 // the heading, up to the next blank line.
@@ -153,9 +176,16 @@ void FrontDoorTest::manPagesNameEveryCommandOptionAndField()
         QVERIFY2(editor.contains("*" + option + "*"), qPrintable("duskmoor-editor(1) lacks " + option));
 }
 
-// The backup an edit makes, matched against the name both pages give.
+// The backup an edit makes, matched against the name both pages show once
+// rendered: scdoc's markup can eat or keep the wrong underscores, which only
+// the page as man shows it tells.
 void FrontDoorTest::manPagesGiveTheBackupsName()
 {
+#if !defined(DUSKMOOR_SCDOC) || !defined(DUSKMOOR_GROFF)
+    if (fixtures::requireAll())
+        QFAIL("DUSKMOOR_REQUIRE_ALL=1, but scdoc or groff was not found to render the manual pages");
+    QSKIP("scdoc or groff was not found to render the manual pages");
+#else
     QTemporaryDir dir;
     const QString copy = dir.filePath("SAVE3.sav");
     QVERIFY(QFile::copy(QStringLiteral(DUSKMOOR_SOURCE_DIR "/examples/demo.sav"), copy));
@@ -165,19 +195,22 @@ void FrontDoorTest::manPagesGiveTheBackupsName()
     QCOMPARE(made.size(), 1);
 
     for (const char* program : {"duskmoor-save", "duskmoor-editor"}) {
-        const QString page = manPage(program);
-        const QRegularExpression pattern(QStringLiteral("^(_FILE_\\.\\S+\\.bak)$"), QRegularExpression::MultilineOption);
+        const QString page = renderedManPage(program);
+        QVERIFY2(!page.isEmpty(), program);
+        // The entry under FILES, alone on its line: FILE.YYYYMMDDTHHMMSSZ-N.bak,
+        // each placeholder letter a digit and the rest as written.
+        const QRegularExpression pattern(QStringLiteral("^ +(FILE\\.\\S+\\.bak)$"),
+                                         QRegularExpression::MultilineOption);
         const auto match = pattern.match(page);
-        QVERIFY2(match.hasMatch(), program);
-        // _FILE_._YYYYMMDD_T_HHMMSS_Z-_N_.bak: the italics marks out, each
-        // placeholder letter a digit.
-        QString regex = QRegularExpression::escape(QString(match.captured(1)).remove(QLatin1Char('_')));
+        QVERIFY2(match.hasMatch(), qPrintable(QString(program) + " shows no FILE...bak:\n" + page));
+        QString regex = QRegularExpression::escape(match.captured(1));
         regex.replace("FILE", "SAVE3\\.sav");
         regex.replace("YYYY", "\\d{4}").replace("MM", "\\d{2}").replace("DD", "\\d{2}");
         regex.replace("HH", "\\d{2}").replace("SS", "\\d{2}").replace("N", "\\d+");
         QVERIFY2(QRegularExpression("^" + regex + "$").match(made.front()).hasMatch(),
                  qPrintable(QString(program) + ": " + match.captured(1) + " does not describe " + made.front()));
     }
+#endif
 }
 
 QTEST_GUILESS_MAIN(FrontDoorTest)

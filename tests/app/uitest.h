@@ -69,7 +69,7 @@ public:
         return m_editor->findChild<T*>(name);
     }
     app::NumericEdit* field(const QString& name) const { return find<app::NumericEdit>(name); }
-    QString text(const QString& fieldName) const { return field(fieldName)->QLineEdit::text(); }
+    QString text(const QString& fieldName) const { return field(fieldName)->text(); }
     const savegame::ModuleGlobals& globals() { return m_editor->session().globals(); }
 
     // Waits until the window is the active one, asking for it if need be.

@@ -221,12 +221,12 @@ void rest(TestSession& s, Records& rec, int slot)
         require(!completes, "Rest failed on readable fields");
     }
     if (constitution)
-        require(s.sheet.field(StatCode::KA, slot).text() == s.sheet.field(StatCode::KG, slot).text(),
+        require(s.sheet.field(StatCode::KA, slot).fieldText() == s.sheet.field(StatCode::KG, slot).fieldText(),
                 "Rest sets the constitution to its maximum");
     if (!completes)
         return;
     if (slot == 3 || slot == 4)
-        require(s.sheet.field(StatCode::WA, slot).text() == s.sheet.field(StatCode::WG, slot).text(),
+        require(s.sheet.field(StatCode::WA, slot).fieldText() == s.sheet.field(StatCode::WG, slot).fieldText(),
                 "Rest sets the mental power to its maximum");
     const auto put16 = [&](std::size_t at, std::int64_t v) {
         rec.slot[slot][at] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) & 0xFF);

@@ -75,11 +75,11 @@ TEST(DifferingFields, DaysAreNotKeptAndTextsThatAreNoNumbersCompareAsText)
 {
     sheet::MemorySheet loaded;
     sheet::MemorySheet now;
-    now.field(StatCode::TA, 2).setText("9");   // not in the savegame
-    loaded.field(StatCode::EP, 1).setText("7");
-    now.field(StatCode::EP, 1).setText("007"); // the same number, typed otherwise
-    now.field(StatCode::GM, 3).setText("5-");  // no number, as typed so far
-    now.field(StatCode::KA, 6).setText("40");
+    now.field(StatCode::TA, 2).setFieldText("9");   // not in the savegame
+    loaded.field(StatCode::EP, 1).setFieldText("7");
+    now.field(StatCode::EP, 1).setFieldText("007"); // the same number, typed otherwise
+    now.field(StatCode::GM, 3).setFieldText("5-");  // no number, as typed so far
+    now.field(StatCode::KA, 6).setFieldText("40");
     const auto d = savegame::differingFields(loaded, now);
     EXPECT_EQ(described(d), (std::vector<std::string>{"Monk GC 0 \u2192 5-", "Venka CO 0 \u2192 40"}));
     EXPECT_FALSE(d[0].toValue.has_value());
@@ -105,12 +105,12 @@ TEST(GrowthOf, TwentySevenBytesForEveryPointOfStrengthAMainCharacterGained)
         sheet::MemorySheet loaded;
         sheet::MemorySheet now;
         for (int slot = 1; slot <= sheet::kMainSlots; ++slot) {
-            loaded.field(StatCode::ST, slot).setText("10");
-            now.field(StatCode::ST, slot).setText("10");
+            loaded.field(StatCode::ST, slot).setFieldText("10");
+            now.field(StatCode::ST, slot).setFieldText("10");
         }
         for (const auto& [slot, text] : c.strengths)
-            now.field(StatCode::ST, slot).setText(text);
-        now.field(StatCode::GM, 1).setText("999"); // other fields grow nothing
+            now.field(StatCode::ST, slot).setFieldText(text);
+        now.field(StatCode::GM, 1).setFieldText("999"); // other fields grow nothing
         EXPECT_EQ(savegame::growthOf(savegame::differingFields(loaded, now)), c.bytes) << c.what;
     }
 }

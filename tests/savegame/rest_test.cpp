@@ -96,7 +96,7 @@ TEST_F(RestTest, ReachesTheFileWithTheNextSave)
 TEST_F(RestTest, UnreadableDaysStopAfterTheSheetChanged)
 {
     s.field("KA2").setValue(1);
-    s.field("TA2").setText("E");
+    s.field("TA2").setFieldText("E");
     const auto record = s.data().FRecords[2];
     EXPECT_THROW(s.Rest(2), base::ConversionError);
     EXPECT_EQ(s.text("KA2"), s.text("KG2"));

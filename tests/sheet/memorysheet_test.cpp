@@ -18,7 +18,7 @@ TEST(MemorySheet, StartsWithTheWindowsInitialTexts)
     for (const sheet::FieldDef& def : sheet::fieldTable()) {
         SCOPED_TRACE(std::string(def.name));
         sheet::NumberField& f = s.field(def.code, def.slot);
-        EXPECT_EQ(f.text(), def.code == StatCode::TA ? "3" : "0");
+        EXPECT_EQ(f.fieldText(), def.code == StatCode::TA ? "3" : "0");
         EXPECT_EQ(f.minValue(), def.minValue);
         EXPECT_EQ(f.maxValue(), def.maxValue);
     }
@@ -35,8 +35,8 @@ TEST(MemorySheet, FieldsByNameAndBySlotAreTheSameObject)
     }
     // Each field holds its own text.
     s.field(StatCode::ST, 3).setValue(15);
-    EXPECT_EQ(s.find("ST3")->text(), "15");
-    EXPECT_EQ(s.find("ST4")->text(), "0");
+    EXPECT_EQ(s.find("ST3")->fieldText(), "15");
+    EXPECT_EQ(s.find("ST4")->fieldText(), "0");
     EXPECT_EQ(s.find("ST3")->value(), 15);
 }
 
@@ -59,9 +59,9 @@ TEST(MemorySheet, ReadsWithItsNumberFormat)
 {
     sheet::MemorySheet german(sheet::NumberFormat{',', '.'});
     sheet::NumberField& ka = *german.find("KA1");
-    ka.setText("1.234,5");
+    ka.setFieldText("1.234,5");
     EXPECT_EQ(ka.value(), 1234.5L);
-    ka.setText("1,5");
+    ka.setFieldText("1,5");
     EXPECT_EQ(ka.value(), 1.5L);
 }
 

@@ -94,22 +94,22 @@ TEST_F(FieldTest, AFieldWithBothLimitsZeroHasNone)
 TEST_F(FieldTest, ValueIsReadFromTheTextAndRenderedIntoIt)
 {
     NumberField& kg = field("KG1");
-    kg.setText("1,234");
+    kg.setFieldText("1,234");
     EXPECT_EQ(kg.value(), 1234);
     kg.setValue(41.6L);
-    EXPECT_EQ(kg.text(), "42");
+    EXPECT_EQ(kg.fieldText(), "42");
     kg.setValue(-0.2L);
-    EXPECT_EQ(kg.text(), "0");
+    EXPECT_EQ(kg.fieldText(), "0");
 }
 
 TEST_F(FieldTest, ValueSetByTheProgramIsNotLimited)
 {
     NumberField& ep = field("EP1");
     ep.setValue(1500);
-    EXPECT_EQ(ep.text(), "1500"); // longer than the 3 characters a user can type
+    EXPECT_EQ(ep.fieldText(), "1500"); // longer than the 3 characters a user can type
     EXPECT_EQ(ep.value(), 1500);
     enterAndLeave(ep);
-    EXPECT_EQ(ep.text(), "999");
+    EXPECT_EQ(ep.fieldText(), "999");
 }
 
 TEST_F(FieldTest, LoadedStrengthAboveItsMaximumIsClampedOnlyWhenLeft)
@@ -117,11 +117,11 @@ TEST_F(FieldTest, LoadedStrengthAboveItsMaximumIsClampedOnlyWhenLeft)
     NumberField& st = field("ST2");
     st.setValue(25);
     st.setMinValue(25);
-    EXPECT_EQ(st.text(), "25");
+    EXPECT_EQ(st.fieldText(), "25");
     EXPECT_EQ(st.minValue(), 1);
     EXPECT_TRUE(st.leave());
     sheet::clampToLimits(st);
-    EXPECT_EQ(st.text(), "23");
+    EXPECT_EQ(st.fieldText(), "23");
     EXPECT_FALSE(st.leave()); // leaving again succeeds
 }
 
@@ -132,38 +132,38 @@ TEST_F(FieldTest, MentalPowerOfFighterAndThiefIsNeverCorrected)
         NumberField& f = field(name);
         f.setValue(200);
         EXPECT_FALSE(f.leave());
-        EXPECT_EQ(f.text(), "200");
+        EXPECT_EQ(f.fieldText(), "200");
         EXPECT_FALSE(sheet::typeAndLeave(f, "5"));
-        EXPECT_EQ(f.text(), "200");
+        EXPECT_EQ(f.fieldText(), "200");
     }
 }
 
 TEST_F(FieldTest, LeavingWithinTheLimitsOnlyRendersAgain)
 {
     NumberField& ka = field("KA1");
-    ka.setText("007");
+    ka.setFieldText("007");
     EXPECT_FALSE(ka.leave());
-    EXPECT_EQ(ka.text(), "7");
-    ka.setText("");
+    EXPECT_EQ(ka.fieldText(), "7");
+    ka.setFieldText("");
     EXPECT_FALSE(ka.leave());
-    EXPECT_EQ(ka.text(), "0");
-    ka.setText("-0");
+    EXPECT_EQ(ka.fieldText(), "0");
+    ka.setFieldText("-0");
     EXPECT_FALSE(ka.leave());
-    EXPECT_EQ(ka.text(), "0");
+    EXPECT_EQ(ka.fieldText(), "0");
 }
 
 TEST_F(FieldTest, LeaveComparesTheRenderedValue)
 {
     NumberField& ta = field("TA1"); // 1 to 21
-    ta.setText("0.6");
+    ta.setFieldText("0.6");
     EXPECT_FALSE(ta.leave()); // rounds to 1, within the limits
-    EXPECT_EQ(ta.text(), "1");
-    ta.setText("21.4");
+    EXPECT_EQ(ta.fieldText(), "1");
+    ta.setFieldText("21.4");
     EXPECT_FALSE(ta.leave());
-    EXPECT_EQ(ta.text(), "21");
-    ta.setText("0.4");
+    EXPECT_EQ(ta.fieldText(), "21");
+    ta.setFieldText("0.4");
     EXPECT_TRUE(ta.leave());
-    EXPECT_EQ(ta.text(), "0");
+    EXPECT_EQ(ta.fieldText(), "0");
 }
 
 TEST_F(FieldTest, BeforeAnyLoadEveryFieldOutsideItsLimitsGoesToItsMinimum)
@@ -171,12 +171,12 @@ TEST_F(FieldTest, BeforeAnyLoadEveryFieldOutsideItsLimitsGoesToItsMinimum)
     for (const sheet::FieldDef& def : sheet::fieldTable()) {
         SCOPED_TRACE(std::string(def.name));
         NumberField& f = field(std::string(def.name).c_str());
-        const std::string before = f.text();
+        const std::string before = f.fieldText();
         enterAndLeave(f);
         if (def.minValue == 1) {
-            EXPECT_EQ(f.text(), def.code == sheet::StatCode::TA ? "3" : "1");
+            EXPECT_EQ(f.fieldText(), def.code == sheet::StatCode::TA ? "3" : "1");
         } else {
-            EXPECT_EQ(f.text(), before);
+            EXPECT_EQ(f.fieldText(), before);
         }
     }
 }
@@ -186,21 +186,21 @@ TEST_F(FieldTest, TextThatIsNotANumberStaysAsTyped)
     NumberField& st = field("ST1");
     for (const char* text : {"E", "5E", ".", "-E"}) {
         SCOPED_TRACE(text);
-        st.setText(text);
+        st.setFieldText(text);
         EXPECT_THROW((void)st.value(), base::ConversionError);
         EXPECT_THROW((void)st.leave(), base::ConversionError);
-        EXPECT_EQ(st.text(), text);
+        EXPECT_EQ(st.fieldText(), text);
         EXPECT_THROW(sheet::clampToLimits(st), base::ConversionError);
-        EXPECT_EQ(st.text(), text);
+        EXPECT_EQ(st.fieldText(), text);
     }
 }
 
 TEST_F(FieldTest, ClampLeavesAValueWithinTheLimitsAlone)
 {
     NumberField& es = field("ES1");
-    es.setText("020");
+    es.setFieldText("020");
     sheet::clampToLimits(es);
-    EXPECT_EQ(es.text(), "020");
+    EXPECT_EQ(es.fieldText(), "020");
 }
 
 TEST_F(FieldTest, ClampRaisesToTheMinimumOrLowersToTheMaximum)
@@ -210,10 +210,10 @@ TEST_F(FieldTest, ClampRaisesToTheMinimumOrLowersToTheMaximum)
     st.setMaxValue(12);
     st.setValue(5);
     sheet::clampToLimits(st);
-    EXPECT_EQ(st.text(), "10");
+    EXPECT_EQ(st.fieldText(), "10");
     st.setValue(30);
     sheet::clampToLimits(st);
-    EXPECT_EQ(st.text(), "12");
+    EXPECT_EQ(st.fieldText(), "12");
 }
 
 // ---------------------------------------------------------------- typing and leaving
@@ -244,7 +244,7 @@ TEST_P(TypeAndLeave, RendersAndClamps)
         f.setMinValue(*c.minimum);
     f.setValue(17); // something to be replaced
     ASSERT_TRUE(sheet::typeAndLeave(f, c.typed));
-    EXPECT_EQ(f.text(), c.expected);
+    EXPECT_EQ(f.fieldText(), c.expected);
     EXPECT_FALSE(f.leave()) << "leaving again must succeed";
 }
 
@@ -298,7 +298,7 @@ TEST_F(FieldTest, TypingThatCouldNotHappenChangesNothing)
         NumberField& f = field(c.field);
         f.setValue(7);
         EXPECT_FALSE(sheet::typeAndLeave(f, c.typed));
-        EXPECT_EQ(f.text(), "7");
+        EXPECT_EQ(f.fieldText(), "7");
     }
 }
 
@@ -309,7 +309,7 @@ TEST_F(FieldTest, ReadOnlyFieldCannotBeEmptied)
     NumberField& wa = field("WA1");
     wa.setValue(200);
     EXPECT_FALSE(sheet::typeAndLeave(wa, ""));
-    EXPECT_EQ(wa.text(), "200");
+    EXPECT_EQ(wa.fieldText(), "200");
 }
 
 TEST_F(FieldTest, TypedTextThatIsNotANumberThrowsAndStays)
@@ -319,12 +319,12 @@ TEST_F(FieldTest, TypedTextThatIsNotANumberThrowsAndStays)
         NumberField& st = field("ST1");
         st.setValue(7);
         EXPECT_THROW(sheet::typeAndLeave(st, typed), base::ConversionError);
-        EXPECT_EQ(st.text(), typed);
+        EXPECT_EQ(st.fieldText(), typed);
     }
     // e is typed as E, and the field shows what the user saw.
     NumberField& ka = field("KA1");
     EXPECT_THROW(sheet::typeAndLeave(ka, "1e"), base::ConversionError);
-    EXPECT_EQ(ka.text(), "1E");
+    EXPECT_EQ(ka.fieldText(), "1E");
 }
 
 } // namespace
