@@ -5,11 +5,11 @@
 // stand for the arguments. Each catalogue must hold every id: it does not
 // compile otherwise.
 
-#include <concepts>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace base {
 
@@ -128,9 +128,10 @@ std::string message(Msg id, std::initializer_list<std::string_view> args = {});
 std::string message(Language language, Msg id, std::initializer_list<std::string_view> args = {});
 
 // An argument that is a number.
-template <std::integral T>
+template <typename T>
 std::string arg(T value)
 {
+    static_assert(std::is_integral_v<T>, "a number");
     return std::to_string(value);
 }
 
