@@ -6,6 +6,8 @@
 #include "duskmoor/version.h"
 #include "app/firstframe.h"
 #include "app/framestyle.h"
+#include "app/language.h"
+#include "platform/language.h"
 #include "app/pictures.h"
 #include "app/teditor.h"
 
@@ -64,6 +66,7 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     nameTheProgram();
+    app::useLanguage(platform::playerLanguage());
     // Wayland ties the window to its menu entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("local.duskmoor.editor"));
 

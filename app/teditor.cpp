@@ -45,13 +45,14 @@ constexpr const char* kCaptionPrefix = "Duskmoor - ";
 // The open dialog `Datei`: one file, which need not exist, nor its folder.
 class OpenDialog final : public QFileDialog {
 public:
-    explicit OpenDialog(QWidget* parent) : QFileDialog(parent, QStringLiteral("Öffne Spielstand..."))
+    explicit OpenDialog(QWidget* parent)
+        : QFileDialog(parent, QCoreApplication::translate("OpenDialog", "Open savegame..."))
     {
         setObjectName(QStringLiteral("Datei"));
         setAcceptMode(QFileDialog::AcceptOpen);
         setFileMode(QFileDialog::AnyFile);
         setOption(QFileDialog::HideNameFilterDetails);
-        setNameFilter(QStringLiteral("Duskmoor-Spielstand (*.sav)"));
+        setNameFilter(QCoreApplication::translate("OpenDialog", "Duskmoor savegame") + QStringLiteral(" (*.sav)"));
     }
 
     // Enter pressed while the file name's completion list shows closes the

@@ -4,6 +4,7 @@
 #include "app/commandline.h"
 #include "app/damagewarning.h"
 #include "app/errorbox.h"
+#include "app/language.h"
 #include "duskmoor/version.h"
 #include "app/pictures.h"
 #include "platform/paths.h"
@@ -27,6 +28,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -95,6 +97,8 @@ private slots:
     void loadFailingPartWayDisablesSave();
     void damagedSavegameLoadsWithAWarning();
     void damageWarningKeepsTheRestForItsDetails();
+    void speaksThePlayersLanguage_data();
+    void speaksThePlayersLanguage();
     void loadOfAMissingFileChangesNothing();
     void saveErrorsKeepSaveForARetry_data();
     void saveErrorsKeepSaveForARetry();
@@ -155,6 +159,9 @@ void EditorWindowTest::initTestCase()
     // A Wine prefix without a registry file: no key, whatever this machine has.
     m_noPrefix = std::make_unique<fixtures::TempDir>();
     QLocale::setDefault(QLocale::c());
+    // The game's own German texts are asserted below; a test that looks at
+    // English says so.
+    app::useLanguage(base::Language::German);
     // On Windows the open dialog would be the system's, which no test can
     // answer; Qt's own dialog runs the same Load.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
@@ -725,7 +732,7 @@ void EditorWindowTest::dropASavegame()
     gone.setUrls({QUrl::fromLocalFile(missing)});
     QVERIFY(dropOn(&w.editor(), QPoint(300, 150), &gone));
     QVERIFY(box->shown);
-    QCOMPARE(box->text, "Cannot open '" + missing + "': there is no such file.");
+    QCOMPARE(box->text, "'" + missing + "' kann nicht geöffnet werden: die Datei gibt es nicht.");
     QCOMPARE(QString::fromStdString(w.globals().SaveFileName), path);
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
 }
@@ -898,6 +905,46 @@ void EditorWindowTest::restNeverEnablesSave()
 
 // A load that fails after it has begun to read a file leaves Save disabled:
 // what is held no longer belongs to one savegame.
+void EditorWindowTest::speaksThePlayersLanguage_data()
+{
+    QTest::addColumn<bool>("german");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("German") << true << "Öffne Spielstand..." << "Duskmoor-Spielstand (*.sav)"
+                            << "Fehler bei Bereichsprüfung: der Datensatz von " << "Abbrechen";
+    QTest::newRow("English") << false << "Open savegame..." << "Duskmoor savegame (*.sav)"
+                             << "Range check error: the " << "Cancel";
+}
+
+void EditorWindowTest::speaksThePlayersLanguage()
+{
+    QFETCH(bool, german);
+    QFETCH(QString, title);
+    QFETCH(QString, filter);
+    QFETCH(QString, reason);
+    QFETCH(QString, cancel);
+    app::useLanguage(german ? base::Language::German : base::Language::English);
+    const auto backToGerman = qScopeGuard([] { app::useLanguage(base::Language::German); });
+    fixtures::TempDir dir;
+    const QString shortFile = QDir(QString::fromStdString(dir.path())).filePath("short.sav");
+    fixtures::writeFile(shortFile.toStdString(), Bytes(60, 0));
+    Window w;
+    // Qt's own texts come from Qt's catalogue in the same language.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+
+    const auto box = uitest::expectErrorBox();
+    const auto dialog = w.load(shortFile);
+    QVERIFY(dialog->shown);
+    QCOMPARE(dialog->title, title);
+    QCOMPARE(dialog->nameFilters, QStringList{filter});
+    QVERIFY(box->shown);
+    QVERIFY2(box->text.startsWith(reason) && box->text.contains("short.sav"), qPrintable(box->text));
+    // The window's own captions stay as the game has them.
+    QCOMPARE(w.find<QPushButton>("Laden")->text(), QString("Load"));
+}
+
 void EditorWindowTest::loadFailingPartWayDisablesSave()
 {
     fixtures::TempDir dir;
@@ -915,7 +962,8 @@ void EditorWindowTest::loadFailingPartWayDisablesSave()
     const auto box = uitest::expectErrorBox();
     w.load(broken);
     QVERIFY(box->shown);
-    QCOMPARE(box->text, QString("Fehler bei Bereichsprüfung."));
+    QVERIFY2(box->text.startsWith("Fehler bei Bereichsprüfung: "), qPrintable(box->text));
+    QVERIFY2(box->text.contains("broken.sav"), qPrintable(box->text));
     QCOMPARE(box->caption, app::applicationTitle());
     QVERIFY(!save->isEnabled());
     QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Gut"));
@@ -1007,7 +1055,7 @@ void EditorWindowTest::loadOfAMissingFileChangesNothing()
     const auto box = uitest::expectErrorBox();
     w.load(missing);
     QVERIFY(box->shown);
-    QCOMPARE(box->text, "Cannot open '" + missing + "': there is no such file.");
+    QCOMPARE(box->text, "'" + missing + "' kann nicht geöffnet werden: die Datei gibt es nicht.");
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
     QCOMPARE(QString::fromStdString(w.globals().SaveFileName), good);
     QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Gut"));

@@ -1,11 +1,13 @@
 // The sheet's fields as the player meets them in the window: typing, leaving
 // by Tab or by a click, the clamp and the return of the focus, Enter, paste.
 
+#include "app/language.h"
 #include "tests/app/uitest.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,6 +54,8 @@ void NumericEditTest::cleanup()
 void NumericEditTest::initTestCase()
 {
     m_dir = std::make_unique<fixtures::TempDir>();
+    // The conversion error is asserted in the game's own German text.
+    app::useLanguage(base::Language::German);
     // No registry of this machine's Wine may reach the tests, and the decimal
     // separator is the point.
     qputenv("WINEPREFIX", QByteArray::fromStdString(m_dir->path()));
@@ -317,7 +321,8 @@ void NumericEditTest::contextMenuPasteIsFiltered()
             return;
         timer->stop();
         for (QAction* action : menu->actions()) {
-            if (action->text().startsWith("&Paste")) {
+            // Qt's own text, in the language in use.
+            if (action->text().startsWith(QLineEdit::tr("&Paste"))) {
                 menuSeen = true;
                 menu->setActiveAction(action);
             }

@@ -1,6 +1,7 @@
 // Runs the duskmoor-save program as a player would.
 
 #include "tests/fixtures/demo.h"
+#include "tests/fixtures/language.h"
 #include "duskmoor/version.h"
 #include "tests/savegame/session.h"
 
@@ -98,6 +99,8 @@ protected:
     fixtures::TempDir dir;
     SavegameBuilder demo = fixtures::demoSavegame();
     std::string copy = dir.file("SAVE0.sav");
+    // English unless a test says otherwise, whatever the machine's language.
+    fixtures::ScopedLanguage language{base::Language::English};
     void SetUp() override { demo.write(copy); }
 };
 
@@ -351,7 +354,7 @@ TEST_F(CliTest, SavegamesThatCannotBeLoadedOrSavedExitWithOne)
     cutBuilder.write(cut);
     // A savegame the format does not allow: the run-time text, then what
     // failed and where.
-    const std::string runPastTheEnd = "Fehler bei Bereichsprüfung: the Thief's Strength run of "
+    const std::string runPastTheEnd = "Range check error: the Thief's Strength run of "
                                       + std::to_string(cutBuilder.strengthOf(2)) + " blocks from offset "
                                       + std::to_string(cutBuilder.positionOf(2) + 1095);
     struct Case {
@@ -372,6 +375,39 @@ TEST_F(CliTest, SavegamesThatCannotBeLoadedOrSavedExitWithOne)
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
     EXPECT_EQ(fixtures::readFile(cut), cutBuilder.build());
+}
+
+TEST_F(CliTest, SpeaksThePlayersLanguage)
+{
+    // A file shorter than a record: the range failure.
+    const std::string shortFile = dir.file("short.sav");
+    fixtures::writeFile(shortFile, Bytes(60, 0));
+    struct Case {
+        base::Language language;
+        std::string rangeError;
+        std::string missing;
+        std::string clamped;
+        std::string conversion;
+    };
+    const Case cases[] = {
+        {base::Language::German, "Fehler bei Bereichsprüfung: der Datensatz von",
+         "kann nicht geöffnet werden: die Datei gibt es nicht", "Monk ST 5 \u2192 10: nie unter der Stärke im Spielstand",
+         "'.' ist kein gültiger Gleitkommawert; nichts wurde geschrieben"},
+        {base::Language::English, "Range check error: the ", "Cannot open", "Monk ST 5 \u2192 10: never below the Strength in the savegame",
+         "'.' is not a valid floating point value; nothing was written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rangeError);
+        const fixtures::ScopedLanguage inLanguage(c.language);
+        const Outcome range = run({"show", shortFile});
+        EXPECT_EQ(range.code, 1);
+        EXPECT_NE(range.err.find(c.rangeError), std::string::npos) << range.err;
+        EXPECT_NE(run({"show", dir.file("missing.sav")}).err.find(c.missing), std::string::npos);
+        EXPECT_NE(run({"edit", copy, "ST3=5", "--dry-run"}).err.find(c.clamped), std::string::npos);
+        const Outcome typed = run({"edit", copy, "ST3=."});
+        EXPECT_EQ(typed.code, 2);
+        EXPECT_NE(typed.err.find(c.conversion), std::string::npos) << typed.err;
+    }
 }
 
 TEST_F(CliTest, VersionNamesTheProgramAndItsVersion)

@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "platform/paths.h"
 #include "discovery/installfolder.h"
+#include "tests/fixtures/language.h"
 #include "tests/fixtures/savegamebuilder.h"
 #include "tests/fixtures/wineprefix.h"
 
@@ -115,6 +116,8 @@ TEST(WineInstallFolder, RegistryRules)
         const ScopedEnv winePrefix("WINEPREFIX", platform::fromPath(prefix).c_str());
 
         if (c.typeError) {
+            // The game's own German text, under German.
+            const fixtures::ScopedLanguage german(base::Language::German);
             for (const auto& read : {discovery::readInstallPath, discovery::savegameFolder}) {
                 try {
                     read();

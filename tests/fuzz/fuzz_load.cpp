@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             const auto* format = dynamic_cast<const savegame::FormatError*>(&e);
             require(format != nullptr, std::string("a readable file fails only the format, not: ") + e.what());
-            require(std::strcmp(e.what(), "Fehler bei Bereichsprüfung") == 0, "the run-time text");
+            require(e.what() == base::message(base::Msg::RangeCheckFailed), "the run-time text");
             require(format->detail().find("'" + path + "'") != std::string::npos,
                     "the detail names the file: " + format->detail());
             // A text too long stops at its offset, a record at its position.
