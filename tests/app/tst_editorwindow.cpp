@@ -1012,7 +1012,7 @@ void EditorWindowTest::damageWarningKeepsTheRestForItsDetails()
     fixtures::TempDir dir;
     SavegameBuilder builder;
     for (int slot : {1, 2})
-        for (StatCode code : {StatCode::GE, StatCode::ST, StatCode::WI, StatCode::IN, StatCode::AU, StatCode::WE,
+        for (StatCode code : {StatCode::GE, StatCode::ST, StatCode::WI, stat("IN"), StatCode::AU, StatCode::WE,
                               StatCode::AT, StatCode::PA})
             builder.stat(slot, code, 0);
     const std::string path = dir.file("SAVE1.sav");
