@@ -120,6 +120,12 @@ void EditorWindowTest::cleanup()
 
 namespace {
 
+// A statistic by its stem: Windows' headers take IN for a macro.
+sheet::StatCode statByStem(std::string_view stem)
+{
+    return std::ranges::find(sheet::statTable(), stem, &sheet::StatDef::codeName)->code;
+}
+
 QString captionOf(QWidget* widget)
 {
     if (auto* label = qobject_cast<QLabel*>(widget))
@@ -321,10 +327,6 @@ void EditorWindowTest::helpPageAgreesWithTheTable()
     using sheet::StatCode;
     Window w;
     const QStringList lines = w.find<QPlainTextEdit>("HilfeText")->toPlainText().split('\n');
-    // By its stem: Windows' headers take IN for a macro.
-    const auto stat = [](std::string_view stem) {
-        return std::ranges::find(sheet::statTable(), stem, &sheet::StatDef::codeName)->code;
-    };
     // Each limit line of the page, and the statistics it speaks of.
     const std::vector<std::pair<QString, std::vector<StatCode>>> limits = {
         {"EP", {StatCode::EP}},
@@ -334,7 +336,7 @@ void EditorWindowTest::helpPageAgreesWithTheTable()
         {"Days", {StatCode::TA}},
         {"CO & MP", {StatCode::KA, StatCode::KG, StatCode::WA, StatCode::WG}},
         {"Physical & Mental Attributes",
-         {StatCode::GE, StatCode::ST, StatCode::WI, stat("IN"), StatCode::AU, StatCode::WE}},
+         {StatCode::GE, StatCode::ST, StatCode::WI, statByStem("IN"), StatCode::AU, StatCode::WE}},
         {"AT & PA", {StatCode::AT, StatCode::PA}},
     };
     for (const auto& limit : limits) {
@@ -1012,7 +1014,7 @@ void EditorWindowTest::damageWarningKeepsTheRestForItsDetails()
     fixtures::TempDir dir;
     SavegameBuilder builder;
     for (int slot : {1, 2})
-        for (StatCode code : {StatCode::GE, StatCode::ST, StatCode::WI, stat("IN"), StatCode::AU, StatCode::WE,
+        for (StatCode code : {StatCode::GE, StatCode::ST, StatCode::WI, statByStem("IN"), StatCode::AU, StatCode::WE,
                               StatCode::AT, StatCode::PA})
             builder.stat(slot, code, 0);
     const std::string path = dir.file("SAVE1.sav");
