@@ -163,7 +163,7 @@ void EditorWindowTest::startState()
 {
     Window w;
     QCOMPARE(w.editor().objectName(), QString("Editor"));
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - CharacterEditor"));
+    QCOMPARE(w.caption(), QString("Duskmoor - CharacterEditor"));
     QCOMPARE(w.currentPage(), QString("Hilfe"));
     QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
     QVERIFY(w.find<QPushButton>("Laden")->isEnabled());
@@ -502,7 +502,7 @@ void EditorWindowTest::loadThroughTheDialog()
     QCOMPARE(dialog->title, QString("Öffne Spielstand..."));
     QCOMPARE(dialog->nameFilters, QStringList{"Duskmoor-Spielstand (*.sav)"});
     QCOMPARE(QString::fromStdString(w.globals().SaveFileName), path);
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Am Nebelpass, Tag 12"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Am Nebelpass, Tag 12"));
     QCOMPARE(w.currentPage(), QString("Moench"));
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
     QCOMPARE(values(bar), kLoadSteps);
@@ -572,7 +572,7 @@ void EditorWindowTest::cancelledLoadChangesNothing()
     const auto dialog = w.load(QString());
     QVERIFY(dialog->shown);
     QCOMPARE(QString::fromStdString(w.globals().SaveFileName), path);
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Erst"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Erst"));
     QCOMPARE(w.currentPage(), QString("Zauberkundige"));
     QCOMPARE(w.text("EP4"), QString("7"));
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
@@ -591,7 +591,7 @@ void EditorWindowTest::pathGivenAtStart()
     w.editor().openAtStart("SAVE7.sav");
     QDir::setCurrent(oldCurrent);
     QCOMPARE(QString::fromStdString(w.globals().SaveFileName), path);
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Start"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Start"));
     QCOMPARE(w.currentPage(), QString("Zauberkundige"));
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
 }
@@ -617,7 +617,7 @@ void EditorWindowTest::pathGivenAtStartThatIsNotUtf8()
     Window w;
     w.editor().openAtStartNative(app::nativePathOf(line, line.arguments.at(2)));
     QCOMPARE(w.globals().SaveFileName, native);
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Latin"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Latin"));
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
 #endif
 }
@@ -709,7 +709,7 @@ void EditorWindowTest::dropASavegame()
     data.setUrls({QUrl::fromLocalFile(path)});
     QVERIFY(dropOn(&w.editor(), QPoint(300, 150), &data));
     QCOMPARE(QString::fromStdString(w.globals().SaveFileName), path);
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Fallen"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Fallen"));
     QCOMPARE(w.currentPage(), QString("Zauberkundige"));
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
 
@@ -752,7 +752,7 @@ void EditorWindowTest::dropsThatLoadNothing()
     QDropEvent drop(QPointF(300, 150), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w.editor(), &drop);
     QVERIFY(w.globals().SaveFileName.empty());
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - CharacterEditor"));
+    QCOMPARE(w.caption(), QString("Duskmoor - CharacterEditor"));
     QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
 }
 
@@ -795,9 +795,9 @@ void EditorWindowTest::secondLoadOfTheSameDialogTakesTheNewFile()
     Window w;
     for (int round = 0; round < 3; ++round) {
         w.load(first);
-        QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Eins"));
+        QCOMPARE(w.caption(), QString("Duskmoor - Eins"));
         w.load(second);
-        QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Zwei"));
+        QCOMPARE(w.caption(), QString("Duskmoor - Zwei"));
     }
 }
 
@@ -817,8 +817,8 @@ void EditorWindowTest::saveGrowsTheFile()
     QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
     QCOMPARE(values(bar), kSaveSteps);
     QCOMPARE(w.currentPage(), QString("Moench"));
-    // The caption keeps the title and says the save went through.
-    QVERIFY2(w.editor().windowTitle().startsWith("Duskmoor - Wachsen - saved; "), qPrintable(w.editor().windowTitle()));
+    // The caption keeps the title, with no mark: nothing is left unsaved.
+    QCOMPARE(w.caption(), QString("Duskmoor - Wachsen"));
 
     // A click on the disabled button saves nothing more.
     w.clickSave();
@@ -907,7 +907,7 @@ void EditorWindowTest::loadFailingPartWayDisablesSave()
     QCOMPARE(box->text, QString("Fehler bei Bereichsprüfung."));
     QCOMPARE(box->caption, app::applicationTitle());
     QVERIFY(!save->isEnabled());
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Gut"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Gut"));
     w.clickSave();
     QCOMPARE(fixtures::readFile(good.toStdString()), goodBytes);
 
@@ -934,7 +934,7 @@ void EditorWindowTest::loadOfAMissingFileChangesNothing()
     QCOMPARE(box->text, "Cannot open '" + missing + "': there is no such file.");
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
     QCOMPARE(QString::fromStdString(w.globals().SaveFileName), good);
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Gut"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Gut"));
 
     w.clickSave();
     QCOMPARE(fixtures::readFile(good.toStdString()).size(), before + 27);
@@ -1022,7 +1022,7 @@ void EditorWindowTest::demoSavegame()
     Window w;
     w.editor().openAtStart(QString::fromStdString(path));
     QCOMPARE(w.currentPage(), QString("Dieb"));
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Im Moor bei Graufurt, Tag 31"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Im Moor bei Graufurt, Tag 31"));
 
     w.showPage("Monk");
     const int strength = w.text("ST3").toInt();
