@@ -164,6 +164,10 @@ void BackupsPageTest::pageComesWithABackupOrAnEditAndFitsThePage()
         QCOMPARE(pages->count(), before + 1);
         QCOMPARE(pages->tabText(before), QString("Backups"));
         QCOMPARE(w.editor().size(), QSize(464, 344));
+        if (edit) // Load asks about the edit first
+            uitest::whenModal("QMessageBox", [](QWidget* box) {
+                static_cast<QMessageBox*>(box)->button(QMessageBox::Discard)->click();
+            });
         w.load(path);
         QCOMPARE(pages->count(), before + 1);
     }

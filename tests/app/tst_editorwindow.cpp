@@ -569,10 +569,14 @@ void EditorWindowTest::cancelledLoadChangesNothing()
     w.typeInto("EP4", "7");
     w.pressTab();
 
+    // Load asks first about the edit; Discard lets the dialog open.
+    uitest::whenModal("QMessageBox", [](QWidget* box) {
+        static_cast<QMessageBox*>(box)->button(QMessageBox::Discard)->click();
+    });
     const auto dialog = w.load(QString());
     QVERIFY(dialog->shown);
     QCOMPARE(QString::fromStdString(w.globals().SaveFileName), path);
-    QCOMPARE(w.caption(), QString("Duskmoor - Erst"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Erst*"));
     QCOMPARE(w.currentPage(), QString("Zauberkundige"));
     QCOMPARE(w.text("EP4"), QString("7"));
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
@@ -928,13 +932,20 @@ void EditorWindowTest::loadOfAMissingFileChangesNothing()
     w.showPage("Fighter");
     w.typeInto("ST1", "15");
 
-    const auto box = uitest::expectErrorBox();
+    // Load asks first about the edit; the error box follows.
+    auto box = std::make_shared<std::shared_ptr<uitest::BoxSeen>>();
+    uitest::whenModal("QMessageBox", [box](QWidget* question) {
+        *box = uitest::expectErrorBox();
+        static_cast<QMessageBox*>(question)->button(QMessageBox::Discard)->click();
+    });
     w.load(missing);
-    QVERIFY(box->shown);
-    QCOMPARE(box->text, "Cannot open '" + missing + "': there is no such file.");
+    QVERIFY(*box != nullptr);
+    const auto& seen = *box;
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->text, "Cannot open '" + missing + "': there is no such file.");
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
     QCOMPARE(QString::fromStdString(w.globals().SaveFileName), good);
-    QCOMPARE(w.caption(), QString("Duskmoor - Gut"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Gut*"));
 
     w.clickSave();
     QCOMPARE(fixtures::readFile(good.toStdString()).size(), before + 27);
