@@ -333,6 +333,7 @@ void TEditor::load(const std::string& path)
     m_unsavedEdits = false;
     m_saved = false;
     m_restsSinceSave.clear();
+    setWindowModified(false);
     Speichern->setEnabled(true);
     rememberLoadedSavegame(QString::fromStdString(path));
     backupsPage().loaded(path);
@@ -494,8 +495,6 @@ void prepareEditsBox(QMessageBox& box, const QString& informative)
 {
     box.setFont(windowFont(kWindowFontPixels));
     box.setInformativeText(informative);
-    // A screen reader reads an alert's description with it.
-    box.setAccessibleDescription(box.text() + QLatin1Char(' ') + informative);
 }
 
 } // namespace

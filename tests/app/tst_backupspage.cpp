@@ -164,6 +164,10 @@ void BackupsPageTest::pageComesWithABackupOrAnEditAndFitsThePage()
         QCOMPARE(pages->count(), before + 1);
         QCOMPARE(pages->tabText(before), QString("Backups"));
         QCOMPARE(w.editor().size(), QSize(464, 344));
+        if (edit) // Load asks about the edit first
+            uitest::whenModal("QMessageBox", [](QWidget* box) {
+                static_cast<QMessageBox*>(box)->button(QMessageBox::Discard)->click();
+            });
         w.load(path);
         QCOMPARE(pages->count(), before + 1);
     }
@@ -245,10 +249,10 @@ void BackupsPageTest::restoreThroughThePage()
     QCOMPARE(w.text("GM2"), QString("120"));
     QCOMPARE(w.text("GM1"), QString::number(131));
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
-    QVERIFY2(w.editor().windowTitle().startsWith("Duskmoor - Im Moor - restored from "),
-             qPrintable(w.editor().windowTitle()));
-    QVERIFY2(w.editor().windowTitle().endsWith(QFileInfo(QString::fromStdString(own.front().path)).fileName()),
-             qPrintable(w.editor().windowTitle()));
+    QVERIFY2(w.caption().startsWith("Duskmoor - Im Moor - restored from "),
+             qPrintable(w.caption()));
+    QVERIFY2(w.caption().endsWith(QFileInfo(QString::fromStdString(own.front().path)).fileName()),
+             qPrintable(w.caption()));
     // As after a Load, the player's page is shown; back on the Backups page,
     // the folder as it is now: what restoring each would change.
     QVERIFY(w.currentPage() != "Sicherungen");
@@ -282,7 +286,7 @@ void BackupsPageTest::aRestoreThatFailsChangesNothing()
     w.clickSave();
     const Bytes saved = fixtures::readFile(file);
     const std::string backup = savegame::listBackups(file).at(0);
-    const QString caption = w.editor().windowTitle();
+    const QString caption = w.caption();
 
     w.showPage("Backups");
     chooseRow(w, list(w, "BackupList"), 0);
@@ -299,7 +303,7 @@ void BackupsPageTest::aRestoreThatFailsChangesNothing()
     QVERIFY2(error->text.contains(QFileInfo(QString::fromStdString(backup)).fileName()), qPrintable(error->text));
     QCOMPARE(fixtures::readFile(file), saved);
     QVERIFY(savegame::listBackups(file).empty());
-    QCOMPARE(w.editor().windowTitle(), caption);
+    QCOMPARE(w.caption(), caption);
     QCOMPARE(w.text("GM2"), QString("500"));
     QCOMPARE(list(w, "BackupList")->topLevelItemCount(), 0);
 }

@@ -182,7 +182,7 @@ void EditorWindowTest::startState()
 {
     Window w;
     QCOMPARE(w.editor().objectName(), QString("Editor"));
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - CharacterEditor"));
+    QCOMPARE(w.caption(), QString("Duskmoor - CharacterEditor"));
     QCOMPARE(w.currentPage(), QString("Hilfe"));
     QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
     QVERIFY(w.find<QPushButton>("Laden")->isEnabled());
@@ -517,7 +517,7 @@ void EditorWindowTest::loadThroughTheDialog()
     QCOMPARE(dialog->title, QString("Öffne Spielstand..."));
     QCOMPARE(dialog->nameFilters, QStringList{"Duskmoor-Spielstand (*.sav)"});
     QCOMPARE(QString::fromStdString(w.globals().SaveFileName), path);
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Am Nebelpass, Tag 12"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Am Nebelpass, Tag 12"));
     QCOMPARE(w.currentPage(), QString("Moench"));
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
     QCOMPARE(values(bar), kLoadSteps);
@@ -584,10 +584,14 @@ void EditorWindowTest::cancelledLoadChangesNothing()
     w.typeInto("EP4", "7");
     w.pressTab();
 
+    // Load asks first about the edit; Discard lets the dialog open.
+    uitest::whenModal("QMessageBox", [](QWidget* box) {
+        static_cast<QMessageBox*>(box)->button(QMessageBox::Discard)->click();
+    });
     const auto dialog = w.load(QString());
     QVERIFY(dialog->shown);
     QCOMPARE(QString::fromStdString(w.globals().SaveFileName), path);
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Erst"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Erst*"));
     QCOMPARE(w.currentPage(), QString("Zauberkundige"));
     QCOMPARE(w.text("EP4"), QString("7"));
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
@@ -606,7 +610,7 @@ void EditorWindowTest::pathGivenAtStart()
     w.editor().openAtStart("SAVE7.sav");
     QDir::setCurrent(oldCurrent);
     QCOMPARE(QString::fromStdString(w.globals().SaveFileName), path);
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Start"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Start"));
     QCOMPARE(w.currentPage(), QString("Zauberkundige"));
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
 }
@@ -632,7 +636,7 @@ void EditorWindowTest::pathGivenAtStartThatIsNotUtf8()
     Window w;
     w.editor().openAtStartNative(app::nativePathOf(line, line.arguments.at(2)));
     QCOMPARE(w.globals().SaveFileName, native);
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Latin"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Latin"));
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
 #endif
 }
@@ -717,7 +721,7 @@ void EditorWindowTest::dropASavegame()
     data.setUrls({QUrl::fromLocalFile(path)});
     QVERIFY(dropOn(&w.editor(), QPoint(300, 150), &data));
     QCOMPARE(QString::fromStdString(w.globals().SaveFileName), path);
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Fallen"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Fallen"));
     QCOMPARE(w.currentPage(), QString("Zauberkundige"));
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
 
@@ -760,7 +764,7 @@ void EditorWindowTest::dropsThatLoadNothing()
     QDropEvent drop(QPointF(300, 150), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w.editor(), &drop);
     QVERIFY(w.globals().SaveFileName.empty());
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - CharacterEditor"));
+    QCOMPARE(w.caption(), QString("Duskmoor - CharacterEditor"));
     QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
 }
 
@@ -808,9 +812,9 @@ void EditorWindowTest::secondLoadOfTheSameDialogTakesTheNewFile()
     Window w;
     for (int round = 0; round < 3; ++round) {
         w.load(first);
-        QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Eins"));
+        QCOMPARE(w.caption(), QString("Duskmoor - Eins"));
         w.load(second);
-        QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Zwei"));
+        QCOMPARE(w.caption(), QString("Duskmoor - Zwei"));
     }
 }
 
@@ -830,8 +834,8 @@ void EditorWindowTest::saveGrowsTheFile()
     QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
     QCOMPARE(values(bar), kSaveSteps);
     QCOMPARE(w.currentPage(), QString("Moench"));
-    // The caption keeps the title and says the save went through.
-    QVERIFY2(w.editor().windowTitle().startsWith("Duskmoor - Wachsen - saved; "), qPrintable(w.editor().windowTitle()));
+    // The caption keeps the title, with no mark: nothing is left unsaved.
+    QCOMPARE(w.caption(), QString("Duskmoor - Wachsen"));
 
     // A click on the disabled button saves nothing more.
     w.clickSave();
@@ -961,7 +965,7 @@ void EditorWindowTest::loadFailingPartWayDisablesSave()
     QVERIFY2(box->text.contains("broken.sav"), qPrintable(box->text));
     QCOMPARE(box->caption, app::applicationTitle());
     QVERIFY(!save->isEnabled());
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Gut"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Gut"));
     w.clickSave();
     QCOMPARE(fixtures::readFile(good.toStdString()), goodBytes);
 
@@ -1047,13 +1051,20 @@ void EditorWindowTest::loadOfAMissingFileChangesNothing()
     w.showPage("Fighter");
     w.typeInto("ST1", "15");
 
-    const auto box = uitest::expectErrorBox();
+    // Load asks first about the edit; the error box follows.
+    auto box = std::make_shared<std::shared_ptr<uitest::BoxSeen>>();
+    uitest::whenModal("QMessageBox", [box](QWidget* question) {
+        *box = uitest::expectErrorBox();
+        static_cast<QMessageBox*>(question)->button(QMessageBox::Discard)->click();
+    });
     w.load(missing);
-    QVERIFY(box->shown);
-    QCOMPARE(box->text, "'" + missing + "' kann nicht geöffnet werden: die Datei gibt es nicht.");
+    QVERIFY(*box != nullptr);
+    const auto& seen = *box;
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->text, "'" + missing + "' kann nicht geöffnet werden: die Datei gibt es nicht.");
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
     QCOMPARE(QString::fromStdString(w.globals().SaveFileName), good);
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Gut"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Gut*"));
 
     w.clickSave();
     QCOMPARE(fixtures::readFile(good.toStdString()).size(), before + 27);
@@ -1141,7 +1152,7 @@ void EditorWindowTest::demoSavegame()
     Window w;
     w.editor().openAtStart(QString::fromStdString(path));
     QCOMPARE(w.currentPage(), QString("Dieb"));
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Im Moor bei Graufurt, Tag 31"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Im Moor bei Graufurt, Tag 31"));
 
     w.showPage("Monk");
     const int strength = w.text("ST3").toInt();

@@ -1,13 +1,17 @@
-// The player is told that a save went through, and edits are never dropped
-// unasked when the window closes.
+// The player is told that a save went through, sees which edits are not
+// saved, and edits are never dropped unasked by Close or Load.
 
+#include "app/savenote.h"
 #include "savegame/backup.h"
 #include "tests/app/uitest.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -25,6 +29,8 @@ private slots:
     void saveIsConfirmedUntilTheNextEditOrLoad();
     void closingAsksOnlyForEditsNotSaved_data();
     void closingAsksOnlyForEditsNotSaved();
+    void loadAsksBeforeItDropsEdits_data();
+    void loadAsksBeforeItDropsEdits();
 
 private:
     std::unique_ptr<fixtures::TempDir> m_noPrefix;
@@ -34,25 +40,62 @@ namespace {
 
 const QString kCaption = QStringLiteral("Duskmoor - Im Moor");
 
-// What the close question showed, and the button pressed in it.
+// What the question about edits showed, and the button pressed in it.
 struct Asked {
     bool shown = false;
     QString text;
-    QList<QMessageBox::StandardButton> buttons;
+    QString informative;
+    QStringList buttons;
 };
 
-std::shared_ptr<Asked> answerCloseQuestion(QMessageBox::StandardButton answer)
+QString buttonText(const QAbstractButton* button)
+{
+    return button->text().remove(QLatin1Char('&'));
+}
+
+// Answers the next question with the button of this caption ("Save",
+// "Discard", "Cancel", "Load Again").
+std::shared_ptr<Asked> answerQuestion(const QString& answer)
 {
     auto asked = std::make_shared<Asked>();
     uitest::whenModal("QMessageBox", [asked, answer](QWidget* widget) {
         auto* box = static_cast<QMessageBox*>(widget);
         asked->shown = true;
         asked->text = box->text();
-        for (QAbstractButton* b : box->buttons())
-            asked->buttons << box->standardButton(b);
-        box->button(answer)->click();
+        asked->informative = box->informativeText();
+        QAbstractButton* chosen = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            asked->buttons << buttonText(b);
+            if (buttonText(b) == answer)
+                chosen = b;
+        }
+        if (chosen == nullptr)
+            chosen = box->button(QMessageBox::Cancel);
+        chosen->click();
     });
     return asked;
+}
+
+// What the player does to the sheet before the question: a field typed into
+// and left, typed into and not left, a Rest; "saved," first saves an edit.
+void editAsTold(uitest::Window& w, const QString& edit)
+{
+    QString what = edit;
+    if (what.startsWith("saved, ")) {
+        w.typeInto("EP1", "77");
+        w.pressTab();
+        w.clickSave();
+        what = what.mid(7);
+    }
+    if (what == "type") {
+        w.typeInto("ST2", "20");
+        w.pressTab();
+    } else if (what == "type-stay") {
+        w.typeInto("ST2", "20");
+    } else if (what == "rest") {
+        w.typeInto("KA5", "1");
+        w.click(w.find<QPushButton>("Rasten5"));
+    }
 }
 
 } // namespace
@@ -89,14 +132,36 @@ void SavedAndClosedTest::saveIsConfirmedUntilTheNextEditOrLoad()
     const QString path = uitest::writeSavegame(dir, SavegameBuilder().title("Im Moor"));
     uitest::Window w;
     w.load(path);
-    QCOMPARE(w.editor().windowTitle(), kCaption);
+    QCOMPARE(w.caption(), kCaption);
+    auto* note = w.find<app::SaveNote>("SaveNote");
+    QVERIFY(note != nullptr);
+    QVERIFY(!note->isVisible());
 
+    // An edit marks the caption until it is saved.
     w.typeInto("EP1", "77");
+    QCOMPARE(w.caption(), kCaption + "*");
     w.clickSave();
+    QCOMPARE(w.caption(), kCaption);
     const auto backups = savegame::listBackups(path.toStdString());
     QCOMPARE(backups.size(), std::size_t{1});
     const QString backup = QFileInfo(QString::fromStdString(backups[0])).fileName();
-    QCOMPARE(w.editor().windowTitle(), kCaption + " - saved; the file as it was is kept as " + backup);
+
+    // "Saved" and the backup's name, in the bar's place and to a screen
+    // reader as a notification.
+    QVERIFY(note->isVisible());
+    // A name wider than the bar loses its middle; the tooltip has it whole.
+    QCOMPARE(note->text(), "Saved\n" + note->shownName());
+    const QStringList ends = note->shownName().split(QChar(0x2026));
+    QVERIFY2(note->shownName() == backup
+                 || (ends.size() == 2 && backup.startsWith(ends[0]) && backup.endsWith(ends[1]) && !ends[0].isEmpty()),
+             qPrintable(note->shownName()));
+    QVERIFY2(note->toolTip().endsWith(backup), qPrintable(note->toolTip()));
+    QVERIFY(note->geometry().width() <= w.find<QProgressBar>("Fortschritt")->width());
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(note);
+    QCOMPARE(told->role(), QAccessible::Notification);
+    QCOMPARE(told->text(QAccessible::Name), QString("Saved"));
+    QVERIFY2(told->text(QAccessible::Description).endsWith(backup), qPrintable(told->text(QAccessible::Description)));
+    QCOMPARE(w.editor().size(), QSize(464, 344));
 
     if (then == "type")
         w.typeInto("GM2", "5");
@@ -104,33 +169,37 @@ void SavedAndClosedTest::saveIsConfirmedUntilTheNextEditOrLoad()
         w.click(w.find<QPushButton>("Rasten5"));
     else
         w.load(path);
-    QCOMPARE(w.editor().windowTitle(), kCaption);
+    QVERIFY(!note->isVisible());
+    // Edits after a save are unsaved too, though Save must wait for a Load.
+    QCOMPARE(w.caption(), then == "load" ? kCaption : kCaption + "*");
 }
 
 void SavedAndClosedTest::closingAsksOnlyForEditsNotSaved_data()
 {
     QTest::addColumn<QString>("edit");
-    QTest::addColumn<bool>("saveFirst");
-    QTest::addColumn<int>("answer"); // 0: no question expected
+    QTest::addColumn<QString>("answer"); // empty: no question expected
     QTest::addColumn<bool>("closes");
     QTest::addColumn<bool>("fileChanged");
 
-    QTest::newRow("nothing loaded, nothing asked") << "none-unloaded" << false << 0 << true << false;
-    QTest::newRow("loaded, no edits") << "none" << false << 0 << true << false;
-    QTest::newRow("typed, then saved") << "type" << true << 0 << true << true;
-    QTest::newRow("typed: Save") << "type" << false << int(QMessageBox::Save) << true << true;
-    QTest::newRow("typed: Discard") << "type" << false << int(QMessageBox::Discard) << true << false;
-    QTest::newRow("typed: Cancel") << "type" << false << int(QMessageBox::Cancel) << false << false;
-    QTest::newRow("typed, not left: Save") << "type-stay" << false << int(QMessageBox::Save) << true << true;
-    QTest::newRow("rested: Cancel") << "rest" << false << int(QMessageBox::Cancel) << false << false;
-    QTest::newRow("rested: Save") << "rest" << false << int(QMessageBox::Save) << true << true;
+    QTest::newRow("nothing loaded, nothing asked") << "none-unloaded" << "" << true << false;
+    QTest::newRow("loaded, no edits") << "none" << "" << true << false;
+    QTest::newRow("typed, then saved") << "saved, none" << "" << true << true;
+    QTest::newRow("typed: Save") << "type" << "Save" << true << true;
+    QTest::newRow("typed: Discard") << "type" << "Discard" << true << false;
+    QTest::newRow("typed: Cancel") << "type" << "Cancel" << false << false;
+    QTest::newRow("typed, not left: Save") << "type-stay" << "Save" << true << true;
+    QTest::newRow("rested: Cancel") << "rest" << "Cancel" << false << false;
+    QTest::newRow("rested: Save") << "rest" << "Save" << true << true;
+    QTest::newRow("saved, typed after: Discard") << "saved, type" << "Discard" << true << true;
+    QTest::newRow("saved, typed after: Cancel") << "saved, type" << "Cancel" << false << true;
+    QTest::newRow("saved, rested after: Load Again") << "saved, rest" << "Load Again" << false << true;
+    QTest::newRow("saved, typed after: Load Again") << "saved, type" << "Load Again" << false << true;
 }
 
 void SavedAndClosedTest::closingAsksOnlyForEditsNotSaved()
 {
     QFETCH(QString, edit);
-    QFETCH(bool, saveFirst);
-    QFETCH(int, answer);
+    QFETCH(QString, answer);
     QFETCH(bool, closes);
     QFETCH(bool, fileChanged);
 
@@ -140,36 +209,101 @@ void SavedAndClosedTest::closingAsksOnlyForEditsNotSaved()
     uitest::Window w;
     if (edit != "none-unloaded")
         w.load(path);
-    if (edit == "type") {
-        w.typeInto("ST2", "20");
-        w.pressTab();
-    } else if (edit == "type-stay") {
-        w.typeInto("ST2", "20");
-    } else if (edit == "rest") {
-        w.typeInto("KA5", "1");
-        w.click(w.find<QPushButton>("Rasten5"));
-    }
-    if (saveFirst)
-        w.clickSave();
+    editAsTold(w, edit);
+    const bool afterSave = edit.startsWith("saved, ");
+    const auto saved = afterSave ? fixtures::readFile(path.toStdString()) : decltype(fixtures::readFile("")){};
 
     // A question where none is expected is answered with Cancel, and fails.
-    const auto asked = answerCloseQuestion(answer != 0 ? static_cast<QMessageBox::StandardButton>(answer)
-                                                       : QMessageBox::Cancel);
+    const auto asked = answerQuestion(answer.isEmpty() ? QString("Cancel") : answer);
     const bool closed = w.editor().close();
 
-    QCOMPARE(asked->shown, answer != 0);
+    QCOMPARE(asked->shown, !answer.isEmpty());
     QCOMPARE(closed, closes);
     QCOMPARE(w.editor().isVisible(), !closes);
-    if (answer != 0) {
+    if (!answer.isEmpty()) {
         QVERIFY2(asked->text.contains("SAVE1.sav"), qPrintable(asked->text));
-        QCOMPARE(asked->buttons.size(), 3);
-        for (auto b : {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel})
-            QVERIFY(asked->buttons.contains(b));
+        const QStringList expected = afterSave ? QStringList{"Load Again", "Discard", "Cancel"}
+                                               : QStringList{"Save", "Discard", "Cancel"};
+        QCOMPARE(QSet<QString>(asked->buttons.begin(), asked->buttons.end()),
+                 QSet<QString>(expected.begin(), expected.end()));
+        if (afterSave)
+            QVERIFY2(asked->text.contains("cannot be saved until the savegame is loaded again"),
+                     qPrintable(asked->text));
     }
     const bool changed = fixtures::readFile(path.toStdString()) != builder.build();
     QCOMPARE(changed, fileChanged);
     if (edit == "type-stay" && changed)
         QCOMPARE(w.text("ST2"), QString("20")); // what was typed is what was saved
+    if (afterSave && answer != "Load Again")
+        QVERIFY(fixtures::readFile(path.toStdString()) == saved);
+
+    if (answer == "Load Again") {
+        // The savegame as saved, loaded again with the edits made since:
+        // Save writes them.
+        QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
+        QCOMPARE(w.text("EP1"), QString("77"));
+        if (edit.endsWith("type"))
+            QCOMPARE(w.text("ST2"), QString("20"));
+        else
+            QCOMPARE(w.text("KA5"), w.text("KG5")); // rested to the maximum
+        QCOMPARE(w.caption(), kCaption + "*");
+        w.clickSave();
+        uitest::Window again;
+        again.load(path);
+        QCOMPARE(again.text("EP1"), QString("77"));
+        if (edit.endsWith("type"))
+            QCOMPARE(again.text("ST2"), QString("20"));
+        else
+            QCOMPARE(again.text("KA5"), again.text("KG5"));
+    }
+}
+
+void SavedAndClosedTest::loadAsksBeforeItDropsEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("answer"); // empty: no question expected
+    QTest::addColumn<bool>("loads");     // the dialog opens and the other savegame loads
+    QTest::addColumn<bool>("fileChanged");
+
+    QTest::newRow("no edits") << "none" << "" << true << false;
+    QTest::newRow("typed: Save") << "type" << "Save" << true << true;
+    QTest::newRow("typed: Discard") << "type" << "Discard" << true << false;
+    QTest::newRow("typed: Cancel") << "type" << "Cancel" << false << false;
+    QTest::newRow("rested: Discard") << "rest" << "Discard" << true << false;
+    QTest::newRow("saved, typed after: Discard") << "saved, type" << "Discard" << true << true;
+    QTest::newRow("saved, typed after: Load Again") << "saved, type" << "Load Again" << false << true;
+}
+
+void SavedAndClosedTest::loadAsksBeforeItDropsEdits()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, answer);
+    QFETCH(bool, loads);
+    QFETCH(bool, fileChanged);
+
+    fixtures::TempDir dir;
+    const SavegameBuilder builder = SavegameBuilder().title("Im Moor");
+    const QString path = uitest::writeSavegame(dir, builder);
+    const QString other = uitest::writeSavegame(dir, SavegameBuilder().title("Anderswo"), "SAVE2.sav");
+    uitest::Window w;
+    w.load(path);
+    editAsTold(w, edit);
+
+    const auto asked = answerQuestion(answer.isEmpty() ? QString("Cancel") : answer);
+    const auto dialog = w.load(other);
+
+    QCOMPARE(asked->shown, !answer.isEmpty());
+    if (!answer.isEmpty()) {
+        QVERIFY2(asked->text.contains("SAVE1.sav"), qPrintable(asked->text));
+        QVERIFY2(asked->text.contains(edit.startsWith("saved, ") ? "loaded again" : "before loading"),
+                 qPrintable(asked->text));
+    }
+    QCOMPARE(dialog->shown, loads);
+    QCOMPARE(w.caption(), loads ? QString("Duskmoor - Anderswo")
+                                : kCaption + (answer == "Cancel" || answer == "Load Again" ? "*" : ""));
+    if (!loads)
+        QCOMPARE(w.text("ST2"), QString("20")); // the edit is still there
+    QCOMPARE(fixtures::readFile(path.toStdString()) != builder.build(), fileChanged);
 }
 
 QTEST_MAIN(SavedAndClosedTest)

@@ -198,7 +198,7 @@ void SaveFoldersTest::startsInTheLastSavegamesFolderWhenNothingIsFound()
     {
         uitest::Window w;
         QVERIFY(w.load(qpath(folder / "SAVE2.sav"))->shown);
-        QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Im Moor bei Graufurt, Tag 31"));
+        QCOMPARE(w.caption(), QString("Duskmoor - Im Moor bei Graufurt, Tag 31"));
     }
     // A new run of the editor.
     uitest::Window w;

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QTest>
 
 #include <algorithm>
@@ -224,6 +225,11 @@ Window::Window()
     m_editor->show();
     if (!activate())
         qWarning("the editor window did not become active");
+}
+
+QString Window::caption() const
+{
+    return m_editor->windowHandle() != nullptr ? m_editor->windowHandle()->title() : QString();
 }
 
 bool Window::activate()

@@ -63,6 +63,8 @@ public:
     Window();
     ~Window();
     app::TEditor& editor() { return *m_editor; }
+    // The caption as the title bar shows it, with the unsaved mark.
+    QString caption() const;
     template <typename T>
     T* find(const QString& name) const
     {

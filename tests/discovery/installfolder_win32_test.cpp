@@ -15,6 +15,7 @@
 
 #include "platform/win32.h"
 #include "tests/discovery/registry_win32.h"
+#include "tests/fixtures/language.h"
 
 #include <cstdint>
 #include <optional>
@@ -130,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InstallFolderTest, TheTypeErrorNamesTheValue)
 {
+    // The game's own German text, exact under German.
+    const fixtures::ScopedLanguage german(base::Language::German);
     ASSERT_NO_FATAL_FAILURE(addToRegistry({32, number(REG_DWORD, 1, 4)}));
     try {
         discovery::readInstallPath();

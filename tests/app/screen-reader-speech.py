@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""What Orca speaks of the running editor, from Orca's debug log.
+
+Run by screen-reader-speech.sh inside a D-Bus session on a display of its
+own, with Orca started on a debug log. Starts the editor on a copy of the
+demo savegame, moves through it with keys as a player would (xdotool), and
+waits after each key for what Orca says of it, in its log's
+"SPEECH OUTPUT" lines: the window as a frame with its title, the page tabs,
+each field as whose and what with its whole value, a Rest button, a save's
+note and an error box's reason. The expected values come from
+duskmoor-save's reading of the same file and from the folder, not from the
+window's code.
+"""
+import atexit
+import json
+import os
+import re
+import subprocess
+import sys
+import time
+
+# Only a guard against a hang: every wait ends as soon as Orca has spoken.
+GUARD_SECONDS = 90
+CHARACTERS = {1: "Fighter", 2: "Thief", 3: "Monk", 4: "Mage"}
+# The first fields of a character page in their focus order, and then its
+# Rest button.
+FIRST_FIELDS = [("EP", "Experience points"), ("GC", "Gold coins"), ("FO", "Food"), ("DR", "Drinks")]
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\{")
+# What Orca says when the focus lands on a control.
+FOCUS = re.compile(r"( push button| text| page tab| page tab list)\.$")
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+class Speech:
+    """Orca's utterances, read from its debug log as it writes them."""
+
+    def __init__(self, log):
+        self.log = log
+        self.offset = 0
+        self.partial = ""
+        self.said = []
+        self.heard = 0  # what the test has already waited for
+
+    def _read(self):
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as f:
+                f.seek(self.offset)
+                chunk = f.read()
+                self.offset = f.tell()
+        except FileNotFoundError:
+            return
+        lines = (self.partial + chunk).split("\n")
+        self.partial = lines.pop()
+        for line in lines:
+            m = SPOKEN.search(line)
+            if m:
+                self.said.append(m.group(1))
+
+    def wait(self, what, matches):
+        """The first utterance from here on that `matches`; the ones before
+        it are passed over."""
+        deadline = time.monotonic() + GUARD_SECONDS
+        while True:
+            self._read()
+            for i in range(self.heard, len(self.said)):
+                if matches(self.said[i]):
+                    self.heard = i + 1
+                    return self.said[i]
+            if time.monotonic() > deadline:
+                fail(f"Orca never said {what}; it said, from the last step on: {self.said[self.heard:]}")
+            time.sleep(0.05)
+
+    def wait_for(self, text):
+        return self.wait(repr(text), lambda said: said == text)
+
+    def next_focus(self):
+        return self.wait("where the focus went", lambda said: FOCUS.search(said) is not None)
+
+
+def key(*keys):
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
+
+
+def press_until(speech, keys, expected, limit=12):
+    """Presses `keys` until Orca announces `expected` as the focus."""
+    for _ in range(limit):
+        key(keys)
+        if speech.next_focus() == expected:
+            return
+    fail(f"{keys} never brought the focus to '{expected}'")
+
+
+def main():
+    work, editor, save = sys.argv[1:4]
+    savegame = os.path.join(work, "demo.sav")
+    speech = Speech(os.path.join(work, "orca.log"))
+    speech.wait_for("Screen reader on.")
+
+    shown = json.loads(subprocess.run([save, "show", "--json", savegame], check=True, capture_output=True,
+                                      text=True).stdout)
+    with open(os.path.join(work, "editor.log"), "w") as log:
+        running = subprocess.Popen([editor, "-platform", "xcb", savegame], stdout=log, stderr=subprocess.STDOUT)
+    atexit.register(running.kill)
+
+    # The window, a frame with its title, opens on the player's page with the
+    # focus on the page tabs.
+    speech.wait_for(f"Duskmoor - {shown['title']} frame.")
+    player = CHARACTERS[shown["playerSlot"]]
+    speech.wait_for(f"{player} page tab list.")
+    key("Home")
+    speech.wait_for("Fighter page tab.")
+
+    # Each field: whose and what, then every digit of its value.
+    for code, meaning in FIRST_FIELDS:
+        key("Tab")
+        speech.wait_for(f"Fighter, {meaning} text.")
+        value = shown["fields"][f"Fighter.{code}"]
+        said = speech.wait(f"the value {value}", lambda s: s.endswith(" selected."))
+        if said != f"{value} selected.":
+            fail(f"Fighter.{code} holds {value}, but Orca said '{said}'")
+    key("Tab")
+    speech.wait_for("Rest the Fighter push button.")
+
+    # A save: the note that it went through, with the backup it made.
+    press_until(speech, "shift+Tab", "Save push button.")
+    key("space")
+    speech.wait_for("notification Saved.")
+    kept = speech.wait("the backup's name", lambda s: s.startswith("The savegame as it was is kept as "))
+    backup = kept[len("The savegame as it was is kept as "):].rstrip(".")
+    if not re.fullmatch(r"demo\.sav\.\d{8}T\d{6}Z-\d+\.bak", backup) or not os.path.isfile(
+            os.path.join(work, backup)):
+        fail(f"Orca named the backup '{backup}', which is not in {sorted(os.listdir(work))}")
+
+    # An error box: the reason, as the command line gives it for the same file.
+    missing = os.path.join(work, "gone.sav")
+    told = subprocess.run([save, "show", missing], capture_output=True, text=True)
+    reason = told.stderr.strip().removeprefix("duskmoor-save: ")
+    if told.returncode == 0 or not reason:
+        fail(f"duskmoor-save showed '{missing}' without an error")
+    press_until(speech, "shift+Tab", "Load push button.")
+    key("space")
+    speech.wait_for("File name: text.")
+    subprocess.run(["xdotool", "type", "--delay", "20", missing], check=True)
+    key("Return")
+    speech.wait("the error box as an alert", lambda s: s.startswith("alert "))
+    said = speech.wait("the error's reason", lambda s: s != "" and not FOCUS.search(s))
+    if reason not in said:
+        fail(f"the error box was read as '{said}', without its reason '{reason}'")
+    key("Return")
+    speech.wait_for(f"Duskmoor - {shown['title']} frame.")
+
+    print("ok: Orca said:\n  " + "\n  ".join(speech.said))
+
+
+if __name__ == "__main__":
+    main()
