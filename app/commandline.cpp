@@ -10,10 +10,12 @@ namespace app {
 
 void describeCommandLine(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(QStringLiteral("Edits the party characters of a Duskmoor savegame."));
+    parser.setApplicationDescription(
+        QCoreApplication::translate("CommandLine", "Edits the party characters of a Duskmoor savegame."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("savegame"), QStringLiteral("The savegame (*.sav) to load at start."),
+    parser.addPositionalArgument(QStringLiteral("savegame"),
+                                 QCoreApplication::translate("CommandLine", "The savegame (*.sav) to load at start."),
                                  QStringLiteral("[savegame]"));
 }
 
