@@ -19,6 +19,16 @@ void describeCommandLine(QCommandLineParser& parser)
                                  QStringLiteral("[savegame]"));
 }
 
+QString moreThanOneSavegame(qsizetype given)
+{
+    return QCoreApplication::translate("CommandLine", "one savegame at most, not %1").arg(given);
+}
+
+QString cannotWriteStandardOutput()
+{
+    return QCoreApplication::translate("CommandLine", "cannot write to standard output");
+}
+
 bool asksOnlyForText(int argc, char** argv)
 {
     if (argc < 2)

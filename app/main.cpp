@@ -45,7 +45,7 @@ int answerWithText(QCommandLineParser& parser, const QStringList& arguments)
         || std::fflush(stdout) != 0) {
         const int error = errno;
         std::fprintf(stderr, "duskmoor-editor: %s: %s\n",
-                     QCoreApplication::translate("CommandLine", "cannot write to standard output").toLocal8Bit().constData(),
+                     app::cannotWriteStandardOutput().toLocal8Bit().constData(),
                      std::strerror(error));
         return 1;
     }
@@ -84,10 +84,7 @@ int main(int argc, char** argv)
     const QStringList savegames = parser.positionalArguments();
     if (savegames.size() > 1) {
         std::fprintf(stderr, "duskmoor-editor: %s\n",
-                     QCoreApplication::translate("CommandLine", "one savegame at most, not %1")
-                         .arg(savegames.size())
-                         .toLocal8Bit()
-                         .constData());
+                     app::moreThanOneSavegame(savegames.size()).toLocal8Bit().constData());
         return 2;
     }
 

@@ -461,6 +461,12 @@ int main(int argc, char** argv)
     where->add_flag("--json", json, message(Msg::HelpJsonObject));
     where->add_flag("-v,--verbose", verbose, message(Msg::HelpVerbose));
 
+    // A subcommand copies its help flag before the group it falls in.
+    if (base::language() == base::Language::German) {
+        for (CLI::App* sub : app.get_subcommands({}))
+            sub->set_help_flag("-h,--help", message(Msg::HelpHelpFlag));
+    }
+
     try {
         const std::vector<std::string> arguments = cli::argumentsOf(argc, argv);
         std::vector<const char*> pointers;

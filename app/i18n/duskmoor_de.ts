@@ -2,16 +2,389 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <location filename="../commandline.cpp" line="14"/>
+        <source>Edits the party characters of a Duskmoor savegame.</source>
+        <translation>Ändert die Figuren der Gruppe eines Duskmoor-Spielstands.</translation>
+    </message>
+    <message>
+        <location filename="../commandline.cpp" line="18"/>
+        <source>The savegame (*.sav) to load at start.</source>
+        <translation>Der Spielstand (*.sav), der beim Start geladen wird.</translation>
+    </message>
+    <message>
+        <location filename="../commandline.cpp" line="24"/>
+        <source>one savegame at most, not %1</source>
+        <translation>höchstens ein Spielstand, nicht %1</translation>
+    </message>
+    <message>
+        <location filename="../commandline.cpp" line="29"/>
+        <source>cannot write to standard output</source>
+        <translation>die Standardausgabe kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>DamageWarning</name>
+    <message>
+        <location filename="../damagewarning.cpp" line="27"/>
+        <source>&apos;%1&apos; holds what the game itself never writes, so the editor may show values that are not the party&apos;s:</source>
+        <translation>&apos;%1&apos; enthält, was das Spiel selbst nie schreibt, darum zeigt der Editor vielleicht Werte, die nicht die der Gruppe sind:</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../damagewarning.cpp" line="32"/>
+        <source>and %n more (see the details)</source>
+        <translation>
+            <numerusform>und %n weiterer (siehe Details)</numerusform>
+            <numerusform>und %n weitere (siehe Details)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../damagewarning.cpp" line="37"/>
+        <source>The savegame was loaded as it is; nothing in it has been changed.</source>
+        <translation>Der Spielstand wurde geladen, wie er ist; nichts darin wurde geändert.</translation>
+    </message>
+</context>
+<context>
     <name>OpenDialog</name>
     <message>
-        <location filename="../teditor.cpp" line="48"/>
+        <location filename="../teditor.cpp" line="49"/>
         <source>Open savegame...</source>
         <translation>Öffne Spielstand...</translation>
     </message>
     <message>
-        <location filename="../teditor.cpp" line="53"/>
+        <location filename="../teditor.cpp" line="55"/>
         <source>Duskmoor savegame</source>
         <translation>Duskmoor-Spielstand</translation>
+    </message>
+</context>
+<context>
+    <name>Pages</name>
+    <message>
+        <location filename="../pages.cpp" line="179"/>
+        <source>Portrait of the %1</source>
+        <translation>Bild von %1</translation>
+    </message>
+    <message>
+        <location filename="../pages.cpp" line="190"/>
+        <source>%1, purse and provisions</source>
+        <translation>%1, Börse und Vorräte</translation>
+    </message>
+    <message>
+        <location filename="../pages.cpp" line="213"/>
+        <source>Others</source>
+        <translation>Gefährten</translation>
+    </message>
+    <message>
+        <location filename="../pages.cpp" line="215"/>
+        <source>Picture of Hadro and Venka</source>
+        <translation>Bild von Hadro und Venka</translation>
+    </message>
+    <message>
+        <location filename="../pages.cpp" line="249"/>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <location filename="../pages.cpp" line="252"/>
+        <source>Help and limits</source>
+        <translation>Hilfe und Grenzen</translation>
+    </message>
+</context>
+<context>
+    <name>QLineEdit</name>
+    <message>
+        <location filename="../numericedit.cpp" line="197"/>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <location filename="../numericedit.cpp" line="199"/>
+        <source>&amp;Redo</source>
+        <translation>Wieder&amp;herstellen</translation>
+    </message>
+    <message>
+        <location filename="../numericedit.cpp" line="202"/>
+        <source>Cu&amp;t</source>
+        <translation>&amp;Ausschneiden</translation>
+    </message>
+    <message>
+        <location filename="../numericedit.cpp" line="203"/>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <location filename="../numericedit.cpp" line="204"/>
+        <source>&amp;Paste</source>
+        <translation>Einf&amp;ügen</translation>
+    </message>
+    <message>
+        <location filename="../numericedit.cpp" line="206"/>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <location filename="../numericedit.cpp" line="208"/>
+        <source>Select All</source>
+        <translation>Alles auswählen</translation>
+    </message>
+</context>
+<context>
+    <name>app::BackupsPage</name>
+    <message>
+        <location filename="../backupspage.cpp" line="60"/>
+        <source>d MMMM yyyy, hh:mm:ss</source>
+        <translation>d. MMMM yyyy, hh:mm:ss</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="60"/>
+        <source>d MMMM yyyy, hh:mm</source>
+        <translation>d. MMMM yyyy, hh:mm</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="100"/>
+        <source>Backups</source>
+        <translation>Sicherungen</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="104"/>
+        <source>Made</source>
+        <translation>Angelegt</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="104"/>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="104"/>
+        <source>Title and player</source>
+        <translation>Titel und Spieler</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="104"/>
+        <source>Restoring it changes</source>
+        <translation>Zurückholen ändert</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="106"/>
+        <source>Backups of the savegame, newest first</source>
+        <translation>Sicherungen des Spielstands, die neueste zuerst</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="108"/>
+        <source>The backups each Save and Restore keeps, newest first, and what restoring one would change in the savegame</source>
+        <translation>Die Sicherungen, die jedes Speichern und Zurückholen anlegt, die neueste zuerst, und was das Zurückholen einer davon im Spielstand ändern würde</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="116"/>
+        <source>Restore...</source>
+        <translation>Zurückholen...</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="119"/>
+        <source>Restore this backup</source>
+        <translation>Diese Sicherung zurückholen</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="120"/>
+        <source>Put the chosen backup back in the savegame&apos;s place, keeping the savegame as it is now as a backup; asks first</source>
+        <translation>Die gewählte Sicherung an die Stelle des Spielstands zurückholen und den Spielstand, wie er jetzt ist, als Sicherung behalten; fragt vorher</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="126"/>
+        <source>Edit</source>
+        <translation>Änderung</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="126"/>
+        <source>Loaded</source>
+        <translation>Geladen</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="126"/>
+        <source>Now</source>
+        <translation>Jetzt</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="126"/>
+        <source>Grows the file by</source>
+        <translation>Vergrößert die Datei um</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="128"/>
+        <source>Edits not saved yet</source>
+        <translation>Noch nicht gespeicherte Änderungen</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="130"/>
+        <source>What Save would write: each field changed since the Load, with its value loaded and now, and each Rest pressed</source>
+        <translation>Was Save schreiben würde: jedes seit dem Laden geänderte Feld mit seinem geladenen und jetzigen Wert, und jedes gedrückte Rest</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="133"/>
+        <source>Put back</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="136"/>
+        <source>Put this edit back</source>
+        <translation>Diese Änderung zurücksetzen</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="137"/>
+        <source>Set the chosen field back to its value as loaded</source>
+        <translation>Das gewählte Feld auf seinen geladenen Wert zurücksetzen</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="190"/>
+        <source>Rest %1, %2</source>
+        <translation>Rest %1, %2</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="190"/>
+        <source>day</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="190"/>
+        <source>days</source>
+        <translation>Tage</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="214"/>
+        <source>No savegame loaded.</source>
+        <translation>Kein Spielstand geladen.</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="240"/>
+        <location filename="../backupspage.cpp" line="300"/>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="244"/>
+        <source>a savegame that loads; the one there now does not: </source>
+        <translation>ein Spielstand, der sich laden lässt; der jetzige lässt sich nicht laden: </translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="247"/>
+        <source>the same as the savegame</source>
+        <translation>dasselbe wie der Spielstand</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="249"/>
+        <source>does not load: </source>
+        <translation>lässt sich nicht laden: </translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="257"/>
+        <source>Backup of %1</source>
+        <translation>Sicherung vom %1</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="258"/>
+        <source>%1
+%2%3
+Restoring it changes: %4</source>
+        <translation>%1
+%2%3
+Zurückholen ändert: %4</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="262"/>
+        <source>Not made by this savegame&apos;s saves: never removed, restored only when chosen</source>
+        <translation>Nicht von den Speicherungen dieses Spielstands angelegt: nie entfernt, nur zurückgeholt, wenn gewählt</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="270"/>
+        <source>No backups of %1 yet: each Save keeps one.</source>
+        <translation>Noch keine Sicherungen von %1: jedes Speichern legt eine an.</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="272"/>
+        <source>Backups of %1, newest first:</source>
+        <translation>Sicherungen von %1, die neueste zuerst:</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="290"/>
+        <source>The savegame did not load: no edits.</source>
+        <translation>Der Spielstand ließ sich nicht laden: keine Änderungen.</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="311"/>
+        <source>A Rest is undone only by loading the savegame again</source>
+        <translation>Ein Rest wird nur durch erneutes Laden des Spielstands rückgängig gemacht</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="316"/>
+        <source>No edits since the Load.</source>
+        <translation>Keine Änderungen seit dem Laden.</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="318"/>
+        <source>%1 not saved yet</source>
+        <translation>%1 noch nicht gespeichert</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="318"/>
+        <source>edit</source>
+        <translation>Änderung</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="318"/>
+        <source>edits</source>
+        <translation>Änderungen</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="321"/>
+        <source>; Save grows the file by %1 bytes</source>
+        <translation>; Speichern vergrößert die Datei um %1 Bytes</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="335"/>
+        <source>Restoring it changes: %1</source>
+        <translation>Zurückholen ändert: %1</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="336"/>
+        <source>It %1</source>
+        <translation>Sie %1</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="341"/>
+        <source>Puts the backup of %1 back in the place of %2</source>
+        <translation>Holt die Sicherung vom %1 an die Stelle von %2 zurück</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="359"/>
+        <source>Restore %1 from the backup of %2?</source>
+        <translation>%1 aus der Sicherung vom %2 zurückholen?</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="363"/>
+        <source>Restoring it changes: %1.</source>
+        <translation>Zurückholen ändert: %1.</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="365"/>
+        <source>The savegame as it is now is kept as a backup, so another restore can undo this one. The restored savegame is then loaded.</source>
+        <translation>Der Spielstand, wie er jetzt ist, bleibt als Sicherung, so dass ein weiteres Zurückholen dieses rückgängig machen kann. Der zurückgeholte Spielstand wird dann geladen.</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="368"/>
+        <source>The edit made since the Load is lost.</source>
+        <translation>Die Änderung seit dem Laden geht verloren.</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="370"/>
+        <source>The %1 edits made since the Load are lost.</source>
+        <translation>Die %1 Änderungen seit dem Laden gehen verloren.</translation>
+    </message>
+    <message>
+        <location filename="../backupspage.cpp" line="372"/>
+        <source>Restore</source>
+        <translation>Zurückholen</translation>
     </message>
 </context>
 </TS>
