@@ -396,10 +396,11 @@ void speakTheLanguage(CLI::App& app)
 {
     if (base::language() != base::Language::German)
         return;
+    static constexpr std::pair<const char*, const char*> kWords[] = {
+        {"Usage", "Aufruf"},          {"OPTIONS", "OPTIONEN"},       {"SUBCOMMAND", "BEFEHL"}, {"SUBCOMMANDS", "BEFEHLE"},
+        {"Positionals", "Argumente"}, {"REQUIRED", "ERFORDERLICH"}, {"TEXT", "TEXT"},         {"INT", "ZAHL"}};
     const auto formatter = app.get_formatter();
-    for (const auto& [word, german] : {std::pair{"Usage", "Aufruf"}, {"OPTIONS", "OPTIONEN"}, {"SUBCOMMAND", "BEFEHL"},
-                                       {"SUBCOMMANDS", "BEFEHLE"}, {"Positionals", "Argumente"},
-                                       {"REQUIRED", "ERFORDERLICH"}, {"TEXT", "TEXT"}, {"INT", "ZAHL"}})
+    for (const auto& [word, german] : kWords)
         formatter->label(word, german);
     app.option_defaults()->group("Optionen");
     app.group("Befehle");
