@@ -218,6 +218,16 @@ constexpr CatalogueEntry kGerman[] = {
     {HelpDiffOther, "der Spielstand oder die Sicherung, mit der verglichen wird (sonst die neueste Sicherung von FILE)"},
     {HelpWhere, "Jede gefundene Installation des Spiels mit ihren Spielständen aufführen"},
     {HelpVerbose, "jeden angesehenen Ort aufführen und warum dort nichts gefunden wurde"},
+    {HelpWordUsage, "Aufruf"},
+    {HelpWordOptions, "OPTIONEN"},
+    {HelpWordSubcommand, "BEFEHL"},
+    {HelpWordSubcommands, "BEFEHLE"},
+    {HelpWordPositionals, "Argumente"},
+    {HelpWordRequired, "ERFORDERLICH"},
+    {HelpWordText, "TEXT"},
+    {HelpWordNumber, "ZAHL"},
+    {HelpGroupOptions, "Optionen"},
+    {HelpGroupSubcommands, "Befehle"},
 };
 static_assert(holdsEveryMessageOnce(kGerman), "the German catalogue must hold every message once");
 

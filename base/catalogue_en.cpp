@@ -221,6 +221,16 @@ constexpr CatalogueEntry kEnglish[] = {
     {HelpDiffOther, "the savegame or backup to compare it with (default: FILE's newest backup)"},
     {HelpWhere, "List every installation of the game found, with its savegames"},
     {HelpVerbose, "list each place looked at and why nothing was found there"},
+    {HelpWordUsage, "Usage"},
+    {HelpWordOptions, "OPTIONS"},
+    {HelpWordSubcommand, "SUBCOMMAND"},
+    {HelpWordSubcommands, "SUBCOMMANDS"},
+    {HelpWordPositionals, "Positionals"},
+    {HelpWordRequired, "REQUIRED"},
+    {HelpWordText, "TEXT"},
+    {HelpWordNumber, "INT"},
+    {HelpGroupOptions, "Options"},
+    {HelpGroupSubcommands, "Subcommands"},
 };
 static_assert(holdsEveryMessageOnce(kEnglish), "the English catalogue must hold every message once");
 

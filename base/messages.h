@@ -217,6 +217,17 @@ enum class Msg {
     HelpDiffOther,
     HelpWhere,
     HelpVerbose,
+    // CLI11's own words, where it lets them be set.
+    HelpWordUsage,
+    HelpWordOptions,
+    HelpWordSubcommand,
+    HelpWordSubcommands,
+    HelpWordPositionals,
+    HelpWordRequired,
+    HelpWordText,
+    HelpWordNumber,
+    HelpGroupOptions,
+    HelpGroupSubcommands,
     kCount
 };
 

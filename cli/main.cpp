@@ -391,21 +391,23 @@ int editSavegame(const EditRequest& request)
 }
 
 // CLI11's own words in the player's language where it lets them be set;
-// under English they stay as CLI11 writes them.
+// the English ones are CLI11's.
 void speakTheLanguage(CLI::App& app)
 {
-    if (base::language() != base::Language::German)
-        return;
-    static constexpr std::pair<const char*, const char*> kWords[] = {
-        {"Usage", "Aufruf"},          {"OPTIONS", "OPTIONEN"},       {"SUBCOMMAND", "BEFEHL"}, {"SUBCOMMANDS", "BEFEHLE"},
-        {"Positionals", "Argumente"}, {"REQUIRED", "ERFORDERLICH"}, {"TEXT", "TEXT"},         {"INT", "ZAHL"}};
+    using base::message;
+    using base::Msg;
+    static constexpr std::pair<const char*, Msg> kWords[] = {
+        {"Usage", Msg::HelpWordUsage},           {"OPTIONS", Msg::HelpWordOptions},
+        {"SUBCOMMAND", Msg::HelpWordSubcommand}, {"SUBCOMMANDS", Msg::HelpWordSubcommands},
+        {"Positionals", Msg::HelpWordPositionals}, {"REQUIRED", Msg::HelpWordRequired},
+        {"TEXT", Msg::HelpWordText},             {"INT", Msg::HelpWordNumber}};
     const auto formatter = app.get_formatter();
-    for (const auto& [word, german] : kWords)
-        formatter->label(word, german);
-    app.option_defaults()->group("Optionen");
-    app.group("Befehle");
+    for (const auto& [word, id] : kWords)
+        formatter->label(word, message(id));
+    app.option_defaults()->group(message(Msg::HelpGroupOptions));
+    app.group(message(Msg::HelpGroupSubcommands));
     // Made again, so that it falls in the group just named.
-    app.set_help_flag("-h,--help", base::message(base::Msg::HelpHelpFlag));
+    app.set_help_flag("-h,--help", message(Msg::HelpHelpFlag));
 }
 
 } // namespace
@@ -462,8 +464,10 @@ int main(int argc, char** argv)
     where->add_flag("--json", json, message(Msg::HelpJsonObject));
     where->add_flag("-v,--verbose", verbose, message(Msg::HelpVerbose));
 
-    // A subcommand copies its help flag before the group it falls in.
-    if (base::language() == base::Language::German) {
+    // A subcommand copies its help flag before it takes the group options
+    // fall in: made again where that group is not CLI11's, it comes after
+    // the subcommand's own options.
+    if (message(Msg::HelpGroupOptions) != message(base::Language::English, Msg::HelpGroupOptions)) {
         for (CLI::App* sub : app.get_subcommands({}))
             sub->set_help_flag("-h,--help", message(Msg::HelpHelpFlag));
     }
