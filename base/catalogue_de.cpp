@@ -25,6 +25,7 @@ constexpr CatalogueEntry kGerman[] = {
     {IsAFolder, "es ist ein Ordner"},
     {NotAFolder, "ein Teil des Pfads ist kein Ordner"},
     {InputOutputError, "Ein-/Ausgabefehler"},
+    {FileTooLarge, "die Datei ist zu groß"},
     {NotRegularFile, "keine gewöhnliche Datei"},
     {FileInUse, "ein anderes Programm (das Spiel?) hält sie geöffnet, ohne sie zu teilen; das Spiel schließen und noch einmal versuchen"},
     {FileReadOnly, "die Datei ist schreibgeschützt"},

@@ -25,6 +25,7 @@ constexpr CatalogueEntry kEnglish[] = {
     {IsAFolder, "is a directory"},
     {NotAFolder, "not a directory"},
     {InputOutputError, "input/output error"},
+    {FileTooLarge, "file too large"},
     {NotRegularFile, "not a regular file"},
     {FileInUse, "another program (the game?) holds it open without sharing it; close the game and try again"},
     {FileReadOnly, "the file is read-only"},

@@ -36,6 +36,7 @@ enum class Msg {
     IsAFolder,
     NotAFolder,
     InputOutputError,
+    FileTooLarge,
     NotRegularFile,
     FileInUse,
     FileReadOnly,

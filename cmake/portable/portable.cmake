@@ -64,6 +64,7 @@ install(FILES ${DUSKMOOR_QTBASE_DE} DESTINATION translations ${portable})
 install(CODE "
   set(DUSKMOOR_QT_PLUGIN_DIR \"${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}\")
   set(DUSKMOOR_PLUGINS \"${plugins}\")
+  set(DUSKMOOR_TRANSLATIONS \"${DUSKMOOR_QTBASE_DE}\")
   set(DUSKMOOR_PATCHELF \"${DUSKMOOR_PATCHELF}\")
   set(DUSKMOOR_STRIP \"${CMAKE_STRIP}\")
   include(\"${portable_dir}/deploy.cmake\")" ${portable})
