@@ -57,7 +57,8 @@ QString madeAt(std::time_t made, bool seconds)
 {
     const QDateTime at = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(made));
     const QLocale locale(base::language() == base::Language::German ? QLocale::German : QLocale::English);
-    return locale.toString(at, seconds ? BackupsPage::tr("d MMMM yyyy, hh:mm:ss") : BackupsPage::tr("d MMMM yyyy, hh:mm"));
+    return locale.toString(at, seconds ? BackupsPage::tr("d MMMM yyyy, hh:mm:ss")
+                                       : BackupsPage::tr("d MMMM yyyy, hh:mm"));
 }
 
 ItemList* newList(const QString& name, const QStringList& columns, const QList<int>& widths, const QRect& place,

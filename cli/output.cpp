@@ -133,8 +133,8 @@ std::string printable(const std::string& text)
 std::string paddedTo(const std::string& text, std::size_t width)
 {
     std::size_t letters = 0;
-    for (std::size_t i = 0; i < text.size(); i += std::max<std::size_t>(base::utf8SequenceLength(std::string_view(text).substr(i)), 1))
-        ++letters;
+    for (std::size_t i = 0; i < text.size(); ++letters)
+        i += std::max<std::size_t>(base::utf8SequenceLength(std::string_view(text).substr(i)), 1);
     return letters >= width ? text : text + std::string(width - letters, ' ');
 }
 

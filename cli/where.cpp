@@ -99,7 +99,8 @@ int where(bool json, bool verbose)
             std::cout << "  " << base::message(base::Msg::WhereNoSavegames) << '\n';
         for (const discovery::SavegameFile& f : inst.savegames) {
             const SavegameText about = describeSavegame(f.path);
-            std::cout << "  " << localTime(f.modified) << "  " << std::setw(16) << base::message(base::Msg::CliBytes, {base::arg(f.size)}) << "  "
+            std::cout << "  " << localTime(f.modified) << "  " << std::setw(16)
+                      << base::message(base::Msg::CliBytes, {base::arg(f.size)}) << "  "
                       << printable(f.name) << "  ";
             if (about.problem.empty())
                 std::cout << printable(about.title) << " - " << printable(about.player) << '\n';

@@ -81,7 +81,8 @@ std::optional<std::string> whyNoFolder(const fs::path& path)
         return platform::describe(ec);
     if (!fs::exists(status)) {
         std::error_code linkEc;
-        return fs::is_symlink(fs::symlink_status(path, linkEc)) ? base::message(base::Msg::WhereLinkNowhere) : base::message(base::Msg::WhereDoesNotExist);
+        return base::message(fs::is_symlink(fs::symlink_status(path, linkEc)) ? base::Msg::WhereLinkNowhere
+                                                                              : base::Msg::WhereDoesNotExist);
     }
     if (!fs::is_directory(status))
         return base::message(base::Msg::WhereNotAFolder);
@@ -171,7 +172,9 @@ private:
         m_folders.emplace(key, inst.label);
         std::string problem;
         inst.savegames = savegamesIn(inst.saveFolder, &problem);
-        note(place, problem.empty() ? base::message(base::Msg::WhereFound, {inst.saveFolder}) : base::message(base::Msg::WhereFoundWith, {inst.saveFolder, problem}),
+        note(place,
+             problem.empty() ? base::message(base::Msg::WhereFound, {inst.saveFolder})
+                             : base::message(base::Msg::WhereFoundWith, {inst.saveFolder, problem}),
              true);
         m_found.installations.push_back(std::move(inst));
     }
@@ -229,7 +232,8 @@ private:
         addInstallation(std::move(inst), place);
         const std::optional<std::string> twin = virtualStoreTwin(localAppData, saveFolder);
         if (!twin) {
-            note("VirtualStore", localAppData.empty() ? base::message(base::Msg::WhereNoLocalAppData) : base::message(base::Msg::WhereNoDriveLetter, {saveFolder}));
+            note("VirtualStore", localAppData.empty() ? base::message(base::Msg::WhereNoLocalAppData)
+                                                      : base::message(base::Msg::WhereNoDriveLetter, {saveFolder}));
             return;
         }
         Installation store;
@@ -379,7 +383,8 @@ private:
             return;
         }
         if (!S_ISREG(registry.st_mode)) {
-            note(place, base::message(S_ISDIR(registry.st_mode) ? base::Msg::WhereSystemRegFolder : base::Msg::WhereSystemRegNotFile));
+            note(place, base::message(S_ISDIR(registry.st_mode) ? base::Msg::WhereSystemRegFolder
+                                                                : base::Msg::WhereSystemRegNotFile));
             return;
         }
         const WinePrefix wine(fromPath(prefix));

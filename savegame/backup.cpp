@@ -231,7 +231,8 @@ MadeBackup makeBackup(const std::string& saveFile, const platform::File& current
     const auto flushed = [&](const std::string& path) {
         if (const std::error_code ec = platform::syncFolder(path)) {
             (void)platform::removeFile(path);
-            throw base::FileAccessError(base::message(base::Msg::BackupFolderNotFlushed, {saveFile, platform::describe(ec)}));
+            throw base::FileAccessError(
+                base::message(base::Msg::BackupFolderNotFlushed, {saveFile, platform::describe(ec)}));
         }
         return MadeBackup{path, false};
     };

@@ -1,7 +1,6 @@
 #include "savegame/restore.h"
 
 #include "base/messages.h"
-
 #include "platform/bytebuffer.h"
 #include "platform/filepieces.h"
 #include "platform/paths.h"
@@ -68,7 +67,8 @@ std::optional<CurrentFile> readCurrent(const std::string& saveFile)
     if (ec == std::errc::no_such_file_or_directory)
         return std::nullopt;
     const auto cannot = [&](const std::error_code& e) {
-        return FileAccessError(nothingRestored(base::message(base::Msg::RestoreCannot, {saveFile, platform::describe(e)})));
+        return FileAccessError(
+            nothingRestored(base::message(base::Msg::RestoreCannot, {saveFile, platform::describe(e)})));
     };
     if (ec)
         throw cannot(ec);
@@ -115,7 +115,8 @@ RestoreResult restoreBackup(const std::string& saveFile, const std::string& back
         // what the savegame holds now.
         const std::vector<BackupInfo> own = ownBackupsNewestFirst(saveFile);
         if (own.empty())
-            throw FileAccessError(nothingRestored(base::message(base::Msg::RestoreCannot, {saveFile, base::message(base::Msg::RestoreNoBackups)})));
+            throw FileAccessError(nothingRestored(
+                base::message(base::Msg::RestoreCannot, {saveFile, base::message(base::Msg::RestoreNoBackups)})));
         std::string newestProblem;
         for (const BackupInfo& b : own) {
             auto candidate = std::make_unique<MemorySession<>>();

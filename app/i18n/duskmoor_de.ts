@@ -137,153 +137,153 @@
         <translation>d. MMMM yyyy, hh:mm:ss</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="60"/>
+        <location filename="../backupspage.cpp" line="61"/>
         <source>d MMMM yyyy, hh:mm</source>
         <translation>d. MMMM yyyy, hh:mm</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="100"/>
+        <location filename="../backupspage.cpp" line="101"/>
         <source>Backups</source>
         <translation>Sicherungen</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="104"/>
+        <location filename="../backupspage.cpp" line="105"/>
         <source>Made</source>
         <translation>Angelegt</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="104"/>
+        <location filename="../backupspage.cpp" line="105"/>
         <source>Size</source>
         <translation>Größe</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="104"/>
+        <location filename="../backupspage.cpp" line="105"/>
         <source>Title and player</source>
         <translation>Titel und Spieler</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="104"/>
+        <location filename="../backupspage.cpp" line="105"/>
         <source>Restoring it changes</source>
         <translation>Zurückholen ändert</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="106"/>
+        <location filename="../backupspage.cpp" line="107"/>
         <source>Backups of the savegame, newest first</source>
         <translation>Sicherungen des Spielstands, die neueste zuerst</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="108"/>
+        <location filename="../backupspage.cpp" line="109"/>
         <source>The backups each Save and Restore keeps, newest first, and what restoring one would change in the savegame</source>
         <translation>Die Sicherungen, die jedes Speichern und Zurückholen anlegt, die neueste zuerst, und was das Zurückholen einer davon im Spielstand ändern würde</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="116"/>
+        <location filename="../backupspage.cpp" line="117"/>
         <source>Restore...</source>
         <translation>Zurückholen...</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="119"/>
+        <location filename="../backupspage.cpp" line="120"/>
         <source>Restore this backup</source>
         <translation>Diese Sicherung zurückholen</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="120"/>
+        <location filename="../backupspage.cpp" line="121"/>
         <source>Put the chosen backup back in the savegame&apos;s place, keeping the savegame as it is now as a backup; asks first</source>
         <translation>Die gewählte Sicherung an die Stelle des Spielstands zurückholen und den Spielstand, wie er jetzt ist, als Sicherung behalten; fragt vorher</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="126"/>
+        <location filename="../backupspage.cpp" line="127"/>
         <source>Edit</source>
         <translation>Änderung</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="126"/>
+        <location filename="../backupspage.cpp" line="127"/>
         <source>Loaded</source>
         <translation>Geladen</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="126"/>
+        <location filename="../backupspage.cpp" line="127"/>
         <source>Now</source>
         <translation>Jetzt</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="126"/>
+        <location filename="../backupspage.cpp" line="127"/>
         <source>Grows the file by</source>
         <translation>Vergrößert die Datei um</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="128"/>
+        <location filename="../backupspage.cpp" line="129"/>
         <source>Edits not saved yet</source>
         <translation>Noch nicht gespeicherte Änderungen</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="130"/>
+        <location filename="../backupspage.cpp" line="131"/>
         <source>What Save would write: each field changed since the Load, with its value loaded and now, and each Rest pressed</source>
         <translation>Was Save schreiben würde: jedes seit dem Laden geänderte Feld mit seinem geladenen und jetzigen Wert, und jedes gedrückte Rest</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="133"/>
+        <location filename="../backupspage.cpp" line="134"/>
         <source>Put back</source>
         <translation>Zurücksetzen</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="136"/>
+        <location filename="../backupspage.cpp" line="137"/>
         <source>Put this edit back</source>
         <translation>Diese Änderung zurücksetzen</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="137"/>
+        <location filename="../backupspage.cpp" line="138"/>
         <source>Set the chosen field back to its value as loaded</source>
         <translation>Das gewählte Feld auf seinen geladenen Wert zurücksetzen</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="190"/>
+        <location filename="../backupspage.cpp" line="191"/>
         <source>Rest %1, %2</source>
         <translation>Rest %1, %2</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="190"/>
+        <location filename="../backupspage.cpp" line="191"/>
         <source>day</source>
         <translation>Tag</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="190"/>
+        <location filename="../backupspage.cpp" line="191"/>
         <source>days</source>
         <translation>Tage</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="214"/>
+        <location filename="../backupspage.cpp" line="215"/>
         <source>No savegame loaded.</source>
         <translation>Kein Spielstand geladen.</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="240"/>
-        <location filename="../backupspage.cpp" line="300"/>
+        <location filename="../backupspage.cpp" line="241"/>
+        <location filename="../backupspage.cpp" line="301"/>
         <source>%1 bytes</source>
         <translation>%1 Bytes</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="244"/>
+        <location filename="../backupspage.cpp" line="245"/>
         <source>a savegame that loads; the one there now does not: </source>
         <translation>ein Spielstand, der sich laden lässt; der jetzige lässt sich nicht laden: </translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="247"/>
+        <location filename="../backupspage.cpp" line="248"/>
         <source>the same as the savegame</source>
         <translation>dasselbe wie der Spielstand</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="249"/>
+        <location filename="../backupspage.cpp" line="250"/>
         <source>does not load: </source>
         <translation>lässt sich nicht laden: </translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="257"/>
+        <location filename="../backupspage.cpp" line="258"/>
         <source>Backup of %1</source>
         <translation>Sicherung vom %1</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="258"/>
+        <location filename="../backupspage.cpp" line="259"/>
         <source>%1
 %2%3
 Restoring it changes: %4</source>
@@ -292,97 +292,97 @@ Restoring it changes: %4</source>
 Zurückholen ändert: %4</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="262"/>
+        <location filename="../backupspage.cpp" line="263"/>
         <source>Not made by this savegame&apos;s saves: never removed, restored only when chosen</source>
         <translation>Nicht von den Speicherungen dieses Spielstands angelegt: nie entfernt, nur zurückgeholt, wenn gewählt</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="270"/>
+        <location filename="../backupspage.cpp" line="271"/>
         <source>No backups of %1 yet: each Save keeps one.</source>
         <translation>Noch keine Sicherungen von %1: jedes Speichern legt eine an.</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="272"/>
+        <location filename="../backupspage.cpp" line="273"/>
         <source>Backups of %1, newest first:</source>
         <translation>Sicherungen von %1, die neueste zuerst:</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="290"/>
+        <location filename="../backupspage.cpp" line="291"/>
         <source>The savegame did not load: no edits.</source>
         <translation>Der Spielstand ließ sich nicht laden: keine Änderungen.</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="311"/>
+        <location filename="../backupspage.cpp" line="312"/>
         <source>A Rest is undone only by loading the savegame again</source>
         <translation>Ein Rest wird nur durch erneutes Laden des Spielstands rückgängig gemacht</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="316"/>
+        <location filename="../backupspage.cpp" line="317"/>
         <source>No edits since the Load.</source>
         <translation>Keine Änderungen seit dem Laden.</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="318"/>
+        <location filename="../backupspage.cpp" line="319"/>
         <source>%1 not saved yet</source>
         <translation>%1 noch nicht gespeichert</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="318"/>
+        <location filename="../backupspage.cpp" line="319"/>
         <source>edit</source>
         <translation>Änderung</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="318"/>
+        <location filename="../backupspage.cpp" line="319"/>
         <source>edits</source>
         <translation>Änderungen</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="321"/>
+        <location filename="../backupspage.cpp" line="322"/>
         <source>; Save grows the file by %1 bytes</source>
         <translation>; Speichern vergrößert die Datei um %1 Bytes</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="335"/>
+        <location filename="../backupspage.cpp" line="336"/>
         <source>Restoring it changes: %1</source>
         <translation>Zurückholen ändert: %1</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="336"/>
+        <location filename="../backupspage.cpp" line="337"/>
         <source>It %1</source>
         <translation>Sie %1</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="341"/>
+        <location filename="../backupspage.cpp" line="342"/>
         <source>Puts the backup of %1 back in the place of %2</source>
         <translation>Holt die Sicherung vom %1 an die Stelle von %2 zurück</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="359"/>
+        <location filename="../backupspage.cpp" line="360"/>
         <source>Restore %1 from the backup of %2?</source>
         <translation>%1 aus der Sicherung vom %2 zurückholen?</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="363"/>
+        <location filename="../backupspage.cpp" line="364"/>
         <source>Restoring it changes: %1.</source>
         <translation>Zurückholen ändert: %1.</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="365"/>
+        <location filename="../backupspage.cpp" line="366"/>
         <source>The savegame as it is now is kept as a backup, so another restore can undo this one. The restored savegame is then loaded.</source>
         <translation>Der Spielstand, wie er jetzt ist, bleibt als Sicherung, so dass ein weiteres Zurückholen dieses rückgängig machen kann. Der zurückgeholte Spielstand wird dann geladen.</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="368"/>
+        <location filename="../backupspage.cpp" line="369"/>
         <source>The edit made since the Load is lost.</source>
         <translation>Die Änderung seit dem Laden geht verloren.</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="370"/>
+        <location filename="../backupspage.cpp" line="371"/>
         <source>The %1 edits made since the Load are lost.</source>
         <translation>Die %1 Änderungen seit dem Laden gehen verloren.</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="372"/>
+        <location filename="../backupspage.cpp" line="373"/>
         <source>Restore</source>
         <translation>Zurückholen</translation>
     </message>
