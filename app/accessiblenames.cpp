@@ -1,9 +1,15 @@
 #include "app/accessiblenames.h"
 
+#include "app/numericedit.h"
 #include "savegame/layout.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace app {
 namespace {
@@ -19,7 +25,111 @@ QString whom(int slot)
     return slot <= sheet::kMainSlots ? QStringLiteral("the ") + characterName(slot) : characterName(slot);
 }
 
+// A numeric field as a screen reader reads it: its text in one run, the
+// selection and the cursor as the line edit has them.
+class NumericEditAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit NumericEditAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return edit()->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = !edit()->isReadOnly();
+        s.readOnly = edit()->isReadOnly();
+        s.selectableText = true;
+        return s;
+    }
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || !edit()->hasSelectedText())
+            return;
+        *startOffset = edit()->selectionStart();
+        *endOffset = edit()->selectionEnd();
+    }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            edit()->deselect();
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0)
+            edit()->setSelection(startOffset, endOffset - startOffset);
+    }
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = edit()->text();
+        startOffset = std::clamp(startOffset, 0, static_cast<int>(all.size()));
+        endOffset = endOffset < 0 ? static_cast<int>(all.size()) : std::clamp(endOffset, startOffset, static_cast<int>(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(edit()->text().size()); }
+    // Where each digit is drawn is Qt's own business; a reader asks for it
+    // only to show it.
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int, int) override {}
+    // No formatting: one run over the whole text.
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = std::max(characterCount(), offset);
+        return {};
+    }
+
+private:
+    QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
+};
+
+QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr)
+        return nullptr;
+    if (className == QLatin1String("app::NumericEdit"))
+        return new NumericEditAccessible(static_cast<QLineEdit*>(widget));
+    if (className == QLatin1String("app::TEditor"))
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    if (className == QLatin1String("app::SaveNote"))
+        return new QAccessibleWidget(widget, QAccessible::Notification);
+    if (className == QLatin1String("QMessageBox"))
+        return new QAccessibleWidget(widget, QAccessible::AlertMessage);
+    return nullptr;
+}
+
 } // namespace
+
+void installAccessibleRoles()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleFor);
+        return true;
+    }();
+    (void)installed;
+}
 
 QString characterName(int slot)
 {
@@ -54,6 +164,7 @@ void tieLabel(QLabel& label, QWidget& field)
 {
     label.setBuddy(&field);
     label.setToolTip(field.toolTip());
+    label.setAccessibleName(field.accessibleName());
 }
 
 void nameRestButton(QPushButton& button, int slot)

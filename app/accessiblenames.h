@@ -20,9 +20,18 @@ QString fieldDescription(const sheet::FieldDef& def);
 
 // The field's name, description and tooltip.
 void nameField(QWidget& field, const sheet::FieldDef& def);
-// Ties a label to its field: the label is its buddy and shows its tooltip.
+// Ties a label to its field: the label is its buddy, shows its tooltip and
+// bears its name, since a screen reader speaks a field's label before its
+// name.
 void tieLabel(QLabel& label, QWidget& field);
 // "Rest the Thief", "Rest Hadro", with what Rest does.
 void nameRestButton(QPushButton& button, int slot);
+
+// What Qt's own accessibility leaves a screen reader to guess: the window
+// is a frame with its title (a plain top-level widget is a filler), the
+// save's note a notification, a message box an alert that carries its text,
+// and a numeric field one run of text (Qt's line edit reports runs of no
+// length, and a reader then drops the last digit). Once per program.
+void installAccessibleRoles();
 
 } // namespace app

@@ -406,6 +406,7 @@ void BackupsPage::putBackChosen()
     const int field = m_edits.at(static_cast<std::size_t>(index)).field;
     m_sheet.field(field).setFieldText(m_loaded->field(field).fieldText());
     refreshEdits();
+    emit editsChanged();
     // The keyboard stays on the list, on the edit that took its place.
     if (m_editList->topLevelItemCount() > 0)
         m_editList->setFocus(Qt::OtherFocusReason);

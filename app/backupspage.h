@@ -55,6 +55,10 @@ public:
     // Reads the backups from disk and the edits from the sheet again.
     void refresh();
 
+signals:
+    // An edit was put back.
+    void editsChanged();
+
 private:
     struct Backup {
         savegame::BackupInfo info;

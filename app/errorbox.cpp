@@ -44,6 +44,9 @@ void showBox(QMessageBox::Icon icon, const QString& message, const QString& deta
     box.setFont(windowFont(kWindowFontPixels));
     if (!detail.isEmpty())
         box.setDetailedText(detail);
+    // A screen reader speaks an alert's description as the box opens: the
+    // reason, not only the caption.
+    box.setAccessibleDescription(box.text());
     box.exec();
 }
 

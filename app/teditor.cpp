@@ -6,6 +6,7 @@
 #include "app/errorbox.h"
 #include "app/framestyle.h"
 #include "app/pages.h"
+#include "app/savenote.h"
 #include "app/windowfont.h"
 #include "base/errors.h"
 #include "discovery/gamekey.h"
@@ -104,6 +105,7 @@ TEditor::TEditor(QWidget* parent)
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Editor"));
+    installAccessibleRoles();
     setCaption(QString::fromLatin1(kStartCaption));
     setFont(windowFont(kWindowFontPixels));
     setFixedSize(464, 344);
@@ -144,6 +146,7 @@ TEditor::TEditor(QWidget* parent)
     Fortschritt->setFocusPolicy(Qt::NoFocus);
     Fortschritt->setAccessibleName(QStringLiteral("Progress of Load and Save"));
     m_progress = std::make_unique<BarProgress>(*Fortschritt);
+    m_saveNote = new SaveNote(*Fortschritt);
 
     connect(Laden, &QPushButton::clicked, this, [this] { guarded([this] { LadenClick(); }); });
     // The game's SAVE folders are looked for once from the start, so that
@@ -243,6 +246,8 @@ void TEditor::savePlacesFound()
 void TEditor::LadenClick()
 {
     startCommand();
+    if (!mayDropEdits(Dropping::Load))
+        return;
 #ifdef _WIN32
     // A registry value that is not text is an error of its own, as ever; on
     // Windows reading it takes no time.
@@ -300,8 +305,9 @@ std::optional<QString> TEditor::chooseSavegame()
 
 void TEditor::load(const std::string& path)
 {
-    // A save's confirmation goes with the next Load.
+    // A save's or a restore's confirmation goes with the next Load.
     setWindowTitle(m_caption);
+    m_saveNote->hide();
     try {
         m_session->ReadSavegame(path);
     } catch (...) {
@@ -315,6 +321,7 @@ void TEditor::load(const std::string& path)
             backupsPage().loadFailed(path);
             offerBackupsPage();
         }
+        showUnsavedMark();
         throw;
     }
     if (QWidget* page = pageForSlot(m_session->data().FPlayerSlot))
@@ -324,6 +331,8 @@ void TEditor::load(const std::string& path)
     title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
     setCaption(QString::fromLatin1(kCaptionPrefix) + title);
     m_unsavedEdits = false;
+    m_saved = false;
+    m_restsSinceSave.clear();
     Speichern->setEnabled(true);
     rememberLoadedSavegame(QString::fromStdString(path));
     backupsPage().loaded(path);
@@ -343,6 +352,7 @@ BackupsPage& TEditor::backupsPage()
             if (Seiten->currentWidget() == m_backupsPage)
                 guarded([this] { m_backupsPage->refresh(); });
         });
+        connect(m_backupsPage, &BackupsPage::editsChanged, this, &TEditor::showUnsavedMark);
     }
     return *m_backupsPage;
 }
@@ -398,7 +408,10 @@ void TEditor::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     activateWindow();
-    guarded([&] { loadFile(nativePath(*path)); });
+    guarded([&] {
+        if (mayDropEdits(Dropping::Load))
+            loadFile(nativePath(*path));
+    });
 }
 
 void TEditor::FormCreate()
@@ -428,54 +441,92 @@ void TEditor::SpeichernClick()
     // The file has grown; what is held in memory no longer describes it.
     Speichern->setEnabled(false);
     m_unsavedEdits = false;
+    m_saved = true;
+    m_savedTexts.clear();
+    for (int i = 0; i < sheet::kFieldCount; ++i)
+        m_savedTexts.push_back(m_sheet.field(i).fieldText());
+    m_restsSinceSave.clear();
     if (m_backupsPage != nullptr) {
         m_backupsPage->saved();
         offerBackupsPage();
     }
+    setWindowTitle(m_caption);
+    showUnsavedMark();
     // Said where the player looks, with where the file as it was went.
-    QString backup = QFileInfo(QString::fromStdString(saved.backupPath)).fileName();
-    backup.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
-    setWindowTitle(m_caption + QStringLiteral(" - saved; the file as it was is kept as ") + backup);
+    m_saveNote->showSaved(QFileInfo(QString::fromStdString(saved.backupPath)).fileName());
     if (!saved.warning.empty())
         showWarningBox(QString::fromStdString(saved.warning));
 }
 
 void TEditor::setCaption(const QString& caption)
 {
-    m_caption = caption;
-    setWindowTitle(caption);
+    // "[*]" is where Qt shows the unsaved mark; a title's own is doubled.
+    m_caption = caption + QLatin1String("[*]");
+    setWindowTitle(m_caption);
 }
 
 void TEditor::edited()
 {
     m_unsavedEdits = true;
     offerBackupsPage();
+    m_saveNote->hide();
     if (windowTitle() != m_caption)
         setWindowTitle(m_caption);
+    showUnsavedMark();
 }
 
-bool TEditor::mayDropEdits()
+int TEditor::editCount()
 {
-    // Edits that no save can write (no savegame, or one Save refuses until
-    // it is loaded again) are not worth a question.
-    if (!m_unsavedEdits || !Speichern->isEnabled())
+    // Edits with no savegame loaded whole are edits of nothing.
+    return m_unsavedEdits && m_backupsPage != nullptr ? m_backupsPage->editCount() : 0;
+}
+
+void TEditor::showUnsavedMark()
+{
+    setWindowModified(editCount() > 0);
+}
+
+namespace {
+
+// A box that asks what becomes of edits, in the window's font: a box is a
+// window of its own and would get the platform's message font.
+void prepareEditsBox(QMessageBox& box, const QString& informative)
+{
+    box.setFont(windowFont(kWindowFontPixels));
+    box.setInformativeText(informative);
+    // A screen reader reads an alert's description with it.
+    box.setAccessibleDescription(box.text() + QLatin1Char(' ') + informative);
+}
+
+} // namespace
+
+bool TEditor::mayDropEdits(Dropping why)
+{
+    if (!m_unsavedEdits)
         return true;
     leaveTypedFields();
-    // Every edit put back: nothing to lose.
-    const int edits = m_backupsPage != nullptr ? m_backupsPage->editCount() : 1;
+    // No savegame, or every edit put back: nothing to lose.
+    const int edits = editCount();
     if (edits == 0)
         return true;
+    if (Speichern->isEnabled())
+        return askToSave(why, edits);
+    if (m_saved)
+        return askToLoadAgain(why, edits);
+    // A Load stopped part-way: no Save could write them.
+    return true;
+}
+
+bool TEditor::askToSave(Dropping why, int edits)
+{
+    const QString file = QFileInfo(QString::fromStdString(m_session->globals().SaveFileName)).fileName();
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kStartCaption),
-                    QStringLiteral("Save the changes to '%1' before closing?")
-                        .arg(QFileInfo(QString::fromStdString(m_session->globals().SaveFileName)).fileName()),
+                    why == Dropping::Close ? tr("Save the changes to '%1' before closing?").arg(file)
+                                           : tr("Save the changes to '%1' before loading?").arg(file),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    // A box is a window of its own: it gets the platform's message font, not
-    // the window's, unless it is given it.
-    box.setFont(windowFont(kWindowFontPixels));
-    box.setInformativeText(
-        QStringLiteral("Without saving, the %1 made since the last Load %2 lost.")
-            .arg(edits == 1 ? QStringLiteral("edit") : QStringLiteral("%1 edits").arg(edits),
-                 edits == 1 ? QStringLiteral("is") : QStringLiteral("are")));
+    prepareEditsBox(box, edits == 1 ? tr("Without saving, the edit made since the last Load is lost.")
+                                    : tr("Without saving, the %1 edits made since the last Load are lost.")
+                                          .arg(edits));
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
     case QMessageBox::Save:
@@ -489,9 +540,71 @@ bool TEditor::mayDropEdits()
     }
 }
 
+bool TEditor::askToLoadAgain(Dropping why, int edits)
+{
+    const QString file = QFileInfo(QString::fromStdString(m_session->globals().SaveFileName)).fileName();
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kStartCaption),
+                    edits == 1 ? tr("The edit made since '%1' was saved cannot be saved until the savegame is "
+                                    "loaded again.")
+                                     .arg(file)
+                               : tr("The %1 edits made since '%2' was saved cannot be saved until the savegame "
+                                    "is loaded again.")
+                                     .arg(edits)
+                                     .arg(file),
+                    QMessageBox::Discard | QMessageBox::Cancel, this);
+    QPushButton* again = box.addButton(tr("Load Again"), QMessageBox::AcceptRole);
+    prepareEditsBox(box, (why == Dropping::Close ? tr("Closing drops them.") : tr("Loading drops them."))
+                             + QLatin1Char(' ')
+                             + tr("Load Again loads '%1' again and keeps the edits, so that Save can write them.")
+                                   .arg(file));
+    box.setDefaultButton(again);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == again) {
+        // The player sees the edits on the savegame as it is now, and saves
+        // them or not: neither the close nor the Load goes on.
+        guarded([this] { loadAgainKeepingEdits(); });
+        return false;
+    }
+    return box.clickedButton() == box.button(QMessageBox::Discard);
+}
+
+void TEditor::loadAgainKeepingEdits()
+{
+    leaveTypedFields();
+    std::vector<std::pair<int, std::string>> typed;
+    for (int i = 0; i < sheet::kFieldCount; ++i) {
+        std::string text = m_sheet.field(i).fieldText();
+        if (text != m_savedTexts.at(static_cast<std::size_t>(i)))
+            typed.emplace_back(i, std::move(text));
+    }
+    const std::vector<int> rests = m_restsSinceSave;
+    const std::string path = m_session->globals().SaveFileName;
+    loadFile(path);
+    // Each field as the player left it, within the limits of the savegame
+    // loaded now (its Strength is the one saved).
+    const auto retype = [&] {
+        for (const auto& [index, text] : typed) {
+            sheet::NumberField& field = m_sheet.field(index);
+            field.setFieldText(text);
+            if (field.leave())
+                sheet::clampToLimits(field);
+        }
+    };
+    retype();
+    for (const int slot : rests) {
+        m_session->Rest(slot);
+        backupsPage().rested(slot);
+    }
+    // A field typed after a Rest holds what was typed.
+    retype();
+    m_restsSinceSave = rests;
+    edited();
+}
+
 void TEditor::closeEvent(QCloseEvent* event)
 {
-    if (mayDropEdits())
+    if (mayDropEdits(Dropping::Close))
         event->accept();
     else
         event->ignore();
@@ -512,6 +625,7 @@ void TEditor::RastenClick(QObject* Sender)
             m_session->Rest(slot);
             if (m_backupsPage != nullptr)
                 m_backupsPage->rested(slot);
+            m_restsSinceSave.push_back(slot);
             edited();
         }
     }

@@ -31,6 +31,7 @@ class QTabWidget;
 namespace app {
 
 class BackupsPage;
+class SaveNote;
 
 // Fortschritt as the core's progress: a step past the maximum starts the bar
 // over at its minimum.
@@ -85,9 +86,25 @@ private:
     // A field typed into or a Rest pressed: the sheet holds what the file
     // does not, and a save's confirmation no longer holds.
     void edited();
+    // The caption, with the place of the mark for unsaved edits.
     void setCaption(const QString& caption);
-    // Save, Discard or Cancel for edits not saved; true if the window may close.
-    bool mayDropEdits();
+    // The edits Save would write, or could write after a Load of the file
+    // saved: since the last Load or Save, none put back.
+    int editCount();
+    // The caption marks edits not saved.
+    void showUnsavedMark();
+
+    // What would drop the sheet's edits.
+    enum class Dropping { Close, Load };
+    // Asks before edits are dropped: Save, Discard or Cancel while Save can
+    // write them; after a save, which cannot, Load Again (which keeps them),
+    // Discard or Cancel. True if they may be dropped.
+    bool mayDropEdits(Dropping why);
+    bool askToSave(Dropping why, int edits);
+    bool askToLoadAgain(Dropping why, int edits);
+    // Loads the savegame saved last again and makes the edits typed since
+    // the save anew, so that Save can write them.
+    void loadAgainKeepingEdits();
 
     // Load from a path given at start, dropped or restored: as Load, without
     // the dialog.
@@ -122,6 +139,7 @@ private:
     QPushButton* Laden = nullptr;
     QPushButton* Speichern = nullptr;
     QProgressBar* Fortschritt = nullptr;
+    SaveNote* m_saveNote = nullptr;
     QFileDialog* Datei = nullptr;
     BackupsPage* m_backupsPage = nullptr;
     QPushButton* Rasten1 = nullptr;
@@ -131,9 +149,15 @@ private:
     QPushButton* Rasten5 = nullptr;
     QPushButton* Rasten6 = nullptr;
 
-    // The caption without a save's confirmation ("Duskmoor - " and the title).
+    // The caption without a restore's confirmation ("Duskmoor - " and the
+    // title, with the unsaved mark's place).
     QString m_caption;
     bool m_unsavedEdits = false;
+    // A Save went through since the last Load: what the sheet held then, and
+    // the Rest presses since, which Load Again makes anew.
+    bool m_saved = false;
+    std::vector<std::string> m_savedTexts;
+    std::vector<int> m_restsSinceSave;
     // The open dialog's initial folder, kept from one Load to the next.
     QString m_initialFolder;
     QList<SavePlace> m_savePlaces;

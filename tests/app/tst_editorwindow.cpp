@@ -14,6 +14,7 @@
 #include "tests/fixtures/demo.h"
 #include "tests/fixtures/session.h"
 #include "tests/fixtures/wineprefix.h"
+#include "tests/fixtures/process.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -653,22 +653,15 @@ void EditorWindowTest::commandLine()
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QString, output);
-    QProcess editor;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    editor.setProcessEnvironment(environment);
-    // Wine, with ctest starting several programs at once, now and then fails
-    // a start before the program ran at all; such a start is tried again.
-    for (int attempt = 1; attempt <= 5; ++attempt) {
-        editor.start(DUSKMOOR_EDITOR, arguments);
-        if (editor.waitForStarted(120000) || editor.error() != QProcess::FailedToStart)
-            break;
-        qWarning("the editor did not start: %s", qPrintable(editor.errorString()));
-    }
-    QVERIFY(editor.waitForFinished(120000));
-    QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(editor.exitCode(), status);
-    const QString printed = QString::fromUtf8(editor.readAllStandardOutput() + editor.readAllStandardError());
+    fixtures::TempDir dir;
+    fixtures::Program editor{.path = DUSKMOOR_EDITOR, .env = {{"QT_QPA_PLATFORM", "offscreen"}}};
+    for (const QString& argument : arguments)
+        editor.args.push_back(argument.toStdString());
+    editor.out = editor.err = dir.file("printed.txt");
+    const fixtures::Ran ran = fixtures::runProgram(editor);
+    QVERIFY2(ran.started, ran.failure.c_str());
+    QCOMPARE(ran.code, status);
+    const QString printed = QString::fromStdString(fixtures::readText(editor.out));
     QVERIFY2(printed.contains(output), qPrintable(printed));
 }
 
@@ -678,17 +671,17 @@ void EditorWindowTest::commandLineToAFullDisk()
 #ifdef _WIN32
     QSKIP("no full device to write to");
 #else
-    for (const QString option : {"--version", "--help"}) {
-        QProcess editor;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        editor.setProcessEnvironment(environment);
-        editor.setStandardOutputFile("/dev/full");
-        editor.start(DUSKMOOR_EDITOR, {option});
-        QVERIFY(editor.waitForFinished(120000));
-        QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(editor.exitCode(), 1);
-        const QString said = QString::fromUtf8(editor.readAllStandardError());
+    fixtures::TempDir dir;
+    for (const char* option : {"--version", "--help"}) {
+        const fixtures::Program editor{.path = DUSKMOOR_EDITOR,
+                                       .args = {option},
+                                       .env = {{"QT_QPA_PLATFORM", "offscreen"}},
+                                       .out = "/dev/full",
+                                       .err = dir.file("said.txt")};
+        const fixtures::Ran ran = fixtures::runProgram(editor);
+        QVERIFY2(ran.started, ran.failure.c_str());
+        QCOMPARE(ran.code, 1);
+        const QString said = QString::fromStdString(fixtures::readText(editor.err));
         QVERIFY2(said.contains("cannot write to standard output"), qPrintable(said));
     }
 #endif

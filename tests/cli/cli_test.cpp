@@ -15,10 +15,10 @@
 #include <fstream>
 #include <sstream>
 
-#ifdef _WIN32
 #include "platform/paths.h"
-#include "tests/fixtures/process_win32.h"
-#else
+#include "tests/fixtures/process.h"
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,16 +42,6 @@ std::string env(const char* name)
     return v ? v : "";
 }
 
-#ifndef _WIN32
-std::string quote(const std::string& arg)
-{
-    std::string q = "'";
-    for (char c : arg)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-#endif
-
 std::string slurp(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -68,29 +58,21 @@ protected:
         const std::string out = dir.file("stdout.txt");
         const std::string err = dir.file("stderr.txt");
         Outcome r;
+        fixtures::Program save;
 #ifdef _WIN32
-        // Started directly: cmd.exe under Wine now and then reported the
-        // program as not found while other tests started theirs.
-        const std::wstring program =
-            std::filesystem::absolute(platform::toPath(bin) / "duskmoor-save.exe").wstring();
-        std::wstring line = fixtures::quotedArgument(program);
-        for (const auto& a : args)
-            line += L" " + fixtures::quotedArgument(platform::toPath(a).wstring());
-        const fixtures::ProcessOutcome ran = fixtures::runProcess(program, line, platform::toPath(out).wstring(),
-                                                                  platform::toPath(err).wstring());
+        save.path = platform::fromPath(std::filesystem::absolute(platform::toPath(bin) / "duskmoor-save.exe"));
+#else
+        save.path = bin + "/duskmoor-save";
+#endif
+        save.args = args;
+        save.out = out;
+        save.err = err;
+        const fixtures::Ran ran = fixtures::runProgram(save);
         if (!ran.started) {
             ADD_FAILURE() << "duskmoor-save did not start: " << ran.failure;
             return r;
         }
-        r.code = static_cast<int>(ran.exitCode);
-#else
-        std::string cmd = quote(bin + "/duskmoor-save");
-        for (const auto& a : args)
-            cmd += " " + quote(a);
-        cmd += " >" + quote(out) + " 2>" + quote(err);
-        const int status = std::system(cmd.c_str());
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
+        r.code = ran.code;
         r.out = slurp(out);
         r.err = slurp(err);
         return r;

@@ -7,6 +7,7 @@
 #include "tests/discovery/steamfiles.h"
 
 #include "tests/fixtures/files.h"
+#include "tests/fixtures/process.h"
 #include "tests/fixtures/skip.h"
 
 #include <gtest/gtest.h>
@@ -212,15 +213,16 @@ TEST(LauncherFiles, LabelText)
 // Each Lutris file gives the prefix and the game's name PyYAML reads from it.
 TEST(LauncherFiles, LutrisFilesAsPyYamlWritesAndReadsThem)
 {
-    const std::string python = "'" DUSKMOOR_PYTHON3 "'";
-    if (std::system((python + " -c 'import yaml' 2>/dev/null").c_str()) != 0) {
+    if (fixtures::runProgram({.path = DUSKMOOR_PYTHON3, .args = {"-c", "import yaml"}}).code != 0) {
         DUSKMOOR_SKIP("python3-yaml is not installed (scripts/setup installs it)");
     }
     const char* source = std::getenv("DUSKMOOR_SOURCE");
     ASSERT_NE(source, nullptr);
     fixtures::TempDir dir;
-    const std::string command = python + " '" + source + "/tests/discovery/lutris-files.py' '" + dir.path() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const fixtures::Ran wrote = fixtures::runProgram(
+        {.path = DUSKMOOR_PYTHON3, .args = {std::string(source) + "/tests/discovery/lutris-files.py", dir.path()},
+         .err = dir.file("stderr.txt")});
+    ASSERT_EQ(wrote.code, 0) << wrote.failure << fixtures::readText(dir.file("stderr.txt"));
     const nlohmann::json expected = nlohmann::json::parse(std::ifstream(dir.path() + "/expected.json"));
     ASSERT_GE(expected.size(), 20u);
     for (const auto& [file, wanted] : expected.items()) {

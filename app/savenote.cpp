@@ -1,0 +1,35 @@
+#include "app/savenote.h"
+
+#include "app/windowfont.h"
+
+#include <QFontMetrics>
+
+namespace app {
+
+SaveNote::SaveNote(QWidget& bar) : QLabel(&bar)
+{
+    setObjectName(QStringLiteral("SaveNote"));
+    setFont(windowFont(kWindowFontPixels));
+    setAlignment(Qt::AlignCenter);
+    setTextFormat(Qt::PlainText);
+    // Two lines in the bar's height, with its frame left free.
+    setGeometry(bar.rect().adjusted(2, 1, -2, -1));
+    hide();
+}
+
+void SaveNote::showSaved(const QString& backupName)
+{
+    // A name wider than the bar loses its middle, where its time of day
+    // stands; the tooltip and the screen reader have it whole.
+    m_shownName = fontMetrics().elidedText(backupName, Qt::ElideMiddle, contentsRect().width());
+    setText(tr("Saved") + QLatin1Char('\n') + m_shownName);
+    const QString kept = tr("The savegame as it was is kept as %1").arg(backupName);
+    setToolTip(kept);
+    setAccessibleName(tr("Saved"));
+    setAccessibleDescription(kept);
+    // Shown anew for every save, so that every save is announced.
+    hide();
+    show();
+}
+
+} // namespace app

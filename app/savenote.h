@@ -1,0 +1,28 @@
+#pragma once
+// What the last Save did, shown in the progress bar's place once the bar has
+// run: "Saved" and the name of the backup it made, until the next edit or
+// Load. A screen reader is told when it shows: it is a notification.
+
+#include <QLabel>
+#include <QString>
+
+namespace app {
+
+class SaveNote final : public QLabel {
+    Q_OBJECT
+
+public:
+    // Laid over `bar`, hidden until a save.
+    explicit SaveNote(QWidget& bar);
+
+    // Shows the note for a save whose backup is `backupName` (a file name).
+    void showSaved(const QString& backupName);
+
+    // The backup's name as the note shows it: whole where it fits.
+    QString shownName() const { return m_shownName; }
+
+private:
+    QString m_shownName;
+};
+
+} // namespace app
