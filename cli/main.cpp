@@ -127,7 +127,7 @@ void printTable(savegame::MemorySession<>& s, const std::string& file, std::ostr
         std::string names(stat.name);
         if (maximum != nullptr)
             names += "/" + std::string(maximum->name);
-        out << std::left << std::setw(12) << names << cli::paddedTo(cli::meaningOf(stat), 22) << std::right;
+        out << std::left << std::setw(12) << names << cli::paddedTo(sheet::meaningOf(stat), 22) << std::right;
         for (int k = 1; k <= stat.lastSlot; ++k) {
             std::string cell = s.sheet.field(stat.code, k).fieldText();
             if (maximum != nullptr)

@@ -84,7 +84,7 @@ std::variant<int, Refusal> fieldOf(const sheet::StatDef& stat, int slot, std::st
 {
     if (const std::optional<int> index = sheet::fieldIndex(stat.code, slot))
         return *index;
-    return Refusal{message(Msg::CliCharacterHasNo, {quoted(name), savegame::characterName(slot), meaningOf(stat)})};
+    return Refusal{message(Msg::CliCharacterHasNo, {quoted(name), savegame::characterName(slot), sheet::meaningOf(stat)})};
 }
 
 } // namespace
@@ -111,11 +111,11 @@ std::variant<int, Refusal> resolveFieldName(std::string_view name)
     const int slot = name.back() - '0';
     if (now != nullptr && before != nullptr) {
         // "WI2": Wisdom in the window, Physical resistance in older versions.
-        return Refusal{message(Msg::CliAmbiguous, {quoted(name), upper(stem), meaningOf(*now), preferredName(*now, slot),
-                                                   meaningOf(*before), preferredName(*before, slot)})};
+        return Refusal{message(Msg::CliAmbiguous, {quoted(name), upper(stem), sheet::meaningOf(*now), preferredName(*now, slot),
+                                                   sheet::meaningOf(*before), preferredName(*before, slot)})};
     }
     if (now == nullptr) {
-        return Refusal{message(Msg::CliOlderName, {quoted(name), meaningOf(*before), preferredName(*before, slot)})};
+        return Refusal{message(Msg::CliOlderName, {quoted(name), sheet::meaningOf(*before), preferredName(*before, slot)})};
     }
     return fieldOf(*now, slot, name);
 }
@@ -127,25 +127,7 @@ std::string fieldName(const sheet::FieldDef& def)
 
 std::string describeField(const sheet::FieldDef& def)
 {
-    return message(Msg::CliCharactersField, {savegame::characterName(def.slot), meaningOf(sheet::statDef(def.code))});
-}
-
-std::string meaningOf(const sheet::StatDef& stat)
-{
-    static_assert(static_cast<int>(Msg::MeaningPA) - static_cast<int>(Msg::MeaningEP) == sheet::kStatCount - 1,
-                  "one meaning for each statistic, in the order of StatCode");
-    return message(static_cast<Msg>(static_cast<int>(Msg::MeaningEP) + static_cast<int>(stat.code)));
-}
-
-std::string noteOf(const sheet::StatDef& stat)
-{
-    switch (stat.code) {
-    case sheet::StatCode::TA: return message(Msg::NoteDays);
-    case sheet::StatCode::ST: return message(Msg::CliStrengthFloor);
-    case sheet::StatCode::AT:
-    case sheet::StatCode::PA: return message(Msg::NoteTimesFive);
-    default: return {};
-    }
+    return message(Msg::CliCharactersField, {savegame::characterName(def.slot), sheet::meaningOf(sheet::statDef(def.code))});
 }
 
 std::string vocabularyHelp()
@@ -154,15 +136,15 @@ std::string vocabularyHelp()
     out << message(Msg::CliNamesHelp) << '\n';
     for (const sheet::StatDef& stat : sheet::statTable()) {
         std::string whom = stat.lastSlot == sheet::kSlots ? "1-6" : stat.casterOnly ? "3-4" : "1-4";
-        std::string line = meaningOf(stat) + ", " + limitsText(stat.limits);
+        std::string line = sheet::meaningOf(stat) + ", " + limitsText(stat.limits);
         if (!stat.note.empty())
-            line += " (" + noteOf(stat) + ")";
+            line += " (" + sheet::noteOf(stat) + ")";
         out << "  " << std::left << std::setw(6) << stat.name << std::setw(5) << whom << line << '\n';
     }
     // The one label whose meaning changed.
     for (const sheet::StatDef& stat : sheet::statTable()) {
         if (const sheet::StatDef* before = formerMeaning(stat.name)) {
-            out << message(Msg::CliRefusedOlderNames, {stat.name, meaningOf(*before), before->name, meaningOf(stat)})
+            out << message(Msg::CliRefusedOlderNames, {stat.name, sheet::meaningOf(*before), before->name, sheet::meaningOf(stat)})
                 << '\n';
         }
     }

@@ -26,11 +26,6 @@ std::string fieldName(const sheet::FieldDef& def);
 // "the Thief's Gold coins"
 std::string describeField(const sheet::FieldDef& def);
 
-// What the statistic means, "Gold coins", and what is said after its limits
-// (empty for most), in the player's language.
-std::string meaningOf(const sheet::StatDef& stat);
-std::string noteOf(const sheet::StatDef& stat);
-
 // The list for `edit --help`: each name with its meaning and limits.
 std::string vocabularyHelp();
 

@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AccessibleNames</name>
+    <message>
+        <location filename="../accessiblenames.cpp" line="32"/>
+        <source>the %1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <location filename="../accessiblenames.cpp" line="148"/>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <location filename="../accessiblenames.cpp" line="156"/>
+        <source>Always 0: %1 has no %2</source>
+        <translation>Immer 0: %1 hat keine %2</translation>
+    </message>
+    <message>
+        <location filename="../accessiblenames.cpp" line="159"/>
+        <source>%1 to %2</source>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message>
+        <location filename="../accessiblenames.cpp" line="185"/>
+        <source>constitution and mental power</source>
+        <translation>Konstitution und Geisteskraft</translation>
+    </message>
+    <message>
+        <location filename="../accessiblenames.cpp" line="185"/>
+        <source>constitution</source>
+        <translation>Konstitution</translation>
+    </message>
+    <message>
+        <location filename="../accessiblenames.cpp" line="186"/>
+        <source>Rest %1</source>
+        <translation>%1 rasten lassen</translation>
+    </message>
+    <message>
+        <location filename="../accessiblenames.cpp" line="188"/>
+        <source>Rests %1 for the days in Days: %2 to the maximum. Saved with Save</source>
+        <translation>Lässt %1 für die Tage in Days: rasten, %2 bis zum Höchstwert. Gespeichert mit Save</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <location filename="../commandline.cpp" line="14"/>
@@ -48,12 +91,12 @@
 <context>
     <name>OpenDialog</name>
     <message>
-        <location filename="../teditor.cpp" line="49"/>
+        <location filename="../teditor.cpp" line="50"/>
         <source>Open savegame...</source>
         <translation>Öffne Spielstand...</translation>
     </message>
     <message>
-        <location filename="../teditor.cpp" line="55"/>
+        <location filename="../teditor.cpp" line="56"/>
         <source>Duskmoor savegame</source>
         <translation>Duskmoor-Spielstand</translation>
     </message>
@@ -385,6 +428,103 @@ Zurückholen ändert: %4</translation>
         <location filename="../backupspage.cpp" line="373"/>
         <source>Restore</source>
         <translation>Zurückholen</translation>
+    </message>
+</context>
+<context>
+    <name>app::SaveNote</name>
+    <message>
+        <location filename="../savenote.cpp" line="25"/>
+        <location filename="../savenote.cpp" line="28"/>
+        <source>Saved</source>
+        <translation>Gespeichert</translation>
+    </message>
+    <message>
+        <location filename="../savenote.cpp" line="26"/>
+        <source>The savegame as it was is kept as %1</source>
+        <translation>Der Spielstand, wie er war, ist aufbewahrt als %1</translation>
+    </message>
+</context>
+<context>
+    <name>app::TEditor</name>
+    <message>
+        <location filename="../teditor.cpp" line="133"/>
+        <source>Open a savegame</source>
+        <translation>Einen Spielstand öffnen</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="137"/>
+        <source>Write the characters into the savegame, keeping a backup of it</source>
+        <translation>Die Figuren in den Spielstand schreiben und eine Sicherung von ihm behalten</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="147"/>
+        <source>Progress of Load and Save</source>
+        <translation>Fortschritt von Load und Save</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="365"/>
+        <source>Backups</source>
+        <translation>Sicherungen</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="384"/>
+        <source> - restored from %1</source>
+        <translation> - zurückgeholt aus %1</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="386"/>
+        <source>; the savegame as it was is kept as %1</source>
+        <translation>; der Spielstand, wie er war, ist aufbewahrt als %1</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="524"/>
+        <source>Save the changes to &apos;%1&apos; before closing?</source>
+        <translation>Die Änderungen an &apos;%1&apos; vor dem Schließen speichern?</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="525"/>
+        <source>Save the changes to &apos;%1&apos; before loading?</source>
+        <translation>Die Änderungen an &apos;%1&apos; vor dem Laden speichern?</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="527"/>
+        <source>Without saving, the edit made since the last Load is lost.</source>
+        <translation>Ohne Speichern geht die Änderung seit dem letzten Laden verloren.</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="528"/>
+        <source>Without saving, the %1 edits made since the last Load are lost.</source>
+        <translation>Ohne Speichern gehen die %1 Änderungen seit dem letzten Laden verloren.</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="547"/>
+        <source>The edit made since &apos;%1&apos; was saved cannot be saved until the savegame is loaded again.</source>
+        <translation>Die Änderung, seit &apos;%1&apos; gespeichert wurde, kann erst gespeichert werden, wenn der Spielstand neu geladen ist.</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="550"/>
+        <source>The %1 edits made since &apos;%2&apos; was saved cannot be saved until the savegame is loaded again.</source>
+        <translation>Die %1 Änderungen, seit &apos;%2&apos; gespeichert wurde, können erst gespeichert werden, wenn der Spielstand neu geladen ist.</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="555"/>
+        <source>Load Again</source>
+        <translation>Neu laden</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="556"/>
+        <source>Closing drops them.</source>
+        <translation>Schließen verwirft sie.</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="556"/>
+        <source>Loading drops them.</source>
+        <translation>Laden verwirft sie.</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="558"/>
+        <source>Load Again loads &apos;%1&apos; again and keeps the edits, so that Save can write them.</source>
+        <translation>Neu laden lädt &apos;%1&apos; noch einmal und behält die Änderungen, so dass Save sie schreiben kann.</translation>
     </message>
 </context>
 </TS>
