@@ -36,6 +36,7 @@ enum class Msg {
     IsAFolder,
     NotAFolder,
     InputOutputError,
+    FileTooLarge,
     NotRegularFile,
     FileInUse,
     FileReadOnly,
@@ -94,6 +95,140 @@ enum class Msg {
     CliFrom,
     CliTo,
     CliEveryFieldSame,
+    // Saving, its backup and a restore.
+    SaveReasonNothingWritten, // {1} what failed, {2} why
+    SaveCannotSaveLead,    // {1} the file
+    SaveCannotOpenLead,    // {1} the file
+    SaveCannotReadLead,    // {1} the file
+    SaveInUse,             // {1} the file
+    SaveFileGone,          // {1} the file
+    SaveKeepsReplacing,    // {1} the file
+    SaveCannotCreate,      // {1} the file
+    SaveWritingFailed,     // {1} the file
+    SaveFlushingFailed,    // {1} the file
+    SaveBackupLead,        // {1} the backup, {2} the file
+    SaveCannotPlaceLead,   // {1} the file
+    SaveMovedAside,        // {1} the file, {2} why, {3} where the savegame is now
+    SaveGameKeepsSaving,
+    SaveEarlierKept,       // {1} the files kept
+    SaveGameRemovedIt,     // {1} the file
+    SavePutBackFailed,     // {1} the file, {2} why
+    SaveChangedMeanwhile,  // {1} the file, {2} why
+    SaveChangedOnDisk,     // {1} the file
+    SaveFolderNotFlushed,  // {1} the file, {2} why
+    SaveNoSavegame,
+    SaveLoadUnfinished,    // {1} the file
+    SaveAgain,             // {1} the file
+    SaveStrengthBelow,     // {1} the file, {2} the character, {3} Strength now, {4} Strength in the savegame
+    SaveOutOfOrder,        // {1} the file
+    BackupFailed,          // {1} the backup, {2} the file, {3} why
+    BackupFolderNotFlushed, // {1} the file, {2} why
+    BackupLastNumber,      // {1} the file, {2} the file in the way
+    RestoreReasonNothingRestored, // {1} the failure
+    RestoreFromNoSuchFile, // {1} the backup
+    RestoreFrom,           // {1} the backup, {2} why
+    RestoreBeingWritten,   // {1} the backup
+    RestoreCannot,         // {1} the file, {2} why
+    RestoreNoMemory,       // {1} the file
+    RestoreNoBackups,
+    RestoreNoneLoads,      // {1} why the newest does not load
+    RestoreAllSame,
+    // What the game itself never writes, found on Load.
+    FindingAboveLimit,     // {1} the character, {2} the field, {3} its value, {4} the limit
+    FindingBelowLowest,    // {1} the character, {2} the field, {3} its value, {4} the lowest
+    FindingSharedRecord,   // {1} the character, {2} whose record, {3} offset
+    FindingOutsideFile,    // {1} the character, {2} offset, {3} file size
+    FindingPastEnd,        // {1} the character, {2} offset, {3} file size, {4} the Strength byte's offset
+    FindingShortFile,      // {1} the character, {2} blocks, {3} offset, {4} file size
+    FindingOther,          // {1} the character
+    // What each statistic means, and what is said after its limits.
+    MeaningEP, MeaningGM, MeaningES, MeaningTR, MeaningTA, MeaningGE, MeaningST, MeaningWI, MeaningKA,
+    MeaningKG, MeaningIN, MeaningAU, MeaningWE, MeaningWA, MeaningWG, MeaningAT, MeaningPA,
+    NoteDays,
+    NoteTimesFive,
+    // Where the game is installed (where -v).
+    WhereLinkNowhere,
+    WhereDoesNotExist,
+    WhereNotAFolder,
+    WhereTooLarge,         // {1} its size
+    WhereSaveFolderWhy,    // {1} the folder, {2} why
+    WhereSaveFolderSeen,   // {1} the folder, {2} the place that has it
+    WhereFound,            // {1} the folder
+    WhereFoundWith,        // {1} the folder, {2} the problem
+    WhereNoKey,
+    WhereKeyNoValue,
+    WhereNoLocalAppData,
+    WhereNoDriveLetter,    // {1} the folder
+    WhereTooManyEntries,   // {1} how many
+    WhereSamePrefix,       // {1} the other place
+    WhereSystemRegWhy,     // {1} why
+    WhereSystemRegFolder,
+    WhereSystemRegNotFile,
+    WhereSystemRegNotRegular,
+    WhereSystemRegTooLarge, // {1} its size
+    WhereSystemRegUnreadable, // {1} why
+    WhereNotUtf8,
+    WhereNetworkPath,
+    WhereDevicePath,
+    WhereNoDriveBeforeColon,
+    WhereLabelPrefix,
+    WhereLabelInstall,
+    WherePrefixNoKey,
+    WherePrefixNoValue,
+    WherePrefixEmptyValue,
+    WhereInstallPathWhy,   // {1} the value, {2} why
+    WhereSameSteam,
+    WhereCannotBeRead,     // {1} why
+    WhereNoGamePrefix,
+    WhereNoWinePrefix,
+    WhereTooManySavegames, // {1} how many
+    WhereRegistryPlaces,
+    WhereWinePlaces,
+    WhereNothingFound,     // {1} the places
+    WhereNothingFoundHint, // {1} the places
+    WhereNoSavegames,
+    WherePlacesLooked,
+    // The command line's field names.
+    CliNoSuchCharacter,    // {1} the name, {2} the character given
+    CliNoSuchField,        // {1} the name
+    CliCharacterHasNo,     // {1} the name, {2} the character, {3} what it has not
+    CliAmbiguous,          // {1} the name, {2} the label, {3} now, {4} write, {5} before, {6} write
+    CliOlderName,          // {1} the name, {2} what it meant, {3} its name now
+    CliCharactersField,    // {1} the character, {2} the statistic
+    CliLimits,             // {1} lowest, {2} highest
+    CliNamesHelp,
+    CliRefusedOlderNames,  // {1} the label, {2} what it meant, {3} its name now, {4} what it means now
+    // The command line's --help.
+    HelpProgram,
+    HelpHelpFlag,
+    HelpVersionFlag,
+    HelpShow,
+    HelpFile,
+    HelpJsonObject,
+    HelpJsonArray,
+    HelpEdit,
+    HelpEditOrder,
+    HelpEdits,
+    HelpRest,
+    HelpDryRun,
+    HelpBackups,
+    HelpRestore,
+    HelpRestoreBackup,
+    HelpDiff,
+    HelpDiffOther,
+    HelpWhere,
+    HelpVerbose,
+    // CLI11's own words, where it lets them be set.
+    HelpWordUsage,
+    HelpWordOptions,
+    HelpWordSubcommand,
+    HelpWordSubcommands,
+    HelpWordPositionals,
+    HelpWordRequired,
+    HelpWordText,
+    HelpWordNumber,
+    HelpGroupOptions,
+    HelpGroupSubcommands,
     kCount
 };
 

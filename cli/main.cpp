@@ -27,6 +27,7 @@
 #include <optional>
 #include <variant>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,7 @@ void printTable(savegame::MemorySession<>& s, const std::string& file, std::ostr
         std::string names(stat.name);
         if (maximum != nullptr)
             names += "/" + std::string(maximum->name);
-        out << std::left << std::setw(12) << names << std::setw(22) << stat.meaning << std::right;
+        out << std::left << std::setw(12) << names << cli::paddedTo(sheet::meaningOf(stat), 22) << std::right;
         for (int k = 1; k <= stat.lastSlot; ++k) {
             std::string cell = s.sheet.field(stat.code, k).fieldText();
             if (maximum != nullptr)
@@ -389,6 +390,26 @@ int editSavegame(const EditRequest& request)
     return finishOutput(kOk, saved.has_value());
 }
 
+// CLI11's own words in the player's language where it lets them be set;
+// the English ones are CLI11's.
+void speakTheLanguage(CLI::App& app)
+{
+    using base::message;
+    using base::Msg;
+    static constexpr std::pair<const char*, Msg> kWords[] = {
+        {"Usage", Msg::HelpWordUsage},           {"OPTIONS", Msg::HelpWordOptions},
+        {"SUBCOMMAND", Msg::HelpWordSubcommand}, {"SUBCOMMANDS", Msg::HelpWordSubcommands},
+        {"Positionals", Msg::HelpWordPositionals}, {"REQUIRED", Msg::HelpWordRequired},
+        {"TEXT", Msg::HelpWordText},             {"INT", Msg::HelpWordNumber}};
+    const auto formatter = app.get_formatter();
+    for (const auto& [word, id] : kWords)
+        formatter->label(word, message(id));
+    app.option_defaults()->group(message(Msg::HelpGroupOptions));
+    app.group(message(Msg::HelpGroupSubcommands));
+    // Made again, so that it falls in the group just named.
+    app.set_help_flag("-h,--help", message(Msg::HelpHelpFlag));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -399,51 +420,57 @@ int main(int argc, char** argv)
 #endif
     base::setLanguage(platform::playerLanguage());
     cli::useConsole();
-    CLI::App app{"Shows and edits the party of a Duskmoor savegame."};
+    using base::message;
+    using base::Msg;
+    CLI::App app{message(Msg::HelpProgram)};
+    speakTheLanguage(app);
     app.require_subcommand(1);
-    app.set_version_flag("--version", std::string("duskmoor-save ") + DUSKMOOR_VERSION);
+    app.set_version_flag("--version", std::string("duskmoor-save ") + DUSKMOOR_VERSION, message(Msg::HelpVersionFlag));
     std::string file;
     std::string backup;
     bool json = false;
     EditRequest editing;
 
-    auto* show = app.add_subcommand("show", "Print the savegame's title, player and every character's fields");
-    show->add_option("FILE", file, "the savegame")->required();
-    show->add_flag("--json", json, "print one JSON object");
+    auto* show = app.add_subcommand("show", message(Msg::HelpShow));
+    show->add_option("FILE", file, message(Msg::HelpFile))->required();
+    show->add_flag("--json", json, message(Msg::HelpJsonObject));
 
-    auto* edit = app.add_subcommand("edit", "Type values into fields, rest characters, and save");
-    edit->footer(cli::vocabularyHelp()
-                 + "\nAll NAME=VALUE edits are typed first, in the order given; the --rest presses come after them, "
-                   "then the save. The savegame as it was is kept as a backup beside it.");
-    edit->add_option("FILE", file, "the savegame")->required();
-    edit->add_option("EDITS", editing.edits,
-                     "NAME=VALUE: type VALUE into field NAME (e.g. ST3=12 or Monk.ST=12) and leave it");
-    edit->add_option("--rest", editing.rests, "rest character SLOT (1-6) for the days of its DAYS field")
+    auto* edit = app.add_subcommand("edit", message(Msg::HelpEdit));
+    edit->footer(cli::vocabularyHelp() + "\n" + message(Msg::HelpEditOrder));
+    edit->add_option("FILE", file, message(Msg::HelpFile))->required();
+    edit->add_option("EDITS", editing.edits, message(Msg::HelpEdits));
+    edit->add_option("--rest", editing.rests, message(Msg::HelpRest))
         ->check(CLI::Range(1, 6))
         ->allow_extra_args(false);
-    edit->add_flag("--dry-run", editing.dryRun, "show what the edits give, and write nothing");
-    edit->add_flag("--json", json, "print one JSON object");
+    edit->add_flag("--dry-run", editing.dryRun, message(Msg::HelpDryRun));
+    edit->add_flag("--json", json, message(Msg::HelpJsonObject));
 
-    auto* backups = app.add_subcommand("backups", "List the backups of a savegame, newest first");
-    backups->add_option("FILE", file, "the savegame")->required();
-    backups->add_flag("--json", json, "print one JSON array");
+    auto* backups = app.add_subcommand("backups", message(Msg::HelpBackups));
+    backups->add_option("FILE", file, message(Msg::HelpFile))->required();
+    backups->add_flag("--json", json, message(Msg::HelpJsonArray));
 
-    auto* restore = app.add_subcommand(
-        "restore", "Put a backup back in the savegame's place (the newest, or BACKUP), keeping a backup of it");
-    restore->add_option("FILE", file, "the savegame")->required();
-    restore->add_option("BACKUP", backup, "the backup to restore (default: the newest)");
+    auto* restore = app.add_subcommand("restore", message(Msg::HelpRestore));
+    restore->add_option("FILE", file, message(Msg::HelpFile))->required();
+    restore->add_option("BACKUP", backup, message(Msg::HelpRestoreBackup));
 
     std::string other;
-    auto* diff = app.add_subcommand("diff", "List the fields that differ from FILE to OTHER (default: FILE's newest "
-                                            "backup), in the window's names");
-    diff->add_option("FILE", file, "the savegame")->required();
-    diff->add_option("OTHER", other, "the savegame or backup to compare it with (default: FILE's newest backup)");
-    diff->add_flag("--json", json, "print one JSON object");
+    auto* diff = app.add_subcommand("diff", message(Msg::HelpDiff));
+    diff->add_option("FILE", file, message(Msg::HelpFile))->required();
+    diff->add_option("OTHER", other, message(Msg::HelpDiffOther));
+    diff->add_flag("--json", json, message(Msg::HelpJsonObject));
 
     bool verbose = false;
-    auto* where = app.add_subcommand("where", "List every installation of the game found, with its savegames");
-    where->add_flag("--json", json, "print one JSON object");
-    where->add_flag("-v,--verbose", verbose, "list each place looked at and why nothing was found there");
+    auto* where = app.add_subcommand("where", message(Msg::HelpWhere));
+    where->add_flag("--json", json, message(Msg::HelpJsonObject));
+    where->add_flag("-v,--verbose", verbose, message(Msg::HelpVerbose));
+
+    // A subcommand copies its help flag before it takes the group options
+    // fall in: made again where that group is not CLI11's, it comes after
+    // the subcommand's own options.
+    if (message(Msg::HelpGroupOptions) != message(base::Language::English, Msg::HelpGroupOptions)) {
+        for (CLI::App* sub : app.get_subcommands({}))
+            sub->set_help_flag("-h,--help", message(Msg::HelpHelpFlag));
+    }
 
     try {
         const std::vector<std::string> arguments = cli::argumentsOf(argc, argv);

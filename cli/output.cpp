@@ -6,10 +6,12 @@
 #include "platform/system.h"
 #include "savegame/format.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <string_view>
 
 #ifdef _WIN32
 #include "platform/win32.h"
@@ -126,6 +128,14 @@ std::string withFile(const std::string& message, const std::string& file)
 std::string printable(const std::string& text)
 {
     return base::printable(text);
+}
+
+std::string paddedTo(const std::string& text, std::size_t width)
+{
+    std::size_t letters = 0;
+    for (std::size_t i = 0; i < text.size(); ++letters)
+        i += std::max<std::size_t>(base::utf8SequenceLength(std::string_view(text).substr(i)), 1);
+    return letters >= width ? text : text + std::string(width - letters, ' ');
 }
 
 std::string messageOf(const base::Error& e)

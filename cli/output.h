@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ enum Exit { kOk = 0, kFailed = 1, kUsage = 2 };
 
 // Text for a terminal: control characters and bytes that are not UTF-8 escaped.
 std::string printable(const std::string& text);
+
+// `text` followed by blanks up to `width` letters (not bytes), as a column
+// of a table; longer text stays whole.
+std::string paddedTo(const std::string& text, std::size_t width);
 
 // The message of a core error as the player reads it.
 std::string messageOf(const base::Error& e);

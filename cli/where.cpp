@@ -2,6 +2,7 @@
 
 #include "output.h"
 
+#include "base/messages.h"
 #include "discovery/installations.h"
 #include "savegame/header.h"
 #include "savegame/text.h"
@@ -33,13 +34,12 @@ SavegameText describeSavegame(const std::string& path)
 }
 
 // Where the search went, for the line that says nothing was found.
-const char* placesSearched()
+std::string placesSearched()
 {
 #ifdef _WIN32
-    return "the registry: HKEY_LOCAL_MACHINE and the copy Windows keeps of it in VirtualStore";
+    return base::message(base::Msg::WhereRegistryPlaces);
 #else
-    return "the Wine prefix ($WINEPREFIX, else ~/.wine) and the prefixes of Steam, Lutris, Heroic, Bottles, "
-           "PlayOnLinux and CrossOver";
+    return base::message(base::Msg::WhereWinePlaces);
 #endif
 }
 
@@ -82,8 +82,9 @@ int where(bool json, bool verbose)
     }
 
     if (found.installations.empty())
-        std::cout << "No installation of Duskmoor found. Looked in " << placesSearched()
-                  << (verbose ? "." : "; -v lists each place and why nothing was found there.") << '\n';
+        std::cout << base::message(verbose ? base::Msg::WhereNothingFound : base::Msg::WhereNothingFoundHint,
+                                   {placesSearched()})
+                  << '\n';
     bool first = true;
     for (const discovery::Installation& inst : found.installations) {
         if (!first)
@@ -91,14 +92,15 @@ int where(bool json, bool verbose)
         first = false;
         std::cout << printable(inst.label) << '\n';
         if (!inst.prefix.empty())
-            std::cout << "  prefix   " << printable(inst.prefix) << '\n';
-        std::cout << "  install  " << printable(inst.installPath) << '\n';
+            std::cout << "  " << base::message(base::Msg::WhereLabelPrefix) << printable(inst.prefix) << '\n';
+        std::cout << "  " << base::message(base::Msg::WhereLabelInstall) << printable(inst.installPath) << '\n';
         std::cout << "  SAVE     " << printable(inst.saveFolder) << '\n';
         if (inst.savegames.empty())
-            std::cout << "  (no savegames)\n";
+            std::cout << "  " << base::message(base::Msg::WhereNoSavegames) << '\n';
         for (const discovery::SavegameFile& f : inst.savegames) {
             const SavegameText about = describeSavegame(f.path);
-            std::cout << "  " << localTime(f.modified) << "  " << std::setw(10) << f.size << " bytes  "
+            std::cout << "  " << localTime(f.modified) << "  " << std::setw(16)
+                      << base::message(base::Msg::CliBytes, {base::arg(f.size)}) << "  "
                       << printable(f.name) << "  ";
             if (about.problem.empty())
                 std::cout << printable(about.title) << " - " << printable(about.player) << '\n';
@@ -107,7 +109,7 @@ int where(bool json, bool verbose)
         }
     }
     if (verbose) {
-        std::cout << (found.installations.empty() ? "" : "\n") << "Places looked at:\n";
+        std::cout << (found.installations.empty() ? "" : "\n") << base::message(base::Msg::WherePlacesLooked) << '\n';
         for (const discovery::PlaceLooked& p : found.looked)
             std::cout << "  " << printable(p.place) << ": " << printable(p.outcome) << '\n';
     }

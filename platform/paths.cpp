@@ -44,6 +44,8 @@ std::optional<base::Msg> messageOf(const std::error_code& ec)
         return NotAFolder;
     if (ec == std::errc::io_error)
         return InputOutputError;
+    if (ec == std::errc::file_too_large)
+        return FileTooLarge;
     return std::nullopt;
 }
 

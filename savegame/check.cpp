@@ -1,5 +1,6 @@
 #include "savegame/check.h"
 
+#include "base/messages.h"
 #include "savegame/format.h"
 
 namespace savegame {
@@ -85,28 +86,26 @@ std::vector<Finding> checkSavegame(const TData& data, std::span<const std::uint8
 
 std::string describeFinding(const Finding& finding)
 {
-    const std::string who = std::string(characterName(finding.slot)) + ": ";
+    using base::arg;
+    using base::message;
+    using base::Msg;
+    const std::string who = characterName(finding.slot);
     switch (finding.kind) {
     case Finding::Kind::outsideLimits:
-        return who + std::string(sheet::statDef(finding.code).name) + " " + std::to_string(finding.value)
-               + (finding.aboveLimit ? ", the game's limit is " : ", the game's lowest is ")
-               + std::to_string(finding.limit);
+        return message(finding.aboveLimit ? Msg::FindingAboveLimit : Msg::FindingBelowLowest,
+                       {who, sheet::statDef(finding.code).name, arg(finding.value), arg(finding.limit)});
     case Finding::Kind::sharedPosition:
-        return who + "the file holds no record of its own, so it shows " + possessive(finding.otherSlot)
-               + " (at offset " + std::to_string(finding.position) + ")";
+        return message(Msg::FindingSharedRecord, {who, possessive(finding.otherSlot), arg(finding.position)});
     case Finding::Kind::recordPastEnd:
         if (finding.slot > kMage || finding.position < 0)
-            return who + "its record at offset " + std::to_string(finding.position) + " lies outside the file ("
-                   + std::to_string(finding.fileSize) + " bytes)";
-        return who + "its record at offset " + std::to_string(finding.position) + " runs past the end of the file ("
-               + std::to_string(finding.fileSize) + " bytes): its Strength byte would lie at offset "
-               + std::to_string(finding.reach - 1);
+            return message(Msg::FindingOutsideFile, {who, arg(finding.position), arg(finding.fileSize)});
+        return message(Msg::FindingPastEnd,
+                       {who, arg(finding.position), arg(finding.fileSize), arg(finding.reach - 1)});
     case Finding::Kind::shortFile:
-        return who + "its Strength run of " + std::to_string((finding.reach - finding.position - kStrengthRun) / kBlockSize)
-               + " blocks from offset " + std::to_string(finding.position + kStrengthRun)
-               + " runs past the end of the file (" + std::to_string(finding.fileSize) + " bytes)";
+        return message(Msg::FindingShortFile, {who, arg((finding.reach - finding.position - kStrengthRun) / kBlockSize),
+                                               arg(finding.position + kStrengthRun), arg(finding.fileSize)});
     }
-    return who + "not as the game writes it";
+    return message(Msg::FindingOther, {who});
 }
 
 } // namespace savegame

@@ -161,13 +161,11 @@ SaveResult Session::WriteSavegame()
 {
     switch (m_state) {
     case State::Empty:
-        throw SaveRefusedError("There is no savegame to save: load one first");
+        throw SaveRefusedError(base::message(base::Msg::SaveNoSavegame));
     case State::Partial:
-        throw SaveRefusedError("Cannot save " + fileLabel()
-                               + ": its last load did not run to its end; load it again first");
+        throw SaveRefusedError(base::message(base::Msg::SaveLoadUnfinished, {fileLabel()}));
     case State::Written:
-        throw SaveRefusedError("Cannot save " + fileLabel()
-                               + " again: it has changed since it was loaded; load it again first");
+        throw SaveRefusedError(base::message(base::Msg::SaveAgain, {fileLabel()}));
     case State::Loaded:
         break;
     }
@@ -212,22 +210,17 @@ SaveResult Session::RewriteSavegame(const std::vector<ByteChange>& records)
     bool grows = false;
     for (int k = kFighter; k <= kMage; ++k) {
         if (strength.saved[k] < strength.loaded[k])
-            throw SaveRefusedError("Cannot save " + fileLabel() + ": the " + characterName(k) + "'s Strength ("
-                                   + std::to_string(strength.saved[k]) + ") is below the Strength the savegame holds ("
-                                   + std::to_string(strength.loaded[k])
-                                   // Above the highest a field takes, the clamp brought it down,
-                                   // and no edit can bring it back.
-                                   + "). Nothing was written. Load the savegame again to get the "
-                                   + characterName(k) + "'s Strength of " + std::to_string(strength.loaded[k])
-                                   + " back");
+            // Above the highest a field takes, the clamp brought it down,
+            // and no edit can bring it back.
+            throw SaveRefusedError(base::message(base::Msg::SaveStrengthBelow,
+                                                 {fileLabel(), characterName(k), base::arg(strength.saved[k]),
+                                                  base::arg(strength.loaded[k])}));
         grows = grows || strength.saved[k] > strength.loaded[k];
     }
     // Each character's stretch up to its insertion point must end before the
     // next one in the growth order begins, or the blocks land in wrong places.
     if (grows && !inGrowthOrder(m_data.FCharPos, strength.loaded))
-        throw SaveRefusedError("Cannot save " + fileLabel()
-                               + ": its characters do not lie in the order Monk, Fighter, Mage, Thief, "
-                                 "so the Strength gained cannot be stored. Nothing was written");
+        throw SaveRefusedError(base::message(base::Msg::SaveOutOfOrder, {fileLabel()}));
     m_globals.GrownImage = buildGrownImage(m_globals.FileImage.bytes(), m_data.FCharPos, records, strength,
                                            m_progress, m_globals.SaveFileName);
     return writeFile();

@@ -788,7 +788,7 @@ void EditorWindowTest::clampedStrengthTellsHowToGetItBack()
     const auto box = uitest::expectErrorBox();
     w.clickSave();
     QVERIFY(box->shown);
-    QVERIFY2(box->text.contains("Load the savegame again to get the Monk's Strength of 25 back."),
+    QVERIFY2(box->text.contains("Den Spielstand neu laden, um die Stärke 25 von Monk zurückzubekommen."),
              qPrintable(box->text));
     QCOMPARE(fixtures::readFile(path.toStdString()), original);
 
@@ -911,10 +911,12 @@ void EditorWindowTest::speaksThePlayersLanguage_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("backups");
     QTest::newRow("German") << true << "Öffne Spielstand..." << "Duskmoor-Spielstand (*.sav)"
-                            << "Fehler bei Bereichsprüfung: der Datensatz von " << "Abbrechen";
+                            << "Fehler bei Bereichsprüfung: der Datensatz von " << "Abbrechen"
+                            << "Zurückholen...";
     QTest::newRow("English") << false << "Open savegame..." << "Duskmoor savegame (*.sav)"
-                             << "Range check error: the " << "Cancel";
+                             << "Range check error: the " << "Cancel" << "Restore...";
 }
 
 void EditorWindowTest::speaksThePlayersLanguage()
@@ -924,6 +926,7 @@ void EditorWindowTest::speaksThePlayersLanguage()
     QFETCH(QString, filter);
     QFETCH(QString, reason);
     QFETCH(QString, cancel);
+    QFETCH(QString, backups);
     app::useLanguage(german ? base::Language::German : base::Language::English);
     const auto backToGerman = qScopeGuard([] { app::useLanguage(base::Language::German); });
     fixtures::TempDir dir;
@@ -940,6 +943,8 @@ void EditorWindowTest::speaksThePlayersLanguage()
     QCOMPARE(dialog->nameFilters, QStringList{filter});
     QVERIFY(box->shown);
     QVERIFY2(box->text.startsWith(reason) && box->text.contains("short.sav"), qPrintable(box->text));
+    // The Backups page's own texts are of the language too.
+    QCOMPARE(w.find<QPushButton>("Wiederherstellen")->text(), backups);
     // The window's own captions stay as the game has them.
     QCOMPARE(w.find<QPushButton>("Laden")->text(), QString("Load"));
 }
@@ -994,10 +999,11 @@ void EditorWindowTest::damagedSavegameLoadsWithAWarning()
     QCOMPARE(box->caption, app::applicationTitle());
     QCOMPARE(box->buttons, 1);
     QVERIFY2(box->text.startsWith("'" + path + "' "), qPrintable(box->text));
-    for (const QString& said : {QString("Thief: the file holds no record of its own, so it shows the Fighter's"),
-                                QString("Fighter: its record at offset %1 runs past the end of the file (4000 bytes)")
-                                    .arg(demo.positionOf(1)),
-                                QString("\nMage: AT 237, the game's limit is 20\n")})
+    for (const QString& said :
+         {QString("Thief: die Datei hält keinen eigenen Datensatz, darum zeigt sie den von Fighter"),
+          QString("Fighter: der Datensatz bei Offset %1 reicht über das Ende der Datei hinaus (4000 Bytes)")
+              .arg(demo.positionOf(1)),
+          QString("\nMage: AT 237, das Spiel erlaubt höchstens 20\n")})
         QVERIFY2(box->text.contains(said), qPrintable(box->text));
     // Loaded as it is: the Mage's page, the title, Save as after any Load.
     QCOMPARE(w.currentPage(), QString("Zauberkundige"));
@@ -1028,9 +1034,9 @@ void EditorWindowTest::damageWarningKeepsTheRestForItsDetails()
     QString detail;
     const QString text = app::DamageWarning::text(s, path, &detail);
     QCOMPARE(detail.count('\n') + 1, 16);
-    QVERIFY2(text.contains("\nThief: IN 0, the game's lowest is 1\nand 4 more (see the details)\n\n"), qPrintable(text));
+    QVERIFY2(text.contains("\nThief: IN 0, das Spiel erlaubt mindestens 1\nund 4 weitere (siehe Details)\n\n"), qPrintable(text));
     QVERIFY(!text.contains("Thief: CH 0"));
-    QVERIFY(detail.endsWith("Thief: PA 0, the game's lowest is 1"));
+    QVERIFY(detail.endsWith("Thief: PA 0, das Spiel erlaubt mindestens 1"));
 
     QString none;
     s.ReadSavegame(uitest::writeSavegame(dir, SavegameBuilder(), "whole.sav").toStdString());
@@ -1075,11 +1081,11 @@ void EditorWindowTest::saveErrorsKeepSaveForARetry_data()
 {
     QTest::addColumn<QString>("spoil");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("file deleted") << "delete" << "no longer exists";
-    QTest::newRow("file changed on disk") << "change" << "has changed on disk";
+    QTest::newRow("file deleted") << "delete" << "die Datei gibt es nicht mehr";
+    QTest::newRow("file changed on disk") << "change" << "hat sich auf dem Datenträger geändert";
     // The new savegame cannot be written (a file size limit stands in for a
     // full disk): the savegame is untouched, so Save stays for a retry.
-    QTest::newRow("write fails") << "limit" << "Nothing was written";
+    QTest::newRow("write fails") << "limit" << "Nichts wurde geschrieben";
 }
 
 void EditorWindowTest::saveErrorsKeepSaveForARetry()

@@ -371,7 +371,8 @@ void NumericEditTest::loadedValuesOutsideTheLimits()
     w.load(uitest::writeSavegame(
         dir, fixtures::SavegameBuilder().stat(1, StatCode::EP, 1500).stat(1, StatCode::WA, 200).strength(3, 25)));
     QVERIFY(warned->shown);
-    QVERIFY2(warned->text.contains("\nFighter: EP 1500, the game's limit is 999\nMonk: ST 25, the game's limit is 23\n"),
+    QVERIFY2(warned->text.contains(
+                 "\nFighter: EP 1500, das Spiel erlaubt höchstens 999\nMonk: ST 25, das Spiel erlaubt höchstens 23\n"),
              qPrintable(warned->text));
     QCOMPARE(w.text("EP1"), QString("1500"));
     QCOMPARE(w.text("WA1"), QString("200"));

@@ -364,19 +364,42 @@ TEST_F(CliTest, SpeaksThePlayersLanguage)
     // A file shorter than a record: the range failure.
     const std::string shortFile = dir.file("short.sav");
     fixtures::writeFile(shortFile, Bytes(60, 0));
+    // A value past the game's limit: the damage warning.
+    const std::string damaged = dir.file("damaged.sav");
+    SavegameBuilder(demo).stat(4, sheet::StatCode::AT, 237).write(damaged);
+    // A Monk stronger than a field takes: the save refused, with its remedy.
+    const std::string strong = dir.file("strong.sav");
+    SavegameBuilder(demo).stat(3, sheet::StatCode::ST, 25).write(strong);
     struct Case {
         base::Language language;
         std::string rangeError;
         std::string missing;
         std::string clamped;
         std::string conversion;
+        std::string warning;
+        std::string refusal;
+        std::string noBackups;
+        std::string noField;
+        std::string meaning; // show's table
+        std::string usage;   // --help, CLI11's words included
+        std::string help;
     };
     const Case cases[] = {
         {base::Language::German, "Fehler bei Bereichsprüfung: der Datensatz von",
          "kann nicht geöffnet werden: die Datei gibt es nicht", "Monk ST 5 \u2192 10: nie unter der Stärke im Spielstand",
-         "'.' ist kein gültiger Gleitkommawert; nichts wurde geschrieben"},
+         "'.' ist kein gültiger Gleitkommawert; nichts wurde geschrieben", "Mage: AT 237, das Spiel erlaubt höchstens 20",
+         "die Stärke von Monk (23) liegt unter der Stärke im Spielstand (25). Nichts wurde geschrieben. Den Spielstand "
+         "neu laden, um die Stärke 25 von Monk zurückzubekommen",
+         "kann nicht zurückgeholt werden: es gibt keine Sicherungen davon. Nichts wurde zurückgeholt",
+         "es gibt kein Feld 'XX9'; nichts wurde geschrieben", "GC          Goldmünzen",
+         "Eine Sicherung an die Stelle des Spielstands zurückholen (die neueste oder BACKUP) und von ihm eine Sicherung behalten\nAufruf: ", " restore [OPTIONEN] FILE [BACKUP]\n\nArgumente:\n  FILE TEXT ERFORDERLICH      der Spielstand"},
         {base::Language::English, "Range check error: the ", "Cannot open", "Monk ST 5 \u2192 10: never below the Strength in the savegame",
-         "'.' is not a valid floating point value; nothing was written"},
+         "'.' is not a valid floating point value; nothing was written", "Mage: AT 237, the game's limit is 20",
+         "the Monk's Strength (23) is below the Strength the savegame holds (25). Nothing was written. Load the "
+         "savegame again to get the Monk's Strength of 25 back",
+         "': it has no backups. Nothing was restored", "there is no field 'XX9'; nothing was written",
+         "GC          Gold coins",
+         "Put a backup back in the savegame's place (the newest, or BACKUP), keeping a backup of it\nUsage: ", " restore [OPTIONS] FILE [BACKUP]\n\nPositionals:\n  FILE TEXT REQUIRED          the savegame"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rangeError);
@@ -389,6 +412,21 @@ TEST_F(CliTest, SpeaksThePlayersLanguage)
         const Outcome typed = run({"edit", copy, "ST3=."});
         EXPECT_EQ(typed.code, 2);
         EXPECT_NE(typed.err.find(c.conversion), std::string::npos) << typed.err;
+
+        const Outcome shown = run({"show", damaged});
+        EXPECT_NE(shown.err.find(c.warning), std::string::npos) << shown.err;
+        EXPECT_NE(shown.out.find(c.meaning), std::string::npos) << shown.out;
+        const Outcome refused = run({"edit", strong, "ST3=24"});
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_NE(refused.err.find(c.refusal), std::string::npos) << refused.err;
+        const Outcome restored = run({"restore", copy});
+        EXPECT_EQ(restored.code, 1);
+        EXPECT_NE(restored.err.find(c.noBackups), std::string::npos) << restored.err;
+        EXPECT_NE(run({"edit", copy, "XX9=1"}).err.find(c.noField), std::string::npos);
+        std::string help = run({"restore", "--help"}).out;
+        std::erase(help, '\r');
+        EXPECT_EQ(help.rfind(c.usage, 0), 0u) << help;
+        EXPECT_NE(help.find(c.help), std::string::npos) << help;
     }
 }
 
