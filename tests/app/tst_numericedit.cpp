@@ -239,8 +239,14 @@ void NumericEditTest::typedWithoutTheFocusIsLeftFirst()
         w.clickSave();
     else if (command == "Rest")
         w.click(w.find<QPushButton>("Rasten2"));
-    else if (command == "Load")
+    else if (command == "Load") {
+        // Load asks first about the edit; past the question, the dialog is
+        // cancelled and nothing is loaded.
+        uitest::whenModal("QMessageBox", [](QWidget* question) {
+            static_cast<QMessageBox*>(question)->button(QMessageBox::Discard)->click();
+        });
         w.load(QString());
+    }
     else
         w.showPage(command);
     QCOMPARE(w.text(field), shown);
