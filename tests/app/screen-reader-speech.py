@@ -139,11 +139,12 @@ def main():
         running = subprocess.Popen([editor, "-platform", "xcb", savegame], stdout=log, stderr=subprocess.STDOUT)
     atexit.register(running.kill)
 
-    # The window, a frame with its title, opens on the player's page; Tab
-    # comes round to its page tabs.
+    # The window, a frame with its title, opens on the player's page with the
+    # focus on its page tabs. (The editor starts once Orca listens, so Orca
+    # hears that focus, and says it before any key is pressed.)
     speech.wait_for(f"Duskmoor - {shown['title']} frame.")
     player = CHARACTERS[shown["playerSlot"]]
-    press_until(speech, "Tab", f"{player} page tab list.", limit=60)
+    speech.wait_for(f"{player} page tab list.")
     key("Left")
     speech.wait_for("Fighter page tab.")
 
