@@ -1,10 +1,12 @@
 #include "app/accessiblenames.h"
 
 #include "app/numericedit.h"
+#include "base/messages.h"
 #include "savegame/layout.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,15 +16,20 @@
 namespace app {
 namespace {
 
-QString text(std::string_view view)
+// The names' texts, in the player's language.
+struct AccessibleNames {
+    Q_DECLARE_TR_FUNCTIONS(AccessibleNames)
+};
+
+QString meaningText(const sheet::StatDef& stat)
 {
-    return QString::fromLatin1(view.data(), static_cast<qsizetype>(view.size()));
+    return QString::fromStdString(sheet::meaningOf(stat));
 }
 
 // The companions are named; the main characters are called by their trade.
 QString whom(int slot)
 {
-    return slot <= sheet::kMainSlots ? QStringLiteral("the ") + characterName(slot) : characterName(slot);
+    return slot <= sheet::kMainSlots ? AccessibleNames::tr("the %1").arg(characterName(slot)) : characterName(slot);
 }
 
 // A numeric field as a screen reader reads it: its text in one run, the
@@ -138,18 +145,22 @@ QString characterName(int slot)
 
 QString fieldAccessibleName(const sheet::FieldDef& def)
 {
-    return characterName(def.slot) + QStringLiteral(", ") + text(sheet::statDef(def.code).meaning);
+    return AccessibleNames::tr("%1, %2").arg(characterName(def.slot), meaningText(sheet::statDef(def.code)));
 }
 
 QString fieldDescription(const sheet::FieldDef& def)
 {
     const sheet::StatDef& stat = sheet::statDef(def.code);
     if (def.readOnly)
-        return QStringLiteral("Always 0: %1 has no %2").arg(whom(def.slot), text(stat.meaning).toLower());
-    QString description =
-        QStringLiteral("%1 to %2").arg(static_cast<long long>(def.minValue)).arg(static_cast<long long>(def.maxValue));
+        // A meaning in running text: lower case in English, as it stands in German.
+        return AccessibleNames::tr("Always 0: %1 has no %2")
+            .arg(whom(def.slot), base::language() == base::Language::English ? meaningText(stat).toLower()
+                                                                              : meaningText(stat));
+    QString description = AccessibleNames::tr("%1 to %2")
+                              .arg(static_cast<long long>(def.minValue))
+                              .arg(static_cast<long long>(def.maxValue));
     if (!stat.note.empty())
-        description += QStringLiteral(", ") + text(stat.note);
+        description += QStringLiteral(", ") + QString::fromStdString(sheet::noteOf(stat));
     return description;
 }
 
@@ -157,7 +168,7 @@ void nameField(QWidget& field, const sheet::FieldDef& def)
 {
     field.setAccessibleName(fieldAccessibleName(def));
     field.setAccessibleDescription(fieldDescription(def));
-    field.setToolTip(text(sheet::statDef(def.code).meaning) + QStringLiteral(": ") + fieldDescription(def));
+    field.setToolTip(meaningText(sheet::statDef(def.code)) + QStringLiteral(": ") + fieldDescription(def));
 }
 
 void tieLabel(QLabel& label, QWidget& field)
@@ -170,10 +181,11 @@ void tieLabel(QLabel& label, QWidget& field)
 void nameRestButton(QPushButton& button, int slot)
 {
     const bool mental = slot == 3 || slot == 4;
-    const QString what = mental ? QStringLiteral("constitution and mental power") : QStringLiteral("constitution");
-    button.setAccessibleName(QStringLiteral("Rest ") + whom(slot));
+    const QString what =
+        mental ? AccessibleNames::tr("constitution and mental power") : AccessibleNames::tr("constitution");
+    button.setAccessibleName(AccessibleNames::tr("Rest %1").arg(whom(slot)));
     button.setAccessibleDescription(
-        QStringLiteral("Rests %1 for the days in Days: %2 to the maximum. Saved with Save").arg(whom(slot), what));
+        AccessibleNames::tr("Rests %1 for the days in Days: %2 to the maximum. Saved with Save").arg(whom(slot), what));
     button.setToolTip(button.accessibleDescription());
 }
 

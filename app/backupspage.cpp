@@ -5,6 +5,7 @@
 #include "app/errorbox.h"
 #include "app/windowfont.h"
 #include "base/errors.h"
+#include "base/messages.h"
 #include "savegame/format.h"
 #include "savegame/layout.h"
 #include "savegame/session.h"
@@ -49,13 +50,15 @@ QString plural(qsizetype count, const QString& one, const QString& many)
     return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
 }
 
-// "17 December 2026, 14:05" in local time; with the seconds where two
-// backups were made in the same minute.
+// "17 December 2026, 14:05" in local time, the month's name in the
+// player's language; with the seconds where two backups were made in the
+// same minute.
 QString madeAt(std::time_t made, bool seconds)
 {
     const QDateTime at = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(made));
-    return QLocale(QLocale::English).toString(at, seconds ? QStringLiteral("d MMMM yyyy, hh:mm:ss")
-                                                          : QStringLiteral("d MMMM yyyy, hh:mm"));
+    const QLocale locale(base::language() == base::Language::German ? QLocale::German : QLocale::English);
+    return locale.toString(at, seconds ? BackupsPage::tr("d MMMM yyyy, hh:mm:ss")
+                                       : BackupsPage::tr("d MMMM yyyy, hh:mm"));
 }
 
 ItemList* newList(const QString& name, const QStringList& columns, const QList<int>& widths, const QRect& place,
@@ -95,16 +98,15 @@ BackupsPage::BackupsPage(EditorSheet& sheet, Restored restored, QWidget* parent)
     : QWidget(parent), m_sheet(sheet), m_restored(std::move(restored))
 {
     setObjectName(QStringLiteral("Sicherungen"));
-    setAccessibleName(QStringLiteral("Backups"));
+    setAccessibleName(tr("Backups"));
 
     m_backupsCaption = newCaption(QStringLiteral("BackupsCaption"), {8, 2, 425, 18}, this);
     m_backupList = newList(QStringLiteral("BackupList"),
-                           {QStringLiteral("Made"), QStringLiteral("Size"), QStringLiteral("Title and player"),
-                            QStringLiteral("Restoring it changes")},
+                           {tr("Made"), tr("Size"), tr("Title and player"), tr("Restoring it changes")},
                            {150, 74, 190, 420}, {8, 20, 425, 84}, this);
-    m_backupList->setAccessibleName(QStringLiteral("Backups of the savegame, newest first"));
-    m_backupList->setToolTip(QStringLiteral("The backups each Save and Restore keeps, newest first, and what "
-                                            "restoring one would change in the savegame"));
+    m_backupList->setAccessibleName(tr("Backups of the savegame, newest first"));
+    m_backupList->setToolTip(
+        tr("The backups each Save and Restore keeps, newest first, and what restoring one would change in the savegame"));
     m_backupsCaption->setBuddy(m_backupList);
 
     // What restoring the chosen backup would change, where it can be read whole.
@@ -112,29 +114,28 @@ BackupsPage::BackupsPage(EditorSheet& sheet, Restored restored, QWidget* parent)
     m_changes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_changes->setWordWrap(true);
 
-    m_restore = new QPushButton(QStringLiteral("Restore..."), this);
+    m_restore = new QPushButton(tr("Restore..."), this);
     m_restore->setObjectName(QStringLiteral("Wiederherstellen"));
     m_restore->setGeometry(323, 108, 110, 23);
-    m_restore->setAccessibleName(QStringLiteral("Restore this backup"));
-    m_restore->setToolTip(QStringLiteral("Put the chosen backup back in the savegame's place, keeping the savegame "
-                                         "as it is now as a backup; asks first"));
+    m_restore->setAccessibleName(tr("Restore this backup"));
+    m_restore->setToolTip(tr("Put the chosen backup back in the savegame's place, keeping the savegame as it is now as "
+                             "a backup; asks first"));
     m_restore->setEnabled(false);
 
     m_editsCaption = newCaption(QStringLiteral("EditsCaption"), {8, 154, 425, 18}, this);
     m_editList = newList(QStringLiteral("EditList"),
-                         {QStringLiteral("Edit"), QStringLiteral("Loaded"), QStringLiteral("Now"),
-                          QStringLiteral("Grows the file by")},
+                         {tr("Edit"), tr("Loaded"), tr("Now"), tr("Grows the file by")},
                          {150, 74, 74, 110}, {8, 172, 425, 58}, this);
-    m_editList->setAccessibleName(QStringLiteral("Edits not saved yet"));
-    m_editList->setToolTip(QStringLiteral("What Save would write: each field changed since the Load, with its "
-                                          "value loaded and now, and each Rest pressed"));
+    m_editList->setAccessibleName(tr("Edits not saved yet"));
+    m_editList->setToolTip(
+        tr("What Save would write: each field changed since the Load, with its value loaded and now, and each Rest pressed"));
     m_editsCaption->setBuddy(m_editList);
 
-    m_putBack = new QPushButton(QStringLiteral("Put back"), this);
+    m_putBack = new QPushButton(tr("Put back"), this);
     m_putBack->setObjectName(QStringLiteral("Zuruecksetzen"));
     m_putBack->setGeometry(323, 234, 110, 23);
-    m_putBack->setAccessibleName(QStringLiteral("Put this edit back"));
-    m_putBack->setToolTip(QStringLiteral("Set the chosen field back to its value as loaded"));
+    m_putBack->setAccessibleName(tr("Put this edit back"));
+    m_putBack->setToolTip(tr("Set the chosen field back to its value as loaded"));
     m_putBack->setEnabled(false);
 
     connect(m_backupList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -186,9 +187,8 @@ void BackupsPage::rested(int slot)
     if (!m_loaded)
         return;
     const long double days = m_sheet.field(sheet::StatCode::TA, slot).value();
-    m_rests.push_back(QStringLiteral("Rest %1, %2").arg(characterName(slot), plural(sheet::truncateValue(days),
-                                                                                         QStringLiteral("day"),
-                                                                                         QStringLiteral("days"))));
+    m_rests.push_back(
+        tr("Rest %1, %2").arg(characterName(slot), plural(sheet::truncateValue(days), tr("day"), tr("days"))));
 }
 
 int BackupsPage::editCount()
@@ -212,7 +212,7 @@ void BackupsPage::refreshBackups()
     m_backupList->clearRows();
     m_backups.clear();
     if (m_path.empty()) {
-        m_backupsCaption->setText(QStringLiteral("No savegame loaded."));
+        m_backupsCaption->setText(tr("No savegame loaded."));
         chosenBackupChanged();
         return;
     }
@@ -238,16 +238,16 @@ void BackupsPage::refreshBackups()
         try {
             held.ReadSavegame(info.path);
             backup.loads = true;
-            size = QStringLiteral("%1 bytes").arg(held.globals().SaveFileSize);
+            size = tr("%1 bytes").arg(held.globals().SaveFileSize);
             who = utf8(savegame::windows1252ToUtf8(held.data().title())) + QStringLiteral(" - ")
                   + utf8(savegame::windows1252ToUtf8(held.data().playerName()));
             if (currentFails)
-                backup.changes = QStringLiteral("a savegame that loads; the one there now does not: ") + *currentFails;
+                backup.changes = tr("a savegame that loads; the one there now does not: ") + *currentFails;
             else
                 backup.changes = utf8(savegame::describeDifferences(
-                    savegame::differingFields(current.sheet, held.sheet), "the same as the savegame"));
+                    savegame::differingFields(current.sheet, held.sheet), tr("the same as the savegame").toStdString()));
         } catch (const base::Error& e) {
-            backup.changes = QStringLiteral("does not load: ") + utf8(savegame::describeError(e));
+            backup.changes = tr("does not load: ") + utf8(savegame::describeError(e));
         }
 
         const int row = m_backupList->addRow({backup.when, size, who, backup.changes});
@@ -255,12 +255,12 @@ void BackupsPage::refreshBackups()
         item->setData(static_cast<int>(m_backups.size()), Qt::UserRole);
         item->setData(nameOf(info.path), Qt::UserRole + 1);
         m_backupList->cell(row, 1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        item->setData(QStringLiteral("Backup of ") + backup.when, Qt::AccessibleTextRole);
-        QString about = QStringLiteral("%1\n%2%3\nRestoring it changes: %4")
+        item->setData(tr("Backup of %1").arg(backup.when), Qt::AccessibleTextRole);
+        QString about = tr("%1\n%2%3\nRestoring it changes: %4")
                             .arg(nameOf(info.path), size.isEmpty() ? QString() : size + QStringLiteral(", "), who,
                                  backup.changes);
         if (info.stray)
-            about += QStringLiteral("\nNot made by this savegame's saves: never removed, restored only when chosen");
+            about += QLatin1Char('\n') + tr("Not made by this savegame's saves: never removed, restored only when chosen");
         item->setData(about, Qt::AccessibleDescriptionRole);
         for (int column = 0; column < m_backupList->columnCount(); ++column)
             m_backupList->cell(row, column)->setToolTip(about);
@@ -268,9 +268,9 @@ void BackupsPage::refreshBackups()
     }
 
     if (m_backups.empty())
-        m_backupsCaption->setText(QStringLiteral("No backups of %1 yet: each Save keeps one.").arg(fileName()));
+        m_backupsCaption->setText(tr("No backups of %1 yet: each Save keeps one.").arg(fileName()));
     else
-        m_backupsCaption->setText(QStringLiteral("Backups of %1, newest first:").arg(fileName()));
+        m_backupsCaption->setText(tr("Backups of %1, newest first:").arg(fileName()));
     // The one chosen before stays chosen; else the newest.
     const QStandardItem* choose = m_backupList->topLevelItem(0);
     for (int i = 0; i < m_backupList->topLevelItemCount(); ++i) {
@@ -288,7 +288,7 @@ void BackupsPage::refreshEdits()
     m_editList->clearRows();
     m_edits.clear();
     if (!m_loaded) {
-        m_editsCaption->setText(m_path.empty() ? QString() : QStringLiteral("The savegame did not load: no edits."));
+        m_editsCaption->setText(m_path.empty() ? QString() : tr("The savegame did not load: no edits."));
         chosenEditChanged();
         return;
     }
@@ -298,7 +298,7 @@ void BackupsPage::refreshEdits()
         const sheet::FieldDef& def = sheet::fieldTable().at(static_cast<std::size_t>(edit.field));
         const std::int64_t grows = savegame::growthOf({edit});
         const int row = m_editList->addRow({utf8(savegame::fieldCaption(def)), utf8(edit.from), utf8(edit.to),
-                                            grows > 0 ? QStringLiteral("%1 bytes").arg(grows) : QString()});
+                                            grows > 0 ? tr("%1 bytes").arg(grows) : QString()});
         QStandardItem* item = m_editList->cell(row, 0);
         item->setData(static_cast<int>(i), Qt::UserRole);
         item->setData(utf8(savegame::describeDifference(edit)), Qt::AccessibleTextRole);
@@ -309,18 +309,17 @@ void BackupsPage::refreshEdits()
     for (const QString& rest : m_rests) {
         QStandardItem* item = m_editList->cell(m_editList->addRow({rest}), 0);
         item->setData(-1, Qt::UserRole);
-        item->setToolTip(QStringLiteral("A Rest is undone only by loading the savegame again"));
+        item->setToolTip(tr("A Rest is undone only by loading the savegame again"));
     }
 
     const int count = m_editList->topLevelItemCount();
     if (count == 0) {
-        m_editsCaption->setText(QStringLiteral("No edits since the Load."));
+        m_editsCaption->setText(tr("No edits since the Load."));
     } else {
-        QString caption =
-            plural(count, QStringLiteral("edit"), QStringLiteral("edits")) + QStringLiteral(" not saved yet");
+        QString caption = tr("%1 not saved yet").arg(plural(count, tr("edit"), tr("edits")));
         const std::int64_t grows = savegame::growthOf(m_edits);
         if (grows > 0)
-            caption += QStringLiteral("; Save grows the file by %1 bytes").arg(grows);
+            caption += tr("; Save grows the file by %1 bytes").arg(grows);
         m_editsCaption->setText(caption + QLatin1Char(':'));
     }
     m_editList->setCurrentItem(m_editList->topLevelItem(std::clamp(chosenRow, 0, std::max(count - 1, 0))));
@@ -334,13 +333,13 @@ void BackupsPage::chosenBackupChanged()
         item != nullptr ? &m_backups.at(static_cast<std::size_t>(item->data(Qt::UserRole).toInt())) : nullptr;
     m_restore->setEnabled(backup != nullptr && backup->loads);
     const QString changes = backup == nullptr ? QString()
-                            : backup->loads   ? QStringLiteral("Restoring it changes: ") + backup->changes
-                                              : QStringLiteral("It ") + backup->changes;
+                            : backup->loads   ? tr("Restoring it changes: %1").arg(backup->changes)
+                                              : tr("It %1").arg(backup->changes);
     m_changes->setText(changes);
     m_changes->setToolTip(changes);
     m_restore->setAccessibleDescription(
         backup != nullptr
-            ? QStringLiteral("Puts the backup of %1 back in the place of %2").arg(backup->when, fileName())
+            ? tr("Puts the backup of %1 back in the place of %2").arg(backup->when, fileName())
             : QString());
 }
 
@@ -358,19 +357,20 @@ void BackupsPage::restoreChosen()
     const Backup backup = m_backups.at(static_cast<std::size_t>(item->data(Qt::UserRole).toInt()));
 
     QMessageBox box(QMessageBox::Question, applicationTitle(),
-                    QStringLiteral("Restore %1 from the backup of %2?").arg(fileName(), backup.when),
+                    tr("Restore %1 from the backup of %2?").arg(fileName(), backup.when),
                     QMessageBox::NoButton, window());
     box.setObjectName(QStringLiteral("RestoreQuestion"));
     box.setFont(windowFont(kWindowFontPixels));
-    QString detail = QStringLiteral("Restoring it changes: %1.").arg(backup.changes);
-    detail += QStringLiteral("\n\nThe savegame as it is now is kept as a backup, so another restore can undo "
-                             "this one. The restored savegame is then loaded.");
+    QString detail = tr("Restoring it changes: %1.").arg(backup.changes);
+    detail += QStringLiteral("\n\n")
+              + tr("The savegame as it is now is kept as a backup, so another restore can undo this one. The restored "
+                   "savegame is then loaded.");
     if (const int edits = editCount(); edits == 1)
-        detail += QStringLiteral("\n\nThe edit made since the Load is lost.");
+        detail += QStringLiteral("\n\n") + tr("The edit made since the Load is lost.");
     else if (edits > 1)
-        detail += QStringLiteral("\n\nThe %1 edits made since the Load are lost.").arg(edits);
+        detail += QStringLiteral("\n\n") + tr("The %1 edits made since the Load are lost.").arg(edits);
     box.setInformativeText(detail);
-    QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+    QPushButton* restore = box.addButton(tr("Restore"), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);

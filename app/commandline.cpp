@@ -10,11 +10,23 @@ namespace app {
 
 void describeCommandLine(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(QStringLiteral("Edits the party characters of a Duskmoor savegame."));
+    parser.setApplicationDescription(
+        QCoreApplication::translate("CommandLine", "Edits the party characters of a Duskmoor savegame."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("savegame"), QStringLiteral("The savegame (*.sav) to load at start."),
+    parser.addPositionalArgument(QStringLiteral("savegame"),
+                                 QCoreApplication::translate("CommandLine", "The savegame (*.sav) to load at start."),
                                  QStringLiteral("[savegame]"));
+}
+
+QString moreThanOneSavegame(qsizetype given)
+{
+    return QCoreApplication::translate("CommandLine", "one savegame at most, not %1").arg(given);
+}
+
+QString cannotWriteStandardOutput()
+{
+    return QCoreApplication::translate("CommandLine", "cannot write to standard output");
 }
 
 bool asksOnlyForText(int argc, char** argv)

@@ -22,6 +22,11 @@ struct CommandLine {
 // The options and the argument the editor takes, for --help.
 void describeCommandLine(QCommandLineParser& parser);
 
+// What the editor says on standard error when more than one savegame is
+// named, and when its answer to --help cannot be written.
+QString moreThanOneSavegame(qsizetype given);
+QString cannotWriteStandardOutput();
+
 // Whether the arguments ask only for --help or --version, which are answered
 // before the window system is reached, so that they work without a display.
 bool asksOnlyForText(int argc, char** argv);

@@ -54,9 +54,9 @@ void showErrorBox(const QString& message, const QString& detail)
     showBox(QMessageBox::Critical, message, detail);
 }
 
-void showWarningBox(const QString& message)
+void showWarningBox(const QString& message, const QString& detail)
 {
-    showBox(QMessageBox::Warning, message, {});
+    showBox(QMessageBox::Warning, message, detail);
 }
 
 void reportCurrentException() noexcept
@@ -64,12 +64,13 @@ void reportCurrentException() noexcept
     try {
         try {
             throw;
-        } catch (const savegame::FormatError& e) {
-            showErrorBox(QString::fromUtf8(e.what()), QString::fromStdString(e.detail()));
+        } catch (const base::Error& e) {
+            // The reason in the box's text, where it is read and spoken.
+            showErrorBox(QString::fromStdString(savegame::describeError(e)));
         } catch (const std::exception& e) {
             showErrorBox(QString::fromUtf8(e.what()));
         } catch (...) {
-            showErrorBox(QStringLiteral("Unknown error"));
+            showErrorBox(QString::fromStdString(base::message(base::Msg::UnknownError)));
         }
     } catch (...) {
         // Not even the box could be shown (out of memory): the event loop goes on.

@@ -30,7 +30,7 @@ void showErrorBox(const QString& message, const QString& detail = {});
 
 // The same box with the warning icon: something went wrong after the work
 // was done, and the work stands.
-void showWarningBox(const QString& message);
+void showWarningBox(const QString& message, const QString& detail = {});
 
 // Shows the exception being handled in the error box, with the detail of a
 // savegame format error; only inside a catch.

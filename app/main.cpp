@@ -6,6 +6,8 @@
 #include "duskmoor/version.h"
 #include "app/firstframe.h"
 #include "app/framestyle.h"
+#include "app/language.h"
+#include "platform/language.h"
 #include "app/pictures.h"
 #include "app/teditor.h"
 
@@ -41,7 +43,10 @@ int answerWithText(QCommandLineParser& parser, const QStringList& arguments)
     if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout)
             != static_cast<std::size_t>(bytes.size())
         || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "duskmoor-editor: cannot write to standard output: %s\n", std::strerror(errno));
+        const int error = errno;
+        std::fprintf(stderr, "duskmoor-editor: %s: %s\n",
+                     app::cannotWriteStandardOutput().toLocal8Bit().constData(),
+                     std::strerror(error));
         return 1;
     }
     return 0;
@@ -55,6 +60,7 @@ int main(int argc, char** argv)
         // No window: --help and --version work without a display.
         QCoreApplication core(argc, argv);
         nameTheProgram();
+        app::useLanguage(platform::playerLanguage());
         QCommandLineParser parser;
         app::describeCommandLine(parser);
         if (const int answered = answerWithText(parser, QCoreApplication::arguments()); answered >= 0)
@@ -64,6 +70,7 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     nameTheProgram();
+    app::useLanguage(platform::playerLanguage());
     // Wayland ties the window to its menu entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("local.duskmoor.editor"));
 
@@ -76,8 +83,8 @@ int main(int argc, char** argv)
     parser.process(line.arguments);
     const QStringList savegames = parser.positionalArguments();
     if (savegames.size() > 1) {
-        std::fprintf(stderr, "duskmoor-editor: one savegame at most, not %lld\n",
-                     static_cast<long long>(savegames.size()));
+        std::fprintf(stderr, "duskmoor-editor: %s\n",
+                     app::moreThanOneSavegame(savegames.size()).toLocal8Bit().constData());
         return 2;
     }
 

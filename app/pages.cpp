@@ -7,6 +7,7 @@
 #include "app/pictures.h"
 #include "app/windowfont.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
@@ -97,6 +98,8 @@ QFont fittedHelpFont(const QPlainTextEdit& help)
 // Builds the pages in the window's focus order: Qt's focus order is the order
 // in which the controls are made, so nothing needs reordering.
 class PageBuilder {
+    Q_DECLARE_TR_FUNCTIONS(Pages)
+
 public:
     PageBuilder(QTabWidget& tabs, EditorSheet& sheet) : m_tabs(tabs), m_sheet(sheet) {}
 
@@ -173,7 +176,7 @@ void PageBuilder::buildCharacterPage(const CharacterPage& page)
     tab->setAccessibleName(characterName(page.slot));
 
     newPicture(page.portrait, page.picture, PictureLabel::Ground::Kept, {8, 16, 159, 239}, tab)
-        ->setAccessibleName(QStringLiteral("Portrait of the ") + characterName(page.slot));
+        ->setAccessibleName(tr("Portrait of the %1").arg(characterName(page.slot)));
 
     std::size_t label = 0;
     const auto groups = characterGroups();
@@ -184,7 +187,7 @@ void PageBuilder::buildCharacterPage(const CharacterPage& page)
         if (group.caption != nullptr)
             box->setTitle(QString::fromLatin1(group.caption));
         else
-            box->setAccessibleName(characterName(page.slot) + QStringLiteral(", purse and provisions"));
+            box->setAccessibleName(tr("%1, purse and provisions").arg(characterName(page.slot)));
         box->setGeometry(rectOf(group.box));
 
         std::vector<Focusable> focusables;
@@ -207,9 +210,9 @@ void PageBuilder::buildCompanionPage()
     m_pages.Andere = new QWidget;
     m_pages.Andere->setObjectName(QStringLiteral("Andere"));
     m_tabs.addTab(m_pages.Andere, QStringLiteral("Others"));
-    m_pages.Andere->setAccessibleName(QStringLiteral("Others"));
+    m_pages.Andere->setAccessibleName(tr("Others"));
     newPicture("Image1", ":/group.png", PictureLabel::Ground::Transparent, {152, 8, 241, 249}, m_pages.Andere)
-        ->setAccessibleName(QStringLiteral("Picture of Hadro and Venka"));
+        ->setAccessibleName(tr("Picture of Hadro and Venka"));
 
     const auto& boxes = companionBoxes();
     for (std::size_t b = 0; b < boxes.size(); ++b) {
@@ -243,10 +246,10 @@ void PageBuilder::buildHelpPage()
     m_pages.Hilfe = new QWidget;
     m_pages.Hilfe->setObjectName(QStringLiteral("Hilfe"));
     m_tabs.addTab(m_pages.Hilfe, QStringLiteral("Help"));
-    m_pages.Hilfe->setAccessibleName(QStringLiteral("Help"));
+    m_pages.Hilfe->setAccessibleName(tr("Help"));
     m_pages.HilfeText = new QPlainTextEdit(m_pages.Hilfe);
     m_pages.HilfeText->setObjectName(QStringLiteral("HilfeText"));
-    m_pages.HilfeText->setAccessibleName(QStringLiteral("Help and limits"));
+    m_pages.HilfeText->setAccessibleName(tr("Help and limits"));
     m_pages.HilfeText->setGeometry(8, 8, 425, 249);
     m_pages.HilfeText->setReadOnly(true);
     m_pages.HilfeText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -1,13 +1,16 @@
 #include "app/savefolders.h"
 
-
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QListView>
+#include <QScrollBar>
 #include <QSettings>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace app {
 namespace {
@@ -43,6 +46,42 @@ void relabel(QAbstractItemModel* model, const QList<SavePlace>& places)
             break;
         }
     }
+}
+
+// The widest a sidebar is made for its names: a name longer than this many
+// characters ends in "…" (its tooltip has it whole) rather than squeeze the
+// dialog's file list.
+constexpr int kWidestSidebarChars = 48;
+
+// Makes the sidebar wide enough for every name in it, where the dialog would
+// otherwise cut them until the divider is dragged.
+void fitSidebar(QListView& sidebar)
+{
+    const QAbstractItemModel* model = sidebar.model();
+    int widest = 0;
+    for (int row = 0; row < model->rowCount(); ++row)
+        widest = std::max(widest, sidebar.sizeHintForIndex(model->index(row, 0)).width());
+    const int most = sidebar.fontMetrics().averageCharWidth() * kWidestSidebarChars;
+    const int needed = std::min(widest, most) + 2 * sidebar.frameWidth() + sidebar.verticalScrollBar()->sizeHint().width();
+    if (sidebar.minimumWidth() < needed)
+        sidebar.setMinimumWidth(needed);
+}
+
+// Selects the place whose folder the dialog shows, as the sidebar does when
+// the player goes there; setting the sidebar's places loses it.
+void markShownFolder(const QFileDialog& dialog, QListView& sidebar)
+{
+    const QString shown = QDir::cleanPath(dialog.directory().absolutePath());
+    QItemSelectionModel* selection = sidebar.selectionModel();
+    const QAbstractItemModel* model = sidebar.model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (QDir::cleanPath(index.data(kSidebarUrlRole).toUrl().toLocalFile()) == shown) {
+            selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+    }
+    selection->clearSelection();
 }
 
 } // namespace
@@ -136,7 +175,12 @@ void addSidebarPlaces(QFileDialog& dialog, const QList<SavePlace>& places)
         return; // the system's own dialog, which has no such list
     QAbstractItemModel* model = sidebar->model();
     relabel(model, places);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, &dialog, [model, places] { relabel(model, places); });
+    fitSidebar(*sidebar);
+    markShownFolder(dialog, *sidebar);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &dialog, [model, places, sidebar] {
+        relabel(model, places);
+        fitSidebar(*sidebar);
+    });
 }
 
 } // namespace app

@@ -1,7 +1,7 @@
 #pragma once
 // The open dialog's places: the folder it starts in and the game's SAVE
 // folders found on this machine, each in its sidebar under a name a player
-// knows ("Steam 1234", "Lutris: Duskmoor", "Wine (~/.wine)"). They are
+// knows ("Steam: Duskmoor", "Lutris: Duskmoor", "Wine (~/.wine)"). They are
 // looked for on a thread of their own, so that no home folder, however
 // large or slow, holds up the window.
 
@@ -74,7 +74,8 @@ QString lastLoadedFolder();
 // Remembers the folder of a savegame loaded, between runs.
 void rememberLoadedSavegame(const QString& path);
 
-// Adds the places to the dialog's sidebar after its own, under their labels.
+// Adds the places to the dialog's sidebar after its own, under their labels,
+// makes the sidebar wide enough for them, and marks the folder it shows.
 void addSidebarPlaces(QFileDialog& dialog, const QList<SavePlace>& places);
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/accessiblenames.h"
 #include "app/backupspage.h"
+#include "app/damagewarning.h"
 #include "app/errorbox.h"
 #include "app/framestyle.h"
 #include "app/pages.h"
@@ -45,13 +46,14 @@ constexpr const char* kCaptionPrefix = "Duskmoor - ";
 // The open dialog `Datei`: one file, which need not exist, nor its folder.
 class OpenDialog final : public QFileDialog {
 public:
-    explicit OpenDialog(QWidget* parent) : QFileDialog(parent, QStringLiteral("Öffne Spielstand..."))
+    explicit OpenDialog(QWidget* parent)
+        : QFileDialog(parent, QCoreApplication::translate("OpenDialog", "Open savegame..."))
     {
         setObjectName(QStringLiteral("Datei"));
         setAcceptMode(QFileDialog::AcceptOpen);
         setFileMode(QFileDialog::AnyFile);
         setOption(QFileDialog::HideNameFilterDetails);
-        setNameFilter(QStringLiteral("Duskmoor-Spielstand (*.sav)"));
+        setNameFilter(QCoreApplication::translate("OpenDialog", "Duskmoor savegame") + QStringLiteral(" (*.sav)"));
     }
 
     // Enter pressed while the file name's completion list shows closes the
@@ -128,11 +130,11 @@ TEditor::TEditor(QWidget* parent)
     Laden = new QPushButton(QStringLiteral("Load"), this);
     Laden->setObjectName(QStringLiteral("Laden"));
     Laden->setGeometry(20, 304, 110, 33);
-    Laden->setToolTip(QStringLiteral("Open a savegame"));
+    Laden->setToolTip(tr("Open a savegame"));
     Speichern = new QPushButton(QStringLiteral("Save"), this);
     Speichern->setObjectName(QStringLiteral("Speichern"));
     Speichern->setGeometry(144, 304, 110, 33);
-    Speichern->setToolTip(QStringLiteral("Write the characters into the savegame, keeping a backup of it"));
+    Speichern->setToolTip(tr("Write the characters into the savegame, keeping a backup of it"));
     Speichern->setEnabled(false);
 
     Fortschritt = new QProgressBar(this);
@@ -142,7 +144,7 @@ TEditor::TEditor(QWidget* parent)
     Fortschritt->setValue(0);
     Fortschritt->setTextVisible(false);
     Fortschritt->setFocusPolicy(Qt::NoFocus);
-    Fortschritt->setAccessibleName(QStringLiteral("Progress of Load and Save"));
+    Fortschritt->setAccessibleName(tr("Progress of Load and Save"));
     m_progress = std::make_unique<BarProgress>(*Fortschritt);
     m_saveNote = new SaveNote(*Fortschritt);
 
@@ -337,6 +339,7 @@ void TEditor::load(const std::string& path)
     backupsPage().loaded(path);
     offerBackupsPage();
     finishProgress();
+    DamageWarning::showAfterLoad(*m_session, path);
 }
 
 BackupsPage& TEditor::backupsPage()
@@ -360,7 +363,7 @@ void TEditor::offerBackupsPage()
     if (m_backupsPage == nullptr || Seiten->indexOf(m_backupsPage) >= 0
         || !(m_unsavedEdits || m_backupsPage->hasBackups()))
         return;
-    Seiten->addTab(m_backupsPage, QStringLiteral("Backups"));
+    Seiten->addTab(m_backupsPage, tr("Backups"));
     // In the focus order where the page stands, after the help text.
     QWidget* previous = HilfeText;
     for (QWidget* next : m_backupsPage->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -379,9 +382,9 @@ void TEditor::restored(const std::string& path, const savegame::RestoreResult& r
         QString name = QFileInfo(QString::fromStdString(file)).fileName();
         return name.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
     };
-    QString caption = m_caption + QStringLiteral(" - restored from ") + nameOf(result.restoredFrom);
+    QString caption = m_caption + tr(" - restored from %1").arg(nameOf(result.restoredFrom));
     if (!result.keptAs.empty())
-        caption += QStringLiteral("; the savegame as it was is kept as ") + nameOf(result.keptAs);
+        caption += tr("; the savegame as it was is kept as %1").arg(nameOf(result.keptAs));
     setWindowTitle(caption);
     if (!result.warning.empty())
         showWarningBox(QString::fromStdString(result.warning));

@@ -1,5 +1,8 @@
 #pragma once
-// The failures the editor reports. Each carries the text the player sees.
+// The failures the editor reports. Each carries the text the player sees,
+// in the player's language (base/messages.h).
+
+#include "base/messages.h"
 
 #include <stdexcept>
 #include <string>
@@ -14,27 +17,27 @@ public:
 // An index or a narrowing store out of range.
 class RangeError : public Error {
 public:
-    RangeError() : Error("Fehler bei Bereichsprüfung") {}
+    RangeError() : Error(message(Msg::RangeCheckFailed)) {}
 };
 
 // Arithmetic on positions, sizes or cursors that overflowed.
 class OverflowError : public Error {
 public:
-    OverflowError() : Error("Integerüberlauf") {}
+    OverflowError() : Error(message(Msg::IntegerOverflow)) {}
 };
 
 // A field's text that does not form a number.
 class ConversionError : public Error {
 public:
     explicit ConversionError(const std::string& text)
-        : Error("'" + text + "' ist kein gültiger Gleitkommawert") {}
+        : Error(message(Msg::NotAFloat, {text})) {}
 };
 
 // A registry value of a type the editor cannot read as text.
 class RegistryTypeError : public Error {
 public:
     explicit RegistryTypeError(const std::string& valueName)
-        : Error("Ungültiger Datentyp für '" + valueName + "'") {}
+        : Error(message(Msg::InvalidDataType, {valueName})) {}
 };
 
 // A file that cannot be opened, read, written or backed up.

@@ -2,15 +2,17 @@
 
 #include "base/errors.h"
 #include "duskmoor/version.h"
+#include "base/messages.h"
 #include "base/text.h"
-#include "platform/paths.h"
-#include "platform/system.h"
+#include "platform/language.h"
 #include "savegame/backup.h"
+#include "savegame/check.h"
 #include "savegame/compare.h"
 #include "savegame/replace.h"
 #include "savegame/restore.h"
 #include "savegame/session.h"
 #include "savegame/text.h"
+#include "output.h"
 #include "vocabulary.h"
 #include "where.h"
 
@@ -18,68 +20,36 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <iomanip>
 #include <iostream>
 #include <optional>
 #include <variant>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace {
 
-using base::printable;
+using cli::finishOutput;
+using cli::jsonText;
+using cli::kOk;
+using cli::kUsage;
+using cli::localTime;
+using cli::messageOf;
+using cli::number;
+using cli::printable;
+using cli::usage;
+using cli::warn;
 using sheet::StatCode;
-
-enum Exit { kOk = 0, kFailed = 1, kUsage = 2 };
 
 struct Edit {
     std::string text; // NAME=VALUE as given
     sheet::NumberField* field = nullptr;
     std::string value;
 };
-
-std::string withFile(const std::string& message, const std::string& file)
-{
-    return message.find(file) == std::string::npos ? base::quoted(file) + ": " + message : message;
-}
-
-std::string messageOf(const base::Error& e)
-{
-    return savegame::describeError(e);
-}
-
-int fail(const std::string& message, const std::string& file)
-{
-    std::cerr << "duskmoor-save: " << printable(withFile(message, file)) << '\n';
-    return kFailed;
-}
-
-// What went wrong after a save that stands: said, and the exit stays 0.
-void warn(const std::string& warning)
-{
-    if (!warning.empty())
-        std::cerr << "duskmoor-save: warning: " << printable(warning) << '\n';
-}
-
-// JSON output must be UTF-8; a file name that is not is shown with U+FFFD.
-std::string jsonText(const nlohmann::ordered_json& j)
-{
-    return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-nlohmann::ordered_json number(long double v)
-{
-    if (v == std::trunc(v) && std::fabs(v) < 9.0e15L)
-        return static_cast<std::int64_t>(v);
-    return static_cast<double>(v);
-}
 
 nlohmann::ordered_json toJson(savegame::MemorySession<>& s, const std::string& file)
 {
@@ -103,19 +73,42 @@ nlohmann::ordered_json toJson(savegame::MemorySession<>& s, const std::string& f
         auto& strength = s.sheet.field(StatCode::ST, k);
         j["minimums"][cli::fieldName(strength.def())] = number(strength.minValue());
     }
+    j["warnings"] = nlohmann::ordered_json::array();
+    for (const savegame::Finding& f : savegame::checkSavegame(s.data(), s.globals().FileImage.bytes())) {
+        nlohmann::ordered_json w;
+        w["character"] = savegame::characterName(f.slot);
+        if (f.kind == savegame::Finding::Kind::outsideLimits) {
+            const auto index = sheet::fieldIndex(f.code, f.slot);
+            w["field"] = index ? nlohmann::ordered_json(cli::fieldName(sheet::fieldTable().at(static_cast<std::size_t>(*index))))
+                               : nlohmann::ordered_json(nullptr);
+            w["value"] = f.value;
+            w["limit"] = f.limit;
+        }
+        w["text"] = savegame::describeFinding(f);
+        j["warnings"].push_back(std::move(w));
+    }
     return j;
+}
+
+// What the game itself never writes, said on standard error for a savegame
+// that loaded all the same; nothing of it is corrected.
+void warnOfDamage(const savegame::Session& s, const std::string& file)
+{
+    for (const savegame::Finding& f : savegame::checkSavegame(s.data(), s.globals().FileImage.bytes()))
+        cli::warn(base::quoted(file) + ": " + savegame::describeFinding(f));
 }
 
 void printTable(savegame::MemorySession<>& s, const std::string& file, std::ostream& out)
 {
     const int slot = s.data().FPlayerSlot;
-    out << "File:    " << printable(file) << " (" << s.globals().SaveFileSize << " bytes)\n"
-        << "Title:   " << printable(savegame::windows1252ToUtf8(s.data().title())) << '\n'
-        << "Player:  " << printable(savegame::windows1252ToUtf8(s.data().playerName()));
+    out << base::message(base::Msg::CliFile) << printable(file) << " ("
+        << base::message(base::Msg::CliBytes, {base::arg(s.globals().SaveFileSize)}) << ")\n"
+        << base::message(base::Msg::CliTitle) << printable(savegame::windows1252ToUtf8(s.data().title())) << '\n'
+        << base::message(base::Msg::CliPlayer) << printable(savegame::windows1252ToUtf8(s.data().playerName()));
     if (slot >= 1 && slot <= 4)
-        out << ", playing the " << savegame::characterName(slot);
+        out << base::message(base::Msg::CliPlaying, {savegame::characterName(slot)});
     else
-        out << ", playing none of the four";
+        out << base::message(base::Msg::CliPlayingNone);
     out << "\n\n";
 
     // A maximum is shown after its current value, as in the window.
@@ -134,7 +127,7 @@ void printTable(savegame::MemorySession<>& s, const std::string& file, std::ostr
         std::string names(stat.name);
         if (maximum != nullptr)
             names += "/" + std::string(maximum->name);
-        out << std::left << std::setw(12) << names << std::setw(22) << stat.meaning << std::right;
+        out << std::left << std::setw(12) << names << cli::paddedTo(sheet::meaningOf(stat), 22) << std::right;
         for (int k = 1; k <= stat.lastSlot; ++k) {
             std::string cell = s.sheet.field(stat.code, k).fieldText();
             if (maximum != nullptr)
@@ -159,18 +152,9 @@ void print(savegame::MemorySession<>& s, const std::string& file, bool json, con
     }
     printTable(s, file, std::cout);
     if (saved)
-        std::cout << "\nSaved, " << saved->newSize << " bytes. The savegame as it was is in '"
-                  << printable(saved->backupPath) << "'.\n";
+        std::cout << '\n' << base::message(base::Msg::CliSaved, {base::arg(saved->newSize), printable(saved->backupPath)}) << '\n';
     if (dryRun)
-        std::cout << "\nDry run: nothing was written to '" << printable(file) << "'.\n";
-}
-
-std::string localTime(std::time_t t)
-{
-    const std::tm local = platform::localCalendar(t);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
-    return buf;
+        std::cout << '\n' << base::message(base::Msg::CliDryRun, {printable(file)}) << '\n';
 }
 
 // backups FILE: newest first, with what each holds.
@@ -179,7 +163,7 @@ int listBackups(const std::string& file, bool json)
     const std::vector<savegame::BackupInfo> backups = savegame::backupsNewestFirst(file);
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     if (!json && backups.empty())
-        std::cout << "There are no backups of '" << printable(file) << "'.\n";
+        std::cout << base::message(base::Msg::CliNoBackups, {printable(file)}) << '\n';
     for (const savegame::BackupInfo& b : backups) {
         savegame::MemorySession<> s;
         std::string problem;
@@ -206,13 +190,13 @@ int listBackups(const std::string& file, bool json)
         }
         std::cout << localTime(b.made) << "  ";
         if (problem.empty())
-            std::cout << std::setw(10) << s.globals().SaveFileSize << " bytes  " << printable(title) << " - "
-                      << printable(player) << '\n';
+            std::cout << std::setw(10) << base::message(base::Msg::CliBytes, {base::arg(s.globals().SaveFileSize)}) << "  "
+                      << printable(title) << " - " << printable(player) << '\n';
         else
-            std::cout << "cannot be read: " << printable(problem) << '\n';
+            std::cout << base::message(base::Msg::CliCannotBeRead, {printable(problem)}) << '\n';
         std::cout << "    " << printable(b.path) << '\n';
         if (b.stray)
-            std::cout << "    (not made by this savegame's saves: never restored unless named, never removed)\n";
+            std::cout << "    " << base::message(base::Msg::CliStrayBackup) << '\n';
     }
     if (json)
         std::cout << jsonText(list) << '\n';
@@ -236,11 +220,11 @@ void broughtWithinLimits(const sheet::NumberField& field, const std::string& typ
     const sheet::StatDef& stat = sheet::statDef(def.code);
     std::string why;
     if (asTyped > field.value())
-        why = "the most it takes is " + sheet::renderNumber(field.maxValue());
+        why = base::message(base::Msg::CliMostItTakes, {sheet::renderNumber(field.maxValue())});
     else if (def.code == StatCode::ST)
-        why = std::string(stat.note);
+        why = base::message(base::Msg::CliStrengthFloor);
     else
-        why = "the least it takes is " + sheet::renderNumber(field.minValue());
+        why = base::message(base::Msg::CliLeastItTakes, {sheet::renderNumber(field.minValue())});
     std::cerr << "duskmoor-save: " << savegame::characterName(def.slot) << ' ' << stat.name << ' '
               << sheet::renderNumber(asTyped) << " \u2192 " << sheet::renderNumber(field.value()) << ": " << why
               << '\n';
@@ -254,14 +238,14 @@ int restoreBackup(const std::string& file, const std::string& backup)
     try {
         restored = savegame::restoreBackup(file, backup);
     } catch (const base::Error& e) {
-        return fail(messageOf(e), file);
+        return cli::fail(messageOf(e), file);
     }
     for (const std::string& skipped : restored.skipped)
-        std::cout << "Passed over '" << printable(skipped) << "': it holds what the savegame holds now.\n";
-    std::cout << "Restored '" << printable(file) << "' from '" << printable(restored.restoredFrom) << "' ("
-              << restored.size << " bytes, " << printable(savegame::windows1252ToUtf8(restored.title)) << ").";
+        std::cout << base::message(base::Msg::CliPassedOver, {printable(skipped)}) << '\n';
+    std::cout << base::message(base::Msg::CliRestored, {printable(file), printable(restored.restoredFrom), base::arg(restored.size),
+                                                  printable(savegame::windows1252ToUtf8(restored.title))});
     if (!restored.keptAs.empty())
-        std::cout << " The savegame as it was is in '" << printable(restored.keptAs) << "'.";
+        std::cout << base::message(base::Msg::CliKeptAs, {printable(restored.keptAs)});
     std::cout << '\n';
     warn(restored.warning);
     return kOk;
@@ -274,14 +258,14 @@ int diffSavegames(const std::string& file, std::string other, bool json)
     if (other.empty()) {
         const std::vector<savegame::BackupInfo> backups = savegame::ownBackupsNewestFirst(file);
         if (backups.empty())
-            return fail("There are no backups of '" + file + "' to compare it with", file);
+            return cli::fail(base::message(base::Msg::CliNoBackupsToCompare, {file}), file);
         other = backups.front().path;
     }
     savegame::Comparison compared;
     try {
         compared = savegame::compareSavegames(file, other);
     } catch (const base::Error& e) {
-        return fail(messageOf(e), file);
+        return cli::fail(messageOf(e), file);
     }
     if (json) {
         const auto summary = [](const savegame::SavegameSummary& s) {
@@ -303,33 +287,127 @@ int diffSavegames(const std::string& file, std::string other, bool json)
         return kOk;
     }
     for (const savegame::SavegameSummary* s : {&compared.from, &compared.to})
-        std::cout << (s == &compared.from ? "From: " : "To:   ") << printable(s->path) << " (" << s->size
-                  << " bytes, " << printable(s->title) << " - " << printable(s->playerName) << ")\n";
+        std::cout << base::message((s == &compared.from ? base::Msg::CliFrom : base::Msg::CliTo)) << printable(s->path) << " ("
+                  << base::message(base::Msg::CliBytes, {base::arg(s->size)}) << ", " << printable(s->title) << " - "
+                  << printable(s->playerName) << ")\n";
     if (compared.fields.empty())
-        std::cout << "Every field is the same.\n";
+        std::cout << base::message(base::Msg::CliEveryFieldSame) << '\n';
     for (const savegame::FieldDifference& d : compared.fields)
         std::cout << "  " << printable(savegame::describeDifference(d)) << '\n';
     return kOk;
 }
 
-// Everything printed must have reached standard output; a closed pipe or a
-// full disk there is an error of its own, which does not undo a save.
-int finishOutput(int code, bool saved)
+// show FILE: the savegame as loaded.
+int showSavegame(const std::string& file, bool json)
 {
-    std::cout.flush();
-    if (std::cout)
-        return code;
-    const int error = errno;
-    std::cerr << "duskmoor-save: cannot write to standard output"
-              << (error != 0 ? ": " + platform::describe({error, std::generic_category()}) : std::string())
-              << (saved ? " (the savegame was saved)" : "") << '\n';
-    return kFailed;
+    savegame::MemorySession<> s;
+    try {
+        s.ReadSavegame(file);
+    } catch (const base::Error& e) {
+        return cli::fail(messageOf(e), file);
+    }
+    warnOfDamage(s, file);
+    print(s, file, json, std::nullopt, false);
+    return finishOutput(kOk, false);
 }
 
-int usage(const std::string& message)
+struct EditRequest {
+    std::string file;
+    std::vector<std::string> edits; // NAME=VALUE as given
+    std::vector<int> rests;         // slots, pressed after the edits
+    bool dryRun = false;
+    bool json = false;
+};
+
+// edit FILE NAME=VALUE... [--rest SLOT]: each value typed into its field and
+// the field left, the Rest buttons pressed, then the save.
+int editSavegame(const EditRequest& request)
 {
-    std::cerr << "duskmoor-save: " << printable(message) << '\n';
-    return kUsage;
+    const std::string& file = request.file;
+    savegame::MemorySession<> s;
+    std::vector<Edit> parsed;
+    for (const std::string& e : request.edits) {
+        const auto eq = e.find('=');
+        if (eq == std::string::npos)
+            return usage(base::message(base::Msg::CliNotNameValue, {base::quoted(e)}));
+        const std::string name = e.substr(0, eq);
+        const auto resolved = cli::resolveFieldName(name);
+        if (const auto* refusal = std::get_if<cli::Refusal>(&resolved))
+            return usage(refusal->message + "; " + base::message(base::Msg::CliNothingWritten));
+        Edit ed{e, &s.sheet.field(std::get<int>(resolved)), e.substr(eq + 1)};
+        const sheet::FieldDef& def = ed.field->def();
+        if (def.readOnly)
+            return usage(base::message(base::Msg::CliReadOnlyField, {name, cli::describeField(def)}) + "; "
+                         + base::message(base::Msg::CliNothingWritten));
+        if (!sheet::isTypable(ed.value, def.maxLength, false))
+            return usage(base::message(base::Msg::CliCannotBeTyped, {base::quoted(ed.value), name, cli::describeField(def),
+                                                                 base::arg(def.maxLength)})
+                         + "; " + base::message(base::Msg::CliNothingWritten));
+        parsed.push_back(ed);
+    }
+
+    try {
+        s.ReadSavegame(file);
+    } catch (const base::Error& e) {
+        return cli::fail(messageOf(e), file);
+    }
+    warnOfDamage(s, file);
+
+    // The values as loaded: an edit that changes none of them writes nothing.
+    std::vector<long double> loaded;
+    for (int i = 0; i < sheet::kFieldCount; ++i)
+        loaded.push_back(s.sheet.field(i).value());
+    for (const Edit& ed : parsed) {
+        try {
+            sheet::typeAndLeave(*ed.field, ed.value);
+        } catch (const base::Error& e) {
+            return usage(printable(ed.text) + ": " + e.what() + "; " + base::message(base::Msg::CliNothingWritten));
+        }
+        broughtWithinLimits(*ed.field, ed.value);
+    }
+    bool changes = !request.rests.empty();
+    for (int i = 0; i < sheet::kFieldCount && !changes; ++i)
+        changes = s.sheet.field(i).value() != loaded[static_cast<std::size_t>(i)];
+    if (!changes && !request.dryRun) {
+        cli::note(base::message(base::Msg::CliNothingToChange, {printable(base::quoted(file))}) + ": "
+                  + base::message((parsed.empty() ? base::Msg::CliGiveEdits : base::Msg::CliEveryValueAsItWas)) + "; "
+                  + base::message(base::Msg::CliNothingWritten));
+        return kOk;
+    }
+
+    std::optional<savegame::SaveResult> saved;
+    try {
+        for (int slot : request.rests)
+            s.Rest(slot);
+        if (!request.dryRun)
+            saved = s.WriteSavegame();
+    } catch (const base::Error& e) {
+        return cli::fail(messageOf(e), file);
+    }
+    print(s, file, request.json, saved, request.dryRun);
+    if (saved)
+        warn(saved->warning);
+    return finishOutput(kOk, saved.has_value());
+}
+
+// CLI11's own words in the player's language where it lets them be set;
+// the English ones are CLI11's.
+void speakTheLanguage(CLI::App& app)
+{
+    using base::message;
+    using base::Msg;
+    static constexpr std::pair<const char*, Msg> kWords[] = {
+        {"Usage", Msg::HelpWordUsage},           {"OPTIONS", Msg::HelpWordOptions},
+        {"SUBCOMMAND", Msg::HelpWordSubcommand}, {"SUBCOMMANDS", Msg::HelpWordSubcommands},
+        {"Positionals", Msg::HelpWordPositionals}, {"REQUIRED", Msg::HelpWordRequired},
+        {"TEXT", Msg::HelpWordText},             {"INT", Msg::HelpWordNumber}};
+    const auto formatter = app.get_formatter();
+    for (const auto& [word, id] : kWords)
+        formatter->label(word, message(id));
+    app.option_defaults()->group(message(Msg::HelpGroupOptions));
+    app.group(message(Msg::HelpGroupSubcommands));
+    // Made again, so that it falls in the group just named.
+    app.set_help_flag("-h,--help", message(Msg::HelpHelpFlag));
 }
 
 } // namespace
@@ -340,55 +418,66 @@ int main(int argc, char** argv)
     // A reader that goes away shows as a write error, after the save.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    CLI::App app{"Shows and edits the party of a Duskmoor savegame."};
+    base::setLanguage(platform::playerLanguage());
+    cli::useConsole();
+    using base::message;
+    using base::Msg;
+    CLI::App app{message(Msg::HelpProgram)};
+    speakTheLanguage(app);
     app.require_subcommand(1);
-    app.set_version_flag("--version", std::string("duskmoor-save ") + DUSKMOOR_VERSION);
+    app.set_version_flag("--version", std::string("duskmoor-save ") + DUSKMOOR_VERSION, message(Msg::HelpVersionFlag));
     std::string file;
     std::string backup;
     bool json = false;
-    std::vector<std::string> edits;
-    std::vector<int> rests;
-    bool dryRun = false;
+    EditRequest editing;
 
-    auto* show = app.add_subcommand("show", "Print the savegame's title, player and every character's fields");
-    show->add_option("FILE", file, "the savegame")->required();
-    show->add_flag("--json", json, "print one JSON object");
+    auto* show = app.add_subcommand("show", message(Msg::HelpShow));
+    show->add_option("FILE", file, message(Msg::HelpFile))->required();
+    show->add_flag("--json", json, message(Msg::HelpJsonObject));
 
-    auto* edit = app.add_subcommand("edit", "Type values into fields, rest characters, and save");
-    edit->footer(cli::vocabularyHelp()
-                 + "\nAll NAME=VALUE edits are typed first, in the order given; the --rest presses come after them, "
-                   "then the save. The savegame as it was is kept as a backup beside it.");
-    edit->add_option("FILE", file, "the savegame")->required();
-    edit->add_option("EDITS", edits, "NAME=VALUE: type VALUE into field NAME (e.g. ST3=12 or Monk.ST=12) and leave it");
-    edit->add_option("--rest", rests, "rest character SLOT (1-6) for the days of its DAYS field")
+    auto* edit = app.add_subcommand("edit", message(Msg::HelpEdit));
+    edit->footer(cli::vocabularyHelp() + "\n" + message(Msg::HelpEditOrder));
+    edit->add_option("FILE", file, message(Msg::HelpFile))->required();
+    edit->add_option("EDITS", editing.edits, message(Msg::HelpEdits));
+    edit->add_option("--rest", editing.rests, message(Msg::HelpRest))
         ->check(CLI::Range(1, 6))
         ->allow_extra_args(false);
-    edit->add_flag("--dry-run", dryRun, "show what the edits give, and write nothing");
-    edit->add_flag("--json", json, "print one JSON object");
+    edit->add_flag("--dry-run", editing.dryRun, message(Msg::HelpDryRun));
+    edit->add_flag("--json", json, message(Msg::HelpJsonObject));
 
-    auto* backups = app.add_subcommand("backups", "List the backups of a savegame, newest first");
-    backups->add_option("FILE", file, "the savegame")->required();
-    backups->add_flag("--json", json, "print one JSON array");
+    auto* backups = app.add_subcommand("backups", message(Msg::HelpBackups));
+    backups->add_option("FILE", file, message(Msg::HelpFile))->required();
+    backups->add_flag("--json", json, message(Msg::HelpJsonArray));
 
-    auto* restore = app.add_subcommand(
-        "restore", "Put a backup back in the savegame's place (the newest, or BACKUP), keeping a backup of it");
-    restore->add_option("FILE", file, "the savegame")->required();
-    restore->add_option("BACKUP", backup, "the backup to restore (default: the newest)");
+    auto* restore = app.add_subcommand("restore", message(Msg::HelpRestore));
+    restore->add_option("FILE", file, message(Msg::HelpFile))->required();
+    restore->add_option("BACKUP", backup, message(Msg::HelpRestoreBackup));
 
     std::string other;
-    auto* diff = app.add_subcommand("diff", "List the fields that differ from FILE to OTHER (default: FILE's newest "
-                                            "backup), in the window's names");
-    diff->add_option("FILE", file, "the savegame")->required();
-    diff->add_option("OTHER", other, "the savegame or backup to compare it with (default: FILE's newest backup)");
-    diff->add_flag("--json", json, "print one JSON object");
+    auto* diff = app.add_subcommand("diff", message(Msg::HelpDiff));
+    diff->add_option("FILE", file, message(Msg::HelpFile))->required();
+    diff->add_option("OTHER", other, message(Msg::HelpDiffOther));
+    diff->add_flag("--json", json, message(Msg::HelpJsonObject));
 
     bool verbose = false;
-    auto* where = app.add_subcommand("where", "List every installation of the game found, with its savegames");
-    where->add_flag("--json", json, "print one JSON object");
-    where->add_flag("-v,--verbose", verbose, "list each place looked at and why nothing was found there");
+    auto* where = app.add_subcommand("where", message(Msg::HelpWhere));
+    where->add_flag("--json", json, message(Msg::HelpJsonObject));
+    where->add_flag("-v,--verbose", verbose, message(Msg::HelpVerbose));
+
+    // A subcommand copies its help flag before it takes the group options
+    // fall in: made again where that group is not CLI11's, it comes after
+    // the subcommand's own options.
+    if (message(Msg::HelpGroupOptions) != message(base::Language::English, Msg::HelpGroupOptions)) {
+        for (CLI::App* sub : app.get_subcommands({}))
+            sub->set_help_flag("-h,--help", message(Msg::HelpHelpFlag));
+    }
 
     try {
-        app.parse(argc, argv);
+        const std::vector<std::string> arguments = cli::argumentsOf(argc, argv);
+        std::vector<const char*> pointers;
+        for (const std::string& a : arguments)
+            pointers.push_back(a.c_str());
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& e) {
         const int rc = app.exit(e);
         return finishOutput(rc == 0 ? kOk : kUsage, false);
@@ -400,68 +489,11 @@ int main(int argc, char** argv)
     if (diff->parsed())
         return finishOutput(diffSavegames(file, other, json), false);
     if (where->parsed())
-        return finishOutput(cli::where(json, verbose, {printable, messageOf, localTime, jsonText}), false);
+        return finishOutput(cli::where(json, verbose), false);
 
-    savegame::MemorySession<> s;
-    std::vector<Edit> parsed;
-    for (const std::string& e : edits) {
-        const auto eq = e.find('=');
-        if (eq == std::string::npos)
-            return usage(base::quoted(e) + " is not NAME=VALUE");
-        const std::string name = e.substr(0, eq);
-        const auto resolved = cli::resolveFieldName(name);
-        if (const auto* refusal = std::get_if<cli::Refusal>(&resolved))
-            return usage(refusal->message + "; nothing was written");
-        Edit ed{e, &s.sheet.field(std::get<int>(resolved)), e.substr(eq + 1)};
-        const sheet::FieldDef& def = ed.field->def();
-        if (def.readOnly)
-            return usage(name + " is read-only: " + cli::describeField(def) + " only shows 0; nothing was written");
-        if (!sheet::isTypable(ed.value, def.maxLength, false))
-            return usage(base::quoted(ed.value) + " cannot be typed into " + name + " (" + cli::describeField(def)
-                         + "): it takes digits, '-', '.' and 'E' (or 'e'), at most " + std::to_string(def.maxLength)
-                         + "; nothing was written");
-        parsed.push_back(ed);
-    }
-
-    try {
-        s.ReadSavegame(file);
-    } catch (const base::Error& e) {
-        return fail(messageOf(e), file);
-    }
-
-    // The values as loaded: an edit that changes none of them writes nothing.
-    std::vector<long double> loaded;
-    for (int i = 0; i < sheet::kFieldCount; ++i)
-        loaded.push_back(s.sheet.field(i).value());
-    for (const Edit& ed : parsed) {
-        try {
-            sheet::typeAndLeave(*ed.field, ed.value);
-        } catch (const base::Error& e) {
-            return usage(printable(ed.text) + ": " + e.what() + "; nothing was written");
-        }
-        broughtWithinLimits(*ed.field, ed.value);
-    }
-    bool changes = !rests.empty();
-    for (int i = 0; i < sheet::kFieldCount && !changes; ++i)
-        changes = s.sheet.field(i).value() != loaded[static_cast<std::size_t>(i)];
-    if (!changes && !show->parsed() && !dryRun) {
-        std::cerr << "duskmoor-save: nothing to change in " << printable(base::quoted(file))
-                  << (parsed.empty() ? ": give NAME=VALUE edits or --rest" : ": every value is as it was")
-                  << "; nothing was written\n";
-        return kOk;
-    }
-
-    std::optional<savegame::SaveResult> saved;
-    try {
-        for (int slot : rests)
-            s.Rest(slot);
-        if (!show->parsed() && !dryRun)
-            saved = s.WriteSavegame();
-    } catch (const base::Error& e) {
-        return fail(messageOf(e), file);
-    }
-    print(s, file, json, saved, dryRun && !show->parsed());
-    if (saved)
-        warn(saved->warning);
-    return finishOutput(kOk, saved.has_value());
+    if (show->parsed())
+        return showSavegame(file, json);
+    editing.file = file;
+    editing.json = json;
+    return editSavegame(editing);
 }

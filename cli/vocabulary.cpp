@@ -1,5 +1,7 @@
-#include "base/text.h"
 #include "vocabulary.h"
+
+#include "base/messages.h"
+#include "base/text.h"
 
 #include "savegame/layout.h"
 
@@ -12,6 +14,8 @@
 namespace cli {
 namespace {
 
+using base::message;
+using base::Msg;
 using base::quoted;
 
 std::string upper(std::string_view text)
@@ -64,7 +68,7 @@ std::string number(long double v)
 
 std::string limitsText(const sheet::Limits& l)
 {
-    return number(l.minValue) + " to " + number(l.maxValue);
+    return message(Msg::CliLimits, {number(l.minValue), number(l.maxValue)});
 }
 
 // The name to suggest: NAME and the number, unless that meant another
@@ -80,8 +84,7 @@ std::variant<int, Refusal> fieldOf(const sheet::StatDef& stat, int slot, std::st
 {
     if (const std::optional<int> index = sheet::fieldIndex(stat.code, slot))
         return *index;
-    return Refusal{quoted(name) + ": the " + savegame::characterName(slot) + " has no "
-                   + std::string(stat.meaning)};
+    return Refusal{message(Msg::CliCharacterHasNo, {quoted(name), savegame::characterName(slot), sheet::meaningOf(stat)})};
 }
 
 } // namespace
@@ -92,12 +95,11 @@ std::variant<int, Refusal> resolveFieldName(std::string_view name)
     if (dot != std::string_view::npos) {
         const std::optional<int> slot = slotNamed(name.substr(0, dot));
         if (!slot)
-            return Refusal{quoted(name) + ": there is no character '" + std::string(name.substr(0, dot))
-                           + "' (Fighter, Thief, Monk, Mage, Hadro, Venka)"};
+            return Refusal{message(Msg::CliNoSuchCharacter, {quoted(name), name.substr(0, dot)})};
         // Older versions had no such form: the window's meaning holds.
         if (const sheet::StatDef* stat = statNamed(name.substr(dot + 1)))
             return fieldOf(*stat, *slot, name);
-        return Refusal{"there is no field '" + std::string(name) + "'"};
+        return Refusal{message(Msg::CliNoSuchField, {name})};
     }
 
     const bool digit = !name.empty() && name.back() >= '1' && name.back() <= '6';
@@ -105,18 +107,15 @@ std::variant<int, Refusal> resolveFieldName(std::string_view name)
     const sheet::StatDef* now = statNamed(stem);
     const sheet::StatDef* before = formerMeaning(stem);
     if (!digit || (now == nullptr && before == nullptr))
-        return Refusal{"there is no field '" + std::string(name) + "'"};
+        return Refusal{message(Msg::CliNoSuchField, {name})};
     const int slot = name.back() - '0';
     if (now != nullptr && before != nullptr) {
         // "WI2": Wisdom in the window, Physical resistance in older versions.
-        return Refusal{quoted(name) + " is ambiguous: the window's " + upper(stem) + " is "
-                       + std::string(now->meaning) + " (write " + preferredName(*now, slot) + "), but older versions took "
-                       + upper(stem) + " for " + std::string(before->meaning) + " (write "
-                       + preferredName(*before, slot) + ")"};
+        return Refusal{message(Msg::CliAmbiguous, {quoted(name), upper(stem), sheet::meaningOf(*now), preferredName(*now, slot),
+                                                   sheet::meaningOf(*before), preferredName(*before, slot)})};
     }
     if (now == nullptr) {
-        return Refusal{quoted(name) + " is an older name: " + std::string(before->meaning)
-                       + " is now " + preferredName(*before, slot)};
+        return Refusal{message(Msg::CliOlderName, {quoted(name), sheet::meaningOf(*before), preferredName(*before, slot)})};
     }
     return fieldOf(*now, slot, name);
 }
@@ -128,29 +127,25 @@ std::string fieldName(const sheet::FieldDef& def)
 
 std::string describeField(const sheet::FieldDef& def)
 {
-    return "the " + std::string(savegame::characterName(def.slot)) + "'s "
-           + std::string(sheet::statDef(def.code).meaning);
+    return message(Msg::CliCharactersField, {savegame::characterName(def.slot), sheet::meaningOf(sheet::statDef(def.code))});
 }
 
 std::string vocabularyHelp()
 {
     std::ostringstream out;
-    out << "NAME is a label of the window with the character's number after it (1 Fighter, 2 Thief, 3 Monk, "
-           "4 Mage, 5 Hadro, 6 Venka) or the character's name and a dot before it, in any case: ST3=12 and "
-           "monk.st=12 are the same.\n";
+    out << message(Msg::CliNamesHelp) << '\n';
     for (const sheet::StatDef& stat : sheet::statTable()) {
         std::string whom = stat.lastSlot == sheet::kSlots ? "1-6" : stat.casterOnly ? "3-4" : "1-4";
-        std::string line = std::string(stat.meaning) + ", " + limitsText(stat.limits);
+        std::string line = sheet::meaningOf(stat) + ", " + limitsText(stat.limits);
         if (!stat.note.empty())
-            line += " (" + std::string(stat.note) + ")";
+            line += " (" + sheet::noteOf(stat) + ")";
         out << "  " << std::left << std::setw(6) << stat.name << std::setw(5) << whom << line << '\n';
     }
     // The one label whose meaning changed.
     for (const sheet::StatDef& stat : sheet::statTable()) {
         if (const sheet::StatDef* before = formerMeaning(stat.name)) {
-            out << std::string(stat.name) << "1 to " << stat.name << "4 are refused: older versions took them for "
-                << before->meaning << " (now " << before->name << "); write Fighter." << stat.name
-                << " and so on for " << stat.meaning << ".\n";
+            out << message(Msg::CliRefusedOlderNames, {stat.name, sheet::meaningOf(*before), before->name, sheet::meaningOf(stat)})
+                << '\n';
         }
     }
     return out.str();

@@ -1,5 +1,8 @@
 #include "where.h"
 
+#include "output.h"
+
+#include "base/messages.h"
 #include "discovery/installations.h"
 #include "savegame/header.h"
 #include "savegame/text.h"
@@ -16,7 +19,7 @@ struct SavegameText {
     std::string problem;
 };
 
-SavegameText describeSavegame(const std::string& path, const TextHelpers& text)
+SavegameText describeSavegame(const std::string& path)
 {
     SavegameText out;
     try {
@@ -25,25 +28,24 @@ SavegameText describeSavegame(const std::string& path, const TextHelpers& text)
         out.title = savegame::windows1252ToUtf8(header.title);
         out.player = savegame::windows1252ToUtf8(header.playerName);
     } catch (const base::Error& e) {
-        out.problem = text.messageOf(e);
+        out.problem = messageOf(e);
     }
     return out;
 }
 
 // Where the search went, for the line that says nothing was found.
-const char* placesSearched()
+std::string placesSearched()
 {
 #ifdef _WIN32
-    return "the registry: HKEY_LOCAL_MACHINE and the copy Windows keeps of it in VirtualStore";
+    return base::message(base::Msg::WhereRegistryPlaces);
 #else
-    return "the Wine prefix ($WINEPREFIX, else ~/.wine) and the prefixes of Steam, Lutris, Heroic, Bottles, "
-           "PlayOnLinux and CrossOver";
+    return base::message(base::Msg::WhereWinePlaces);
 #endif
 }
 
 } // namespace
 
-int where(bool json, bool verbose, const TextHelpers& text)
+int where(bool json, bool verbose)
 {
     const discovery::Discovery found = discovery::discoverInstallations();
     if (json) {
@@ -58,12 +60,12 @@ int where(bool json, bool verbose, const TextHelpers& text)
             i["saveFolder"] = inst.saveFolder;
             i["savegames"] = nlohmann::ordered_json::array();
             for (const discovery::SavegameFile& f : inst.savegames) {
-                const SavegameText about = describeSavegame(f.path, text);
+                const SavegameText about = describeSavegame(f.path);
                 nlohmann::ordered_json s;
                 s["path"] = f.path;
                 s["name"] = f.name;
                 s["size"] = f.size;
-                s["modified"] = text.localTime(f.modified);
+                s["modified"] = localTime(f.modified);
                 s["title"] = about.title;
                 s["playerName"] = about.player;
                 if (!about.problem.empty())
@@ -75,39 +77,41 @@ int where(bool json, bool verbose, const TextHelpers& text)
         j["looked"] = nlohmann::ordered_json::array();
         for (const discovery::PlaceLooked& p : found.looked)
             j["looked"].push_back({{"place", p.place}, {"outcome", p.outcome}, {"found", p.found}});
-        std::cout << text.jsonText(j) << '\n';
+        std::cout << jsonText(j) << '\n';
         return 0;
     }
 
     if (found.installations.empty())
-        std::cout << "No installation of Duskmoor found. Looked in " << placesSearched()
-                  << (verbose ? "." : "; -v lists each place and why nothing was found there.") << '\n';
+        std::cout << base::message(verbose ? base::Msg::WhereNothingFound : base::Msg::WhereNothingFoundHint,
+                                   {placesSearched()})
+                  << '\n';
     bool first = true;
     for (const discovery::Installation& inst : found.installations) {
         if (!first)
             std::cout << '\n';
         first = false;
-        std::cout << text.printable(inst.label) << '\n';
+        std::cout << printable(inst.label) << '\n';
         if (!inst.prefix.empty())
-            std::cout << "  prefix   " << text.printable(inst.prefix) << '\n';
-        std::cout << "  install  " << text.printable(inst.installPath) << '\n';
-        std::cout << "  SAVE     " << text.printable(inst.saveFolder) << '\n';
+            std::cout << "  " << base::message(base::Msg::WhereLabelPrefix) << printable(inst.prefix) << '\n';
+        std::cout << "  " << base::message(base::Msg::WhereLabelInstall) << printable(inst.installPath) << '\n';
+        std::cout << "  SAVE     " << printable(inst.saveFolder) << '\n';
         if (inst.savegames.empty())
-            std::cout << "  (no savegames)\n";
+            std::cout << "  " << base::message(base::Msg::WhereNoSavegames) << '\n';
         for (const discovery::SavegameFile& f : inst.savegames) {
-            const SavegameText about = describeSavegame(f.path, text);
-            std::cout << "  " << text.localTime(f.modified) << "  " << std::setw(10) << f.size << " bytes  "
-                      << text.printable(f.name) << "  ";
+            const SavegameText about = describeSavegame(f.path);
+            std::cout << "  " << localTime(f.modified) << "  " << std::setw(16)
+                      << base::message(base::Msg::CliBytes, {base::arg(f.size)}) << "  "
+                      << printable(f.name) << "  ";
             if (about.problem.empty())
-                std::cout << text.printable(about.title) << " - " << text.printable(about.player) << '\n';
+                std::cout << printable(about.title) << " - " << printable(about.player) << '\n';
             else
-                std::cout << "cannot be read: " << text.printable(about.problem) << '\n';
+                std::cout << base::message(base::Msg::CliCannotBeRead, {printable(about.problem)}) << '\n';
         }
     }
     if (verbose) {
-        std::cout << (found.installations.empty() ? "" : "\n") << "Places looked at:\n";
+        std::cout << (found.installations.empty() ? "" : "\n") << base::message(base::Msg::WherePlacesLooked) << '\n';
         for (const discovery::PlaceLooked& p : found.looked)
-            std::cout << "  " << text.printable(p.place) << ": " << text.printable(p.outcome) << '\n';
+            std::cout << "  " << printable(p.place) << ": " << printable(p.outcome) << '\n';
     }
     return 0;
 }

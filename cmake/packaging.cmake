@@ -34,6 +34,10 @@ if(TARGET duskmoor-editor)
         "(scripts/setup-qt-windows puts them there)")
     endif()
     install(DIRECTORY ${qt_prefix}/licenses/ DESTINATION licenses/Qt)
+    # Qt's own German texts (its dialogs, a field's context menu), in the
+    # folder beside the editor where app::useLanguage looks; the editor's own
+    # are built into it.
+    install(FILES ${DUSKMOOR_QTBASE_DE} DESTINATION translations)
     set(qt_source "the Qt ${Qt6_VERSION} source it was built from")
     if(EXISTS ${qt_prefix}/licenses/SOURCE.txt)
       file(READ ${qt_prefix}/licenses/SOURCE.txt qt_source)

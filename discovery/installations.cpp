@@ -2,6 +2,7 @@
 
 #include "base/buffersearch.h"
 #include "base/errors.h"
+#include "base/messages.h"
 #include "base/text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -80,10 +81,11 @@ std::optional<std::string> whyNoFolder(const fs::path& path)
         return platform::describe(ec);
     if (!fs::exists(status)) {
         std::error_code linkEc;
-        return fs::is_symlink(fs::symlink_status(path, linkEc)) ? "a link that leads nowhere" : "does not exist";
+        return base::message(fs::is_symlink(fs::symlink_status(path, linkEc)) ? base::Msg::WhereLinkNowhere
+                                                                              : base::Msg::WhereDoesNotExist);
     }
     if (!fs::is_directory(status))
-        return "not a folder";
+        return base::message(base::Msg::WhereNotAFolder);
     return std::nullopt;
 }
 
@@ -95,7 +97,7 @@ std::optional<std::string> readSmallFile(const fs::path& path, std::uint64_t lim
     const platform::File file = platform::File::openRead(fromPath(path), ec);
     std::uint64_t size = ec ? 0 : file.size(ec);
     if (!ec && size > limit) {
-        problem = "too large (" + std::to_string(size) + " bytes)";
+        problem = base::message(base::Msg::WhereTooLarge, {base::arg(size)});
         return std::nullopt;
     }
     std::string bytes(static_cast<std::size_t>(size), '\0');
@@ -159,18 +161,21 @@ private:
         std::error_code ec;
         const fs::path folder = toPath(inst.saveFolder);
         if (const std::optional<std::string> why = whyNoFolder(folder)) {
-            note(place, "its SAVE folder '" + inst.saveFolder + "': " + *why);
+            note(place, base::message(base::Msg::WhereSaveFolderWhy, {inst.saveFolder, *why}));
             return;
         }
         const std::string key = identityOf(folder);
         if (const auto seen = m_folders.find(key); seen != m_folders.end()) {
-            note(place, "its SAVE folder '" + inst.saveFolder + "' is the one of " + seen->second);
+            note(place, base::message(base::Msg::WhereSaveFolderSeen, {inst.saveFolder, seen->second}));
             return;
         }
         m_folders.emplace(key, inst.label);
         std::string problem;
         inst.savegames = savegamesIn(inst.saveFolder, &problem);
-        note(place, "found " + inst.saveFolder + (problem.empty() ? "" : " (" + problem + ")"), true);
+        note(place,
+             problem.empty() ? base::message(base::Msg::WhereFound, {inst.saveFolder})
+                             : base::message(base::Msg::WhereFoundWith, {inst.saveFolder, problem}),
+             true);
         m_found.installations.push_back(std::move(inst));
     }
 
@@ -211,11 +216,11 @@ private:
             return;
         }
         if (!install) {
-            note(place, "the key does not exist");
+            note(place, base::message(base::Msg::WhereNoKey));
             return;
         }
         if (install->empty()) {
-            note(place, "the key holds no INSTALL_PATH (or an empty one)");
+            note(place, base::message(base::Msg::WhereKeyNoValue));
             return;
         }
         Installation inst;
@@ -227,7 +232,8 @@ private:
         addInstallation(std::move(inst), place);
         const std::optional<std::string> twin = virtualStoreTwin(localAppData, saveFolder);
         if (!twin) {
-            note("VirtualStore", localAppData.empty() ? "LOCALAPPDATA is not set" : "'" + saveFolder + "' has no drive letter");
+            note("VirtualStore", localAppData.empty() ? base::message(base::Msg::WhereNoLocalAppData)
+                                                      : base::message(base::Msg::WhereNoDriveLetter, {saveFolder}));
             return;
         }
         Installation store;
@@ -298,7 +304,7 @@ private:
             if (!keep(*it))
                 continue;
             if (entries.size() >= kMaxEntries) {
-                note(tilde(fromPath(dir)), "more than " + std::to_string(kMaxEntries) + " entries; the rest not looked at");
+                note(tilde(fromPath(dir)), base::message(base::Msg::WhereTooManyEntries, {base::arg(kMaxEntries)}));
                 break;
             }
             entries.push_back(it->path());
@@ -366,17 +372,19 @@ private:
         }
         const std::string key = identityOf(prefix);
         if (const auto seen = m_prefixes.find(key); seen != m_prefixes.end()) {
-            note(place, "the same prefix as " + seen->second);
+            note(place, base::message(base::Msg::WhereSamePrefix, {seen->second}));
             return;
         }
         m_prefixes.emplace(key, label);
         if (statError != 0) {
-            note(place, "system.reg: " + (statError == ENOENT ? std::string("does not exist")
-                                                              : platform::describe(std::error_code(statError, std::generic_category()))));
+            note(place, base::message(base::Msg::WhereSystemRegWhy,
+                                      {statError == ENOENT ? base::message(base::Msg::WhereDoesNotExist)
+                                                            : platform::describe(std::error_code(statError, std::generic_category()))}));
             return;
         }
         if (!S_ISREG(registry.st_mode)) {
-            note(place, S_ISDIR(registry.st_mode) ? "system.reg: is a directory" : "system.reg: not a regular file");
+            note(place, base::message(S_ISDIR(registry.st_mode) ? base::Msg::WhereSystemRegFolder
+                                                                : base::Msg::WhereSystemRegNotFile));
             return;
         }
         const WinePrefix wine(fromPath(prefix));
@@ -395,8 +403,8 @@ private:
         m_cache->keep(cacheKey, size, stamp, *answer);
         switch (answer->kind) {
         case PrefixAnswer::Kind::noMention:
-        case PrefixAnswer::Kind::noKey: note(place, "the game's key is not in its system.reg"); return;
-        case PrefixAnswer::Kind::noValue: note(place, "the game's key holds no INSTALL_PATH"); return;
+        case PrefixAnswer::Kind::noKey: note(place, base::message(base::Msg::WherePrefixNoKey)); return;
+        case PrefixAnswer::Kind::noValue: note(place, base::message(base::Msg::WherePrefixNoValue)); return;
         case PrefixAnswer::Kind::typeError:
             if (source == Source::registry)
                 m_found.registryError = answer->text;
@@ -405,13 +413,13 @@ private:
         case PrefixAnswer::Kind::text: break;
         }
         if (answer->text.empty()) {
-            note(place, "the game's INSTALL_PATH is empty");
+            note(place, base::message(base::Msg::WherePrefixEmptyValue));
             return;
         }
         std::string why;
         const std::optional<std::string> saveFolder = wine.hostPath(saveFolderOf(answer->text), &why);
         if (!saveFolder) {
-            note(place, "INSTALL_PATH '" + answer->text + "': " + why);
+            note(place, base::message(base::Msg::WhereInstallPathWhy, {answer->text, why}));
             return;
         }
         Installation inst;
@@ -436,6 +444,7 @@ private:
     void findSteam()
     {
         const fs::path h = toPath(home());
+        std::vector<fs::path> roots;
         std::vector<fs::path> libraries;
         std::map<std::string, bool> seenRoots;
         const auto addLibrary = [&](const fs::path& library) {
@@ -452,9 +461,10 @@ private:
             const std::size_t before = libraries.size();
             addLibrary(root);
             if (libraries.size() == before) {
-                note(tilde(fromPath(root)), "the same Steam as one looked at before");
+                note(tilde(fromPath(root)), base::message(base::Msg::WhereSameSteam));
                 continue;
             }
+            roots.push_back(root);
             fs::path vdf = root / "steamapps/libraryfolders.vdf";
             if (!fs::exists(vdf, ec) && fs::exists(root / "config/libraryfolders.vdf", ec))
                 vdf = root / "config/libraryfolders.vdf";
@@ -476,17 +486,99 @@ private:
                     }
                 }
             } catch (const LauncherFileError& e) {
-                note(tilde(fromPath(vdf)), std::string("cannot be read: ") + e.what());
+                note(tilde(fromPath(vdf)), base::message(base::Msg::WhereCannotBeRead, {e.what()}));
             }
         }
+        struct Prefix {
+            fs::path folder;
+            std::string id;
+            std::string name;
+        };
+        std::vector<Prefix> prefixes;
+        const std::map<std::string, std::string> shortcuts = steamShortcutNames(roots);
         for (const fs::path& library : libraries) {
             const auto numbered = [](const fs::path& p) {
                 const std::string name = fromPath(p.filename());
                 return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
             };
-            for (const fs::path& game : childFolders(library / "steamapps/compatdata", numbered))
-                tryPrefix(Source::steam, "Steam " + fromPath(game.filename()), game / "pfx");
+            for (const fs::path& game : childFolders(library / "steamapps/compatdata", numbered)) {
+                const std::string id = fromPath(game.filename());
+                std::string name = steamGameName(library, libraries, id);
+                if (const auto shortcut = shortcuts.find(id); name.empty() && shortcut != shortcuts.end())
+                    name = shortcut->second;
+                prefixes.push_back({game, id, std::move(name)});
+            }
         }
+        // Named as the player knows the game, by its number where nothing
+        // names it, and by both where two share a name.
+        std::map<std::string, int> named;
+        for (const Prefix& p : prefixes)
+            ++named[p.name];
+        for (const Prefix& p : prefixes) {
+            std::string label = "Steam " + p.id;
+            if (!p.name.empty())
+                label = "Steam: " + p.name + (named[p.name] > 1 ? " (" + p.id + ")" : "");
+            tryPrefix(Source::steam, label, p.folder / "pfx");
+        }
+    }
+
+    // The name in a library's appmanifest_<id>.acf, the library holding the
+    // prefix first; empty where none names the game. A manifest that is
+    // missing is no news (games added to Steam have none); one that cannot
+    // be read is noted.
+    std::string steamGameName(const fs::path& library, const std::vector<fs::path>& libraries, const std::string& id)
+    {
+        std::vector<fs::path> order{library};
+        for (const fs::path& other : libraries)
+            if (other != library)
+                order.push_back(other);
+        for (const fs::path& lib : order) {
+            const fs::path manifest = lib / "steamapps" / ("appmanifest_" + id + ".acf");
+            std::error_code ec;
+            if (!fs::exists(manifest, ec))
+                continue;
+            const std::optional<std::string> text = settingsFile(manifest);
+            if (!text)
+                continue;
+            try {
+                const std::vector<KeyedValue> values = readVdf(*text);
+                if (const std::string* name = findValue(values, {"AppState", "name"}))
+                    if (std::string shown = labelText(*name); !shown.empty())
+                        return shown;
+            } catch (const LauncherFileError& e) {
+                note(tilde(fromPath(manifest)), base::message(base::Msg::WhereCannotBeRead, {e.what()}));
+            }
+        }
+        return {};
+    }
+
+    // The games added to Steam by its users (userdata/<user>/config/
+    // shortcuts.vdf), by the number that names their prefix; the first
+    // user's name where two differ.
+    std::map<std::string, std::string> steamShortcutNames(const std::vector<fs::path>& roots)
+    {
+        std::map<std::string, std::string> names;
+        for (const fs::path& root : roots) {
+            std::error_code ec;
+            if (!fs::is_directory(root / "userdata", ec))
+                continue;
+            for (const fs::path& user : childFolders(root / "userdata")) {
+                const fs::path file = user / "config/shortcuts.vdf";
+                if (!fs::exists(file, ec))
+                    continue;
+                const std::optional<std::string> bytes = settingsFile(file);
+                if (!bytes)
+                    continue;
+                try {
+                    for (const SteamShortcut& s : readSteamShortcuts(*bytes))
+                        if (std::string shown = labelText(s.name); !shown.empty())
+                            names.emplace(std::to_string(s.appId), std::move(shown));
+                } catch (const LauncherFileError& e) {
+                    note(tilde(fromPath(file)), base::message(base::Msg::WhereCannotBeRead, {e.what()}));
+                }
+            }
+        }
+        return names;
     }
 
     void findLutris()
@@ -502,15 +594,20 @@ private:
                 try {
                     values = readYamlMappings(*text);
                 } catch (const LauncherFileError& e) {
-                    note(tilde(fromPath(file)), std::string("cannot be read: ") + e.what());
+                    note(tilde(fromPath(file)), base::message(base::Msg::WhereCannotBeRead, {e.what()}));
                     continue;
                 }
                 const std::string* prefix = findValue(values, {"game", "prefix"});
                 if (prefix == nullptr || prefix->empty()) {
-                    note(tilde(fromPath(file)), "names no game: prefix:");
+                    note(tilde(fromPath(file)), base::message(base::Msg::WhereNoGamePrefix));
                     continue;
                 }
-                tryPrefix(Source::lutris, "Lutris: " + nameFromSlug(fromPath(file.stem())), expandHome(*prefix));
+                // The game's name as Lutris shows it, else the one its file's name is made from.
+                const std::string* name = findValue(values, {"name"});
+                std::string shown = name != nullptr ? labelText(*name) : std::string();
+                if (shown.empty())
+                    shown = nameFromSlug(fromPath(file.stem()));
+                tryPrefix(Source::lutris, "Lutris: " + shown, expandHome(*prefix));
             }
         }
         // Where Lutris puts new prefixes unless told otherwise.
@@ -532,7 +629,7 @@ private:
                 try {
                     games = readHeroicGamesConfig(*text);
                 } catch (const LauncherFileError& e) {
-                    note(tilde(fromPath(file)), std::string("cannot be read: ") + e.what());
+                    note(tilde(fromPath(file)), base::message(base::Msg::WhereCannotBeRead, {e.what()}));
                     continue;
                 }
                 const bool named = !games.empty();
@@ -541,7 +638,7 @@ private:
                     tryPrefix(Source::heroic, "Heroic: " + (name.empty() ? g.game : name), expandHome(g.winePrefix));
                 }
                 if (!named)
-                    note(tilde(fromPath(file)), "names no winePrefix");
+                    note(tilde(fromPath(file)), base::message(base::Msg::WhereNoWinePrefix));
             }
         }
         // Where Heroic puts new prefixes unless told otherwise.
@@ -619,7 +716,7 @@ std::vector<SavegameFile> savegamesIn(const std::string& folder, std::string* pr
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         if (files.size() >= kMaxEntries) {
             if (problem != nullptr)
-                *problem = "more than " + std::to_string(kMaxEntries) + " savegames; the rest not listed";
+                *problem = base::message(base::Msg::WhereTooManySavegames, {base::arg(kMaxEntries)});
             break;
         }
         const std::string name = fromPath(it->path().filename());

@@ -37,7 +37,7 @@ struct SavegameFile {
 
 struct Installation {
     Source source = Source::registry;
-    std::string label;       // as a player knows the place: "Steam 1234", "Lutris: Duskmoor"
+    std::string label;       // as a player knows the place: "Steam: Duskmoor", "Lutris: Duskmoor"
     std::string prefix;      // the Wine prefix; empty on Windows
     std::string installPath; // INSTALL_PATH as the registry holds it
     std::string saveFolder;  // INSTALL_PATH\SAVE as a path of this system

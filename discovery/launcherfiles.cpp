@@ -158,6 +158,97 @@ private:
     std::vector<KeyedValue> m_values;
 };
 
+// ---- binary KeyValues ---------------------------------------------------
+
+class BinaryVdfReader {
+public:
+    explicit BinaryVdfReader(std::string_view bytes) : m_bytes(bytes) {}
+
+    std::vector<KeyedValue> read()
+    {
+        std::vector<std::string> keys;
+        readSection(keys);
+        return std::move(m_values);
+    }
+
+private:
+    // A file of a few hundred shortcuts holds some thousand values.
+    static constexpr std::size_t kMaxValues = 100000;
+
+    [[noreturn]] void fail(const std::string& what) const
+    {
+        throw LauncherFileError("byte " + std::to_string(m_pos) + ": " + what);
+    }
+
+    std::string text()
+    {
+        const std::size_t end = m_bytes.find('\0', m_pos);
+        if (end == std::string_view::npos)
+            fail("a text without its closing NUL");
+        std::string t(m_bytes.substr(m_pos, end - m_pos));
+        m_pos = end + 1;
+        return t;
+    }
+
+    std::uint64_t little(std::size_t width)
+    {
+        if (m_bytes.size() - m_pos < width)
+            fail("a number cut short by the end of the file");
+        std::uint64_t v = 0;
+        for (std::size_t i = width; i-- > 0;)
+            v = v << 8 | static_cast<unsigned char>(m_bytes[m_pos + i]);
+        m_pos += width;
+        return v;
+    }
+
+    // Reads entries up to the 0x08 that ends the section, or the end of the
+    // file at the top, where Steam writes one more 0x08.
+    void readSection(std::vector<std::string>& keys)
+    {
+        if (keys.size() > kMaxDepth)
+            fail("sections nested too deep");
+        while (m_pos < m_bytes.size()) {
+            const auto type = static_cast<unsigned char>(m_bytes[m_pos]);
+            if (type == 0x08 || type == 0x0B) {
+                ++m_pos;
+                if (!keys.empty())
+                    return;
+                continue;
+            }
+            if (++m_count > kMaxValues)
+                fail("more than " + std::to_string(kMaxValues) + " values");
+            const std::size_t at = m_pos++;
+            std::string key = text();
+            switch (type) {
+            case 0x00:
+                keys.push_back(std::move(key));
+                readSection(keys);
+                keys.pop_back();
+                break;
+            case 0x01: add(keys, std::move(key), text()); break;
+            case 0x02: add(keys, std::move(key), std::to_string(static_cast<std::uint32_t>(little(4)))); break;
+            case 0x03: little(4); break;
+            case 0x07: little(8); break;
+            default: m_pos = at; fail("a value of unknown type " + std::to_string(type));
+            }
+        }
+        if (!keys.empty())
+            fail("a section without its end");
+    }
+
+    void add(const std::vector<std::string>& keys, std::string key, std::string value)
+    {
+        std::vector<std::string> path = keys;
+        path.push_back(std::move(key));
+        m_values.push_back({std::move(path), std::move(value)});
+    }
+
+    std::string_view m_bytes;
+    std::size_t m_pos = 0;
+    std::size_t m_count = 0;
+    std::vector<KeyedValue> m_values;
+};
+
 // ---- YAML ----------------------------------------------------------------
 
 #ifndef _WIN32
@@ -423,6 +514,67 @@ std::vector<KeyedValue> readVdf(std::string_view text)
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     return VdfReader(text).read();
+}
+
+std::vector<KeyedValue> readBinaryVdf(std::string_view bytes)
+{
+    return BinaryVdfReader(bytes).read();
+}
+
+std::vector<SteamShortcut> readSteamShortcuts(std::string_view bytes)
+{
+    // "shortcuts" { "0" { "appid" N "AppName" "..." ... } "1" { ... } }
+    std::vector<SteamShortcut> shortcuts;
+    std::map<std::string, std::pair<std::optional<std::uint32_t>, std::string>> entries;
+    std::vector<std::string> order;
+    for (const KeyedValue& v : readBinaryVdf(bytes)) {
+        if (v.keys.size() != 3 || !base::equalsIgnoringAsciiCase(v.keys[0], "shortcuts"))
+            continue;
+        auto [it, added] = entries.try_emplace(v.keys[1]);
+        if (added)
+            order.push_back(v.keys[1]);
+        if (base::equalsIgnoringAsciiCase(v.keys[2], "appid")) {
+            char* end = nullptr;
+            const unsigned long long id = std::strtoull(v.value.c_str(), &end, 10);
+            if (!v.value.empty() && *end == '\0' && id <= 0xFFFFFFFFull)
+                it->second.first = static_cast<std::uint32_t>(id);
+        } else if (base::equalsIgnoringAsciiCase(v.keys[2], "AppName")) {
+            it->second.second = v.value;
+        }
+    }
+    for (const std::string& key : order) {
+        const auto& [id, name] = entries[key];
+        if (id && !name.empty())
+            shortcuts.push_back({*id, name});
+    }
+    return shortcuts;
+}
+
+std::string labelText(std::string_view name, std::size_t maxBytes)
+{
+    std::string out;
+    bool blank = false;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == ' ') {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank)
+            out += ' ';
+        blank = false;
+        out += c;
+    }
+    if (out.size() > maxBytes) {
+        std::size_t cut = maxBytes;
+        // Back to the first byte of a character: continuation bytes are 10xxxxxx.
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+            --cut;
+        out.resize(cut);
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
+    }
+    return out;
 }
 
 #ifndef _WIN32

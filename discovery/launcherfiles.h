@@ -7,6 +7,7 @@
 // knows it, for what it cannot read.
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +31,28 @@ struct KeyedValue {
 // with // comments and [$CONDITION] marks (ignored); a byte-order mark at
 // the start is passed over.
 std::vector<KeyedValue> readVdf(std::string_view text);
+
+// Steam's binary KeyValues (userdata/<user>/config/shortcuts.vdf): each
+// entry a type byte and a NUL-ended key, then its value: 0x00 a section of
+// entries up to 0x08, 0x01 a NUL-ended text, 0x02 a 32-bit little-endian
+// number (given as its unsigned decimal text), 0x03 a 32-bit float and 0x07
+// a 64-bit number (both passed over). Throws LauncherFileError with the
+// byte offset for what it cannot read.
+std::vector<KeyedValue> readBinaryVdf(std::string_view bytes);
+
+// A game that is not Steam's, added to Steam's library: its name and the
+// number Steam gives it, which names its prefix (compatdata/<appId>).
+struct SteamShortcut {
+    std::uint32_t appId = 0;
+    std::string name;
+};
+// The shortcuts of a shortcuts.vdf that name both; the others are left out.
+std::vector<SteamShortcut> readSteamShortcuts(std::string_view bytes);
+
+// A name from a launcher's file as a label may show it: control characters
+// as blanks, blanks at the ends dropped, runs of them made one, and at most
+// `maxBytes` bytes, cut where no UTF-8 character is split.
+std::string labelText(std::string_view name, std::size_t maxBytes = 80);
 
 #ifndef _WIN32
 // The text values of the first YAML document's nested mappings, as a YAML

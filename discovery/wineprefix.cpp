@@ -5,6 +5,7 @@
 
 #include "base/buffersearch.h"
 #include "base/errors.h"
+#include "base/messages.h"
 #include "base/text.h"
 #include "discovery/gamekey.h"
 #include "platform/files.h"
@@ -85,7 +86,7 @@ private:
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kStretch, m_size - m_offset));
         if (const std::error_code ec = m_file.readAt(m_offset, std::span<std::uint8_t>(
                                                                    reinterpret_cast<std::uint8_t*>(m_buffer.data()), count)))
-            throw PrefixError("cannot be read: " + platform::describe(ec));
+            throw PrefixError(base::message(base::Msg::WhereCannotBeRead, {platform::describe(ec)}));
         m_offset += count;
         m_pos = 0;
         m_filled = count;
@@ -290,20 +291,20 @@ std::optional<WindowsPath> resolveWindowsPath(std::string_view path, std::string
         return std::nullopt;
     };
     if (!base::isUtf8(path))
-        return fail("not UTF-8");
+        return fail(base::message(base::Msg::WhereNotUtf8));
     // "\\?\C:\x" and the kernel's "\??\C:\x" name the same file as "C:\x".
     if (path.starts_with("\\\\?\\") || path.starts_with("\\??\\")) {
         path.remove_prefix(4);
         if (path.size() >= 4 && equalsIgnoringAsciiCase(path.substr(0, 4), "UNC\\"))
-            return fail("a network path, outside the prefix's drives");
+            return fail(base::message(base::Msg::WhereNetworkPath));
     } else if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
-        return fail(path.size() >= 3 && (path[2] == '.' || path[2] == '?') ? "a device path, outside the prefix's drives"
-                                                                           : "a network path, outside the prefix's drives");
+        return fail(base::message(path.size() >= 3 && (path[2] == '.' || path[2] == '?') ? base::Msg::WhereDevicePath
+                                                                                             : base::Msg::WhereNetworkPath));
     }
     WindowsPath out;
     if (path.size() >= 2 && path[1] == ':') {
         if (!std::isalpha(static_cast<unsigned char>(path[0])))
-            return fail("no drive letter before ':'");
+            return fail(base::message(base::Msg::WhereNoDriveBeforeColon));
         out.drive = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
         path.remove_prefix(2);
     }
@@ -347,13 +348,13 @@ platform::File openRegistry(const std::string& file, std::uint64_t& size)
     std::error_code statEc;
     const fs::file_status status = fs::status(toPath(file), statEc);
     if (!statEc && fs::exists(status) && !fs::is_regular_file(status))
-        throw PrefixError("system.reg is not a regular file");
+        throw PrefixError(base::message(base::Msg::WhereSystemRegNotRegular));
     platform::File registry = platform::File::openRead(file, ec);
     size = ec ? 0 : registry.size(ec);
     if (ec)
-        throw PrefixError("system.reg: " + platform::describe(ec));
+        throw PrefixError(base::message(base::Msg::WhereSystemRegWhy, {platform::describe(ec)}));
     if (size > WinePrefix::kMaxRegistryFile)
-        throw PrefixError("system.reg is too large (" + std::to_string(size) + " bytes)");
+        throw PrefixError(base::message(base::Msg::WhereSystemRegTooLarge, {base::arg(size)}));
     return registry;
 }
 
@@ -369,7 +370,7 @@ bool WinePrefix::registryMentions(std::string_view name) const
     for (std::uint64_t offset = 0; offset < size;) {
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(1u << 20, size - offset));
         if (const std::error_code ec = file.readAt(offset, std::span<std::uint8_t>(buffer.data() + carried, count)))
-            throw PrefixError("system.reg cannot be read: " + platform::describe(ec));
+            throw PrefixError(base::message(base::Msg::WhereSystemRegUnreadable, {platform::describe(ec)}));
         const std::size_t filled = carried + count;
         if (search.first(buffer.data(), filled, name) != nullptr)
             return true;

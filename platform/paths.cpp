@@ -1,11 +1,61 @@
 #include "platform/paths.h"
 
+#include "base/messages.h"
+#include "platform/files.h"
+
 #include <cctype>
+#include <optional>
 
 namespace platform {
 
+namespace {
+
+// The system's text of the errors a player meets, in the player's language;
+// the system's own is English where the program sets no locale.
+std::optional<base::Msg> messageOf(const std::error_code& ec)
+{
+    using enum base::Msg;
+    if (ec.category() == fileCategory()) {
+        switch (static_cast<FileErrc>(ec.value())) {
+        case FileErrc::notRegularFile:
+            return NotRegularFile;
+        case FileErrc::inUse:
+            return FileInUse;
+        case FileErrc::readOnly:
+            return FileReadOnly;
+        case FileErrc::lockTimeout:
+            return LockTimeout;
+        }
+        return std::nullopt;
+    }
+    if (ec == std::errc::no_such_file_or_directory)
+        return NoSuchFile;
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+        return PermissionDenied;
+    if (ec == std::errc::no_space_on_device)
+        return DiskFull;
+    if (ec == std::errc::read_only_file_system)
+        return ReadOnlyFileSystem;
+    if (ec == std::errc::filename_too_long)
+        return FileNameTooLong;
+    if (ec == std::errc::is_a_directory)
+        return IsAFolder;
+    if (ec == std::errc::not_a_directory)
+        return NotAFolder;
+    if (ec == std::errc::io_error)
+        return InputOutputError;
+    if (ec == std::errc::file_too_large)
+        return FileTooLarge;
+    return std::nullopt;
+}
+
+} // namespace
+
 std::string describe(const std::error_code& ec)
 {
+    if (base::language() != base::Language::English)
+        if (const std::optional<base::Msg> id = messageOf(ec))
+            return base::message(*id);
     std::string s = ec.message();
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.' || s.back() == ' '))
         s.pop_back();
@@ -26,16 +76,8 @@ public:
     const char* name() const noexcept override { return "duskmoor-file"; }
     std::string message(int value) const override
     {
-        switch (static_cast<FileErrc>(value)) {
-        case FileErrc::notRegularFile:
-            return "not a regular file";
-        case FileErrc::inUse:
-            return "another program (the game?) holds it open without sharing it; close the game and try again";
-        case FileErrc::readOnly:
-            return "the file is read-only";
-        case FileErrc::lockTimeout:
-            return "another program kept it locked";
-        }
+        if (const std::optional<base::Msg> id = messageOf({value, *this}))
+            return base::message(*id);
         return "unknown file error";
     }
 };

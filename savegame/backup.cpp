@@ -1,7 +1,8 @@
 #include "savegame/backup.h"
 
-#include "platform/filepieces.h"
 #include "base/errors.h"
+#include "base/messages.h"
+#include "platform/filepieces.h"
 #include "platform/folder.h"
 #include "platform/paths.h"
 #include "platform/system.h"
@@ -112,8 +113,7 @@ std::optional<std::string> temporaryTarget(const std::string& name)
 
 std::string backupFailed(const std::string& path, const std::string& saveFile, const std::error_code& ec)
 {
-    return "Cannot write the backup '" + path + "' of '" + saveFile + "': " + platform::describe(ec)
-           + ". Nothing was written";
+    return base::message(base::Msg::BackupFailed, {path, saveFile, platform::describe(ec)});
 }
 
 // The whole of `current` copied into a new file under a temporary name,
@@ -231,8 +231,8 @@ MadeBackup makeBackup(const std::string& saveFile, const platform::File& current
     const auto flushed = [&](const std::string& path) {
         if (const std::error_code ec = platform::syncFolder(path)) {
             (void)platform::removeFile(path);
-            throw base::FileAccessError("Cannot save '" + saveFile + "': flushing its folder to the disk failed: "
-                                        + platform::describe(ec) + ". Nothing was written");
+            throw base::FileAccessError(
+                base::message(base::Msg::BackupFolderNotFlushed, {saveFile, platform::describe(ec)}));
         }
         return MadeBackup{path, false};
     };
@@ -281,8 +281,7 @@ MadeBackup makeBackup(const std::string& saveFile, const platform::File& current
     }
     // Only a file that claims the last numbers by itself stops the numbering.
     const std::string inTheWay = backups.empty() ? backupName(saveFile, now, kLargestNumber) : backups.front().path;
-    throw base::FileAccessError("Cannot write a backup of '" + saveFile + "': '" + inTheWay
-                                + "' bears the last number a backup can have; move it away. Nothing was written");
+    throw base::FileAccessError(base::message(base::Msg::BackupLastNumber, {saveFile, inTheWay}));
 }
 
 std::string keepAsBackup(const std::string& saveFile, const std::string& at, std::time_t now)

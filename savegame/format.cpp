@@ -33,11 +33,11 @@ std::size_t checkRecordInImage(std::int32_t position, int slot, std::size_t size
     if (!throwing || (position >= 0 && inside == static_cast<std::size_t>(kRecordSize)))
         return position < 0 ? 0 : inside;
     if (position < 0)
-        throw FormatError(possessive(slot) + " record at offset " + std::to_string(position)
-                              + " lies before the start of " + nameOfSource(fileName),
-                          position);
-    throw FormatError(possessive(slot) + " record at offset " + std::to_string(position) + " runs past the end of "
-                          + nameOfSource(fileName) + " (size " + std::to_string(size) + ")",
+        throw FormatError(
+            base::message(base::Msg::RecordBeforeStart, {possessive(slot), base::arg(position), nameOfSource(fileName)}),
+            position);
+    throw FormatError(base::message(base::Msg::RecordPastEnd,
+                                    {possessive(slot), base::arg(position), nameOfSource(fileName), base::arg(size)}),
                       position);
 }
 
@@ -50,8 +50,8 @@ const char* characterName(int slot)
 
 std::string possessive(int slot)
 {
-    const std::string name = std::string(characterName(slot)) + "'s";
-    return slot <= kMage ? "the " + name : name;
+    return base::message((slot <= kMage ? base::Msg::PossessiveMain : base::Msg::PossessiveCompanion),
+                         {characterName(slot)});
 }
 
 std::string describeError(const base::Error& e)
@@ -64,7 +64,7 @@ std::string describeError(const base::Error& e)
 std::string nameOfSource(std::string_view fileName)
 {
     if (fileName.empty())
-        return "the savegame";
+        return base::message(base::Msg::TheSavegame);
     return base::quoted(fileName);
 }
 
@@ -107,9 +107,9 @@ void writeField(Record& record, const RecordField& field, int slot, std::int64_t
         return;
     }
     if (!std::in_range<std::uint8_t>(value))
-        throw FormatError(std::string(sheet::statCodeName(field.code)) + std::to_string(slot) + " holds "
-                              + std::to_string(value) + ", which does not fit " + possessive(slot)
-                              + " byte at record offset " + std::to_string(field.offset) + " (0 to 255)",
+        throw FormatError(base::message(base::Msg::FieldDoesNotFitByte,
+                                         {std::string(sheet::statCodeName(field.code)) + std::to_string(slot),
+                                          base::arg(value), possessive(slot), base::arg(field.offset)}),
                           std::nullopt);
     writeU8(record, at, static_cast<std::uint8_t>(value));
 }
@@ -153,8 +153,8 @@ std::int32_t copyHeaderText(std::span<const std::uint8_t> file, std::int32_t off
     for (std::int32_t i = 0; i < copied; ++i)
         buffer[static_cast<std::size_t>(i)] = static_cast<char>(byteOrNul(file, checkedAdd(offset, i)));
     if (!end)
-        throw FormatError(nameOfSource(fileName) + " has a " + std::string(what) + " longer than "
-                              + std::to_string(room - 1) + " characters at offset " + std::to_string(offset),
+        throw FormatError(base::message(base::Msg::HeaderTextTooLong,
+                                         {nameOfSource(fileName), what, base::arg(room - 1), base::arg(offset)}),
                           offset);
     return *end;
 }

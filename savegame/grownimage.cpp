@@ -105,24 +105,22 @@ GrownPieces buildGrownImage(std::span<const std::uint8_t> image, const Positions
         if (gain[k] != 0) {
             const std::int64_t at = checkedAdd<std::int64_t>(position, kStrengthByte);
             if (at < 0 || at >= oldSize)
-                throw FormatError(possessive(k) + " Strength byte at offset " + std::to_string(at)
-                                      + " lies outside " + nameOfSource(fileName) + " (size "
-                                      + std::to_string(oldSize) + ")",
+                throw FormatError(base::message(base::Msg::StrengthByteOutside, {possessive(k), base::arg(at),
+                                                                             nameOfSource(fileName), base::arg(oldSize)}),
                                   at);
             const std::int64_t value = 3 * static_cast<std::int64_t>(strength.saved[k]);
             if (!std::in_range<std::uint8_t>(value))
-                throw FormatError(possessive(k) + " Strength of " + std::to_string(strength.saved[k]) + " gives "
-                                      + std::to_string(value) + " for the Strength byte at offset "
-                                      + std::to_string(at) + ", more than a byte holds",
+                throw FormatError(base::message(base::Msg::StrengthByteTooLarge, {possessive(k), base::arg(strength.saved[k]),
+                                                                              base::arg(value), base::arg(at)}),
                                   at);
             laid.insert_or_assign(static_cast<std::size_t>(at), static_cast<std::uint8_t>(value));
         }
         const std::int64_t runEnd = insertionPoint(position, strength.loaded[k]) - 1;
         copyThrough(runEnd, [&] {
-            throw FormatError(possessive(k) + " Strength run of " + std::to_string(strength.loaded[k])
-                                  + " blocks from offset " + std::to_string(position + std::int64_t{kStrengthRun})
-                                  + " ends at offset " + std::to_string(runEnd) + ", past the end of "
-                                  + nameOfSource(fileName) + " (size " + std::to_string(oldSize) + ")",
+            throw FormatError(base::message(base::Msg::StrengthRunPastEnd,
+                                            {possessive(k), base::arg(strength.loaded[k]),
+                                             base::arg(position + std::int64_t{kStrengthRun}), base::arg(runEnd),
+                                             nameOfSource(fileName), base::arg(oldSize)}),
                               runEnd);
         });
         progress.step();
@@ -136,9 +134,7 @@ GrownPieces buildGrownImage(std::span<const std::uint8_t> image, const Positions
         progress.step();
     }
     copyThrough(std::int64_t{oldSize} - 1, [&] {
-        throw FormatError("the rest of " + nameOfSource(fileName) + " from offset " + std::to_string(s)
-                              + " does not fit the grown savegame",
-                          s);
+        throw FormatError(base::message(base::Msg::RestDoesNotFit, {nameOfSource(fileName), base::arg(s)}), s);
     });
     grown.m_size = static_cast<std::size_t>(t);
     progress.step();

@@ -1,6 +1,7 @@
 #include "savegame/header.h"
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "savegame/format.h"
@@ -26,17 +27,16 @@ SavegameHeader readSavegameHeader(const std::string& path)
     if (!ec && !bytes.empty())
         ec = file.readAt(0, bytes);
     if (ec)
-        throw base::FileAccessError("Cannot read '" + path + "': " + platform::describe(ec));
+        throw base::FileAccessError(base::message(base::Msg::CannotRead, {base::quoted(path), platform::describe(ec)}));
     // Every savegame is longer than its header; a shorter file is none.
     if (size < kHeaderEnd)
-        throw FormatError(nameOfSource(path) + " is too short for a savegame (" + std::to_string(size)
-                              + " bytes; the header alone takes " + std::to_string(kHeaderEnd) + ")",
+        throw FormatError(base::message(base::Msg::TooShortForASavegame, {nameOfSource(path), base::arg(size), base::arg(kHeaderEnd)}),
                           static_cast<std::int64_t>(size));
     // Bytes past the end of the file read as NUL, as they do in a load.
     std::array<char, kTitleBuffer> title{};
     std::array<char, kPlayerNameBuffer> player{};
-    copyHeaderText(bytes, kTitleOffset, title, "title", path);
-    copyHeaderText(bytes, kPlayerNameOffset, player, "player's name", path);
+    copyHeaderText(bytes, kTitleOffset, title, base::message(base::Msg::TitleWord), path);
+    copyHeaderText(bytes, kPlayerNameOffset, player, base::message(base::Msg::PlayerNameWord), path);
     return {std::string(title.data(), strnlen(title.data(), title.size())),
             std::string(player.data(), strnlen(player.data(), player.size()))};
 }

@@ -11,6 +11,7 @@
 //   6. finish      the folder flushed, old backups pruned
 // Each step is a member of Save below, under the same name.
 
+#include "base/messages.h"
 #include "base/text.h"
 #include "platform/filepieces.h"
 #include "platform/paths.h"
@@ -25,8 +26,9 @@ namespace savegame {
 namespace {
 
 using base::FileAccessError;
+using base::message;
+using base::Msg;
 
-constexpr const char* kNothing = ". Nothing was written";
 // Long enough for another editor to finish a save of a large savegame.
 constexpr int kLockWaitMs = 60'000;
 // How often the game's saves are put back in place before the editor gives
@@ -73,10 +75,8 @@ private:
     FileAccessError failed(const std::string& what, const std::error_code& ec) const
     {
         if (ec == platform::FileErrc::inUse)
-            return FileAccessError("Cannot save " + m_label
-                                   + ": another program (the game?) holds it open; close the game and save again"
-                                   + kNothing);
-        return FileAccessError(what + ": " + platform::describe(ec) + kNothing);
+            return FileAccessError(message(Msg::SaveInUse, {m_label}));
+        return FileAccessError(message(Msg::SaveReasonNothingWritten, {what, platform::describe(ec)}));
     }
 
     std::error_code hook(ReplaceStep step) const
@@ -93,17 +93,17 @@ private:
             m_current = platform::File::openRead(m_path, ec);
             if (ec == std::errc::no_such_file_or_directory) {
                 if (m_options.expected)
-                    throw FileAccessError("Cannot save " + m_label + ": the file no longer exists" + kNothing);
+                    throw FileAccessError(message(Msg::SaveFileGone, {m_label}));
                 m_exists = false;
                 break;
             }
             if (ec)
-                throw failed("Cannot open " + m_label, ec);
+                throw failed(message(Msg::SaveCannotOpenLead, {m_label}), ec);
             if (const std::error_code rc = m_current.lockExclusive(kLockWaitMs))
-                throw failed("Cannot save " + m_label, rc);
+                throw failed(message(Msg::SaveCannotSaveLead, {m_label}), rc);
             m_currentId = m_current.id(ec);
             if (ec)
-                throw failed("Cannot save " + m_label, ec);
+                throw failed(message(Msg::SaveCannotSaveLead, {m_label}), ec);
             std::error_code idError;
             if (platform::idOf(m_path, idError) == m_currentId && !idError)
                 break;
@@ -111,22 +111,22 @@ private:
             if (m_options.expected)
                 throw SaveRefusedError(changedOnDisk(m_given));
             if (attempt == 10)
-                throw FileAccessError("Cannot save " + m_label + ": another program keeps replacing it" + kNothing);
+                throw FileAccessError(message(Msg::SaveKeepsReplacing, {m_label}));
         }
         if (m_exists) {
             if (const std::error_code ec = platform::checkWritable(m_path))
-                throw failed("Cannot save " + m_label, ec);
+                throw failed(message(Msg::SaveCannotSaveLead, {m_label}), ec);
         }
         if (m_options.expected) {
             std::error_code ec;
             const std::uint64_t size = m_current.size(ec);
             if (ec)
-                throw failed("Cannot save " + m_label, ec);
+                throw failed(message(Msg::SaveCannotSaveLead, {m_label}), ec);
             if (m_currentId != m_options.expected->id || size != m_options.expected->bytes.size())
                 throw SaveRefusedError(changedOnDisk(m_given));
         }
         if (const std::error_code ec = hook(ReplaceStep::Locked))
-            throw failed("Cannot save " + m_label, ec);
+            throw failed(message(Msg::SaveCannotSaveLead, {m_label}), ec);
         // What earlier saves that were stopped left beside it; none can be
         // running while the lock is held.
         removeUnfinishedSaves(m_path);
@@ -148,7 +148,7 @@ private:
         }
         if (ec) {
             m_temporary.clear();
-            throw failed("Cannot save " + m_label + ": cannot create a new file in its folder", ec);
+            throw failed(message(Msg::SaveCannotCreate, {m_label}), ec);
         }
         m_freshId = fresh.id(ec);
         if (!ec)
@@ -156,12 +156,12 @@ private:
         if (!ec)
             ec = hook(ReplaceStep::Written);
         if (ec)
-            throw failed("Cannot save " + m_label + ": writing the new savegame failed", ec);
+            throw failed(message(Msg::SaveWritingFailed, {m_label}), ec);
         ec = fresh.sync();
         if (!ec)
             ec = hook(ReplaceStep::Flushed);
         if (ec)
-            throw failed("Cannot save " + m_label + ": flushing the new savegame to the disk failed", ec);
+            throw failed(message(Msg::SaveFlushingFailed, {m_label}), ec);
         fresh.close();
     }
 
@@ -174,7 +174,7 @@ private:
             m_backupReused = made.reused;
         }
         if (const std::error_code ec = hook(ReplaceStep::BackedUp))
-            throw failed("Cannot write the backup '" + m_backup + "' of " + m_label, ec);
+            throw failed(message(Msg::SaveBackupLead, {m_backup, m_label}), ec);
     }
 
     // Whether `at` names the file held, with the bytes loaded (for a
@@ -211,11 +211,11 @@ private:
     void place()
     {
         if (const std::error_code ec = hook(ReplaceStep::BeforeCheck))
-            throw failed("Cannot save " + m_label, ec);
+            throw failed(message(Msg::SaveCannotSaveLead, {m_label}), ec);
         if (!m_exists) {
             // A restore of a savegame that is gone: nothing to look at.
             if (const std::error_code ec = platform::renameNew(m_temporary, m_path))
-                throw failed("Cannot put the new savegame in the place of " + m_label, ec);
+                throw failed(message(Msg::SaveCannotPlaceLead, {m_label}), ec);
             m_temporary.clear();
             return;
         }
@@ -232,20 +232,19 @@ private:
             ec = platform::FileErrc::inUse;
 #endif
         if (ec == std::errc::no_such_file_or_directory)
-            throw FileAccessError("Cannot save " + m_label + ": the file no longer exists" + kNothing);
+            throw FileAccessError(message(Msg::SaveFileGone, {m_label}));
         if (ec && !placed.aside.empty()) {
             // Windows' replace moved the savegame aside and could not put it
             // back: nothing of it is removed.
             m_backup.clear();
-            throw FileAccessError("Cannot put the new savegame in the place of " + m_label + ": "
-                                  + platform::describe(ec) + ". The savegame as it was is now '" + placed.aside + "'");
+            throw FileAccessError(message(Msg::SaveMovedAside, {m_label, platform::describe(ec), placed.aside}));
         }
         if (ec) {
             if (const auto* refused = std::get_if<SaveRefusedError>(&m_refusal))
                 throw *refused;
             if (const auto* unread = std::get_if<FileAccessError>(&m_refusal))
                 throw *unread;
-            throw failed("Cannot put the new savegame in the place of " + m_label, ec);
+            throw failed(message(Msg::SaveCannotPlaceLead, {m_label}), ec);
         }
         // From here on the new file is in place, and its own name is gone.
         m_temporary.clear();
@@ -270,7 +269,7 @@ private:
                 if (lookError == std::errc::no_such_file_or_directory)
                     return lookError;
                 if (lookError) {
-                    m_refusal = failed("Cannot read " + m_label, lookError);
+                    m_refusal = failed(message(Msg::SaveCannotReadLead, {m_label}), lookError);
                     return lookError;
                 }
                 m_refusal = SaveRefusedError(changedOnDisk(m_given));
@@ -305,7 +304,7 @@ private:
         std::string problem;
         for (int round = 0;; ++round) {
             if (round == kPutBackRounds) {
-                problem = "the game keeps saving over it";
+                problem = message(Msg::SaveGameKeepsSaving);
                 kept.push_back(keepAsBackup(m_path, gameSave, m_now));
                 break;
             }
@@ -367,22 +366,18 @@ private:
         std::string keptText;
         for (const std::string& k : kept)
             keptText += (keptText.empty() ? "" : ", ") + base::quoted(k);
-        const std::string keptNote = kept.empty() ? "" : " The game's earlier save is kept as " + keptText + ".";
+        const std::string keptNote = kept.empty() ? "" : message(Msg::SaveEarlierKept, {keptText});
         if (endError == std::errc::no_such_file_or_directory)
-            throw FileAccessError("Cannot save " + m_label + ": the game removed it while it was saved" + kNothing + "."
-                                  + keptNote);
+            throw FileAccessError(message(Msg::SaveGameRemovedIt, {m_label}) + keptNote);
         if (!endError && atEnd == m_freshId) {
             // The save stands after all, and so does its backup.
             m_backup.clear();
-            throw FileAccessError("Cannot save " + m_label
-                                  + " as it was loaded: it changed on disk meanwhile, and putting that back failed: "
-                                  + problem + ". The new savegame is in its place." + keptNote);
+            throw FileAccessError(message(Msg::SavePutBackFailed, {m_label, problem}) + keptNote);
         }
         if (!problem.empty())
-            throw FileAccessError("Cannot save " + m_label + ": it changed on disk meanwhile (" + problem + ")"
-                                  + kNothing + "." + keptNote);
+            throw FileAccessError(message(Msg::SaveChangedMeanwhile, {m_label, problem}) + keptNote);
         if (lookError && lookError != std::errc::no_such_file_or_directory && kept.empty())
-            throw failed("Cannot read " + m_label, lookError);
+            throw failed(message(Msg::SaveCannotReadLead, {m_label}), lookError);
         throw SaveRefusedError(changedOnDisk(m_given) + (kept.empty() ? "" : "." + keptNote));
     }
 
@@ -396,8 +391,7 @@ private:
         if (!flushed)
             flushed = platform::syncFolder(m_path);
         if (flushed)
-            result.warning = "Saved " + m_label + ", but flushing its folder to the disk failed: "
-                             + platform::describe(flushed) + "; the save may not survive a power cut";
+            result.warning = message(Msg::SaveFolderNotFlushed, {m_label, platform::describe(flushed)});
         pruneBackups(m_path, result.backup);
         if (m_options.progress != nullptr)
             m_options.progress->step();

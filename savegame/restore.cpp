@@ -1,5 +1,6 @@
 #include "savegame/restore.h"
 
+#include "base/messages.h"
 #include "platform/bytebuffer.h"
 #include "platform/filepieces.h"
 #include "platform/paths.h"
@@ -17,7 +18,11 @@ namespace {
 
 using base::FileAccessError;
 
-constexpr const char* kNothing = ". Nothing was restored";
+// A failure with what it means for the restore.
+std::string nothingRestored(const std::string& failure)
+{
+    return base::message(base::Msg::RestoreReasonNothingRestored, {failure});
+}
 
 // A backup loaded, and proven to be whole: the file did not change while it
 // was read (the same file, length and times before and after, and a second
@@ -29,12 +34,12 @@ void loadWhole(const std::string& path, MemorySession<>& session, const RestoreO
     std::error_code ec;
     const platform::File file = platform::File::openRead(path, ec);
     if (ec == std::errc::no_such_file_or_directory)
-        throw FileAccessError("Cannot restore from '" + path + "': there is no such file");
+        throw FileAccessError(base::message(base::Msg::RestoreFromNoSuchFile, {path}));
     if (ec)
-        throw FileAccessError("Cannot restore from '" + path + "': " + platform::describe(ec));
+        throw FileAccessError(base::message(base::Msg::RestoreFrom, {path, platform::describe(ec)}));
     const platform::FileStamp before = file.stamp(ec);
     if (ec)
-        throw FileAccessError("Cannot restore from '" + path + "': " + platform::describe(ec));
+        throw FileAccessError(base::message(base::Msg::RestoreFrom, {path, platform::describe(ec)}));
     session.ReadSavegame(path);
     if (options.afterRead)
         options.afterRead(path);
@@ -43,10 +48,9 @@ void loadWhole(const std::string& path, MemorySession<>& session, const RestoreO
     if (!ec)
         ec = platform::holdsExactly(file, session.globals().FileImage.bytes(), same);
     if (ec)
-        throw FileAccessError("Cannot read '" + path + "': " + platform::describe(ec));
+        throw FileAccessError(base::message(base::Msg::CannotRead, {"'" + path + "'", platform::describe(ec)}));
     if (!same || before != after || session.loadedId() != before.id)
-        throw SaveRefusedError("Cannot restore from '" + path
-                               + "': it is being written (by the game?) while it is read; try again" + kNothing);
+        throw SaveRefusedError(base::message(base::Msg::RestoreBeingWritten, {path}));
 }
 
 // The savegame as it is now, read whole through one handle, or nothing where
@@ -63,7 +67,8 @@ std::optional<CurrentFile> readCurrent(const std::string& saveFile)
     if (ec == std::errc::no_such_file_or_directory)
         return std::nullopt;
     const auto cannot = [&](const std::error_code& e) {
-        return FileAccessError("Cannot restore '" + saveFile + "': " + platform::describe(e) + kNothing);
+        return FileAccessError(
+            nothingRestored(base::message(base::Msg::RestoreCannot, {saveFile, platform::describe(e)})));
     };
     if (ec)
         throw cannot(ec);
@@ -75,7 +80,7 @@ std::optional<CurrentFile> readCurrent(const std::string& saveFile)
     try {
         current.bytes.assignZeroed(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
-        throw base::Error("Not enough memory to restore '" + saveFile + "'" + kNothing);
+        throw base::Error(nothingRestored(base::message(base::Msg::RestoreNoMemory, {saveFile})));
     }
     if (const std::error_code rc = file.readAt(0, current.bytes.bytes()))
         throw cannot(rc);
@@ -100,9 +105,9 @@ RestoreResult restoreBackup(const std::string& saveFile, const std::string& back
         } catch (const SaveRefusedError&) {
             throw;
         } catch (const FileAccessError& e) {
-            throw FileAccessError(e.what() + std::string(kNothing));
+            throw FileAccessError(nothingRestored(e.what()));
         } catch (const base::Error& e) {
-            throw base::Error(describeError(e) + kNothing);
+            throw base::Error(nothingRestored(describeError(e)));
         }
         result.restoredFrom = backup;
     } else {
@@ -110,7 +115,8 @@ RestoreResult restoreBackup(const std::string& saveFile, const std::string& back
         // what the savegame holds now.
         const std::vector<BackupInfo> own = ownBackupsNewestFirst(saveFile);
         if (own.empty())
-            throw FileAccessError("Cannot restore '" + saveFile + "': it has no backups" + kNothing);
+            throw FileAccessError(nothingRestored(
+                base::message(base::Msg::RestoreCannot, {saveFile, base::message(base::Msg::RestoreNoBackups)})));
         std::string newestProblem;
         for (const BackupInfo& b : own) {
             auto candidate = std::make_unique<MemorySession<>>();
@@ -133,10 +139,10 @@ RestoreResult restoreBackup(const std::string& saveFile, const std::string& back
         }
         if (result.restoredFrom.empty()) {
             if (!newestProblem.empty())
-                throw FileAccessError("Cannot restore '" + saveFile + "': none of its backups loads and differs from "
-                                      "it; the newest that does not load: " + newestProblem + kNothing);
-            throw FileAccessError("Cannot restore '" + saveFile + "': each of its backups holds what it holds now"
-                                  + kNothing);
+                throw FileAccessError(nothingRestored(base::message(
+                    base::Msg::RestoreCannot, {saveFile, base::message(base::Msg::RestoreNoneLoads, {newestProblem})})));
+            throw FileAccessError(nothingRestored(
+                base::message(base::Msg::RestoreCannot, {saveFile, base::message(base::Msg::RestoreAllSame)})));
         }
     }
 

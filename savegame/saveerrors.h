@@ -17,8 +17,7 @@ public:
 // The message of a savegame that is no longer the one loaded.
 inline std::string changedOnDisk(const std::string& path)
 {
-    return "'" + path + "' has changed on disk since it was loaded (did the game save over it?). "
-           "Nothing was written; load it again";
+    return base::message(base::Msg::SaveChangedOnDisk, {path});
 }
 
 } // namespace savegame

@@ -60,10 +60,11 @@ void Session::ReadSavegame(const std::string& fileName)
     m_progress.step();
 
     const std::span<const std::uint8_t> bytes = content.image.bytes();
-    copyHeaderText(bytes, m_data.FTitleOffset, m_data.FTitle, "title", fileName);
+    copyHeaderText(bytes, m_data.FTitleOffset, m_data.FTitle, base::message(base::Msg::TitleWord), fileName);
     m_data.FTitleText = m_data.FTitle.data();
     m_progress.step();
-    const std::int32_t lastNul = copyHeaderText(bytes, m_data.FPlayerNameOffset, m_data.FPlayerName, "player's name", fileName);
+    const std::int32_t lastNul = copyHeaderText(bytes, m_data.FPlayerNameOffset, m_data.FPlayerName,
+                                                base::message(base::Msg::PlayerNameWord), fileName);
     m_data.FPlayerNameText = m_data.FPlayerName.data();
     m_progress.step();
 
@@ -98,31 +99,29 @@ Session::FileContent Session::readAndSearch(const std::string& fileName, const b
     std::error_code ec;
     platform::File file = platform::File::openRead(fileName, ec);
     if (ec == std::errc::no_such_file_or_directory)
-        throw FileAccessError("Cannot open " + label + ": there is no such file");
+        throw FileAccessError(base::message(base::Msg::CannotOpenNoSuchFile, {label}));
     if (ec)
-        throw FileAccessError("Cannot open " + label + ": " + platform::describe(ec));
+        throw FileAccessError(base::message(base::Msg::CannotOpen, {label, platform::describe(ec)}));
     const platform::FileId id = file.id(ec);
     if (ec)
-        throw FileAccessError("Cannot open " + label + ": " + platform::describe(ec));
+        throw FileAccessError(base::message(base::Msg::CannotOpen, {label, platform::describe(ec)}));
     const std::uint64_t size = file.size(ec);
     if (ec)
-        throw FileAccessError("Cannot read the size of " + label + ": " + platform::describe(ec));
+        throw FileAccessError(base::message(base::Msg::CannotReadSizeOf, {label, platform::describe(ec)}));
     if (size > static_cast<std::uint64_t>(kLargestSavegame))
-        throw FormatError(label + " is larger than a savegame can be: " + std::to_string(size)
-                              + " bytes, where a savegame holds less than 2 GiB",
-                          std::nullopt);
+        throw FormatError(base::message(base::Msg::LargerThanASavegame, {label, base::arg(size)}), std::nullopt);
     if (size == 0)
-        throw FileAccessError("Cannot load " + label + ": the file is empty");
+        throw FileAccessError(base::message(base::Msg::FileIsEmpty, {label}));
 
     platform::ByteBuffer image;
     try {
         image.assignZeroed(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
-        throw base::Error("Not enough memory to load " + label);
+        throw base::Error(base::message(base::Msg::NotEnoughMemoryToLoad, {label}));
     }
     const auto readRange = [&](std::size_t from, std::size_t to) {
         if (const std::error_code rc = file.readAt(from, image.bytes().subspan(from, to - from)))
-            throw FileAccessError("Cannot read " + label + ": " + platform::describe(rc));
+            throw FileAccessError(base::message(base::Msg::CannotRead, {label, platform::describe(rc)}));
     };
     const std::size_t count = image.size();
     const std::size_t headerEnd = std::min(count, kHeaderBytes);
@@ -162,13 +161,11 @@ SaveResult Session::WriteSavegame()
 {
     switch (m_state) {
     case State::Empty:
-        throw SaveRefusedError("There is no savegame to save: load one first");
+        throw SaveRefusedError(base::message(base::Msg::SaveNoSavegame));
     case State::Partial:
-        throw SaveRefusedError("Cannot save " + fileLabel()
-                               + ": its last load did not run to its end; load it again first");
+        throw SaveRefusedError(base::message(base::Msg::SaveLoadUnfinished, {fileLabel()}));
     case State::Written:
-        throw SaveRefusedError("Cannot save " + fileLabel()
-                               + " again: it has changed since it was loaded; load it again first");
+        throw SaveRefusedError(base::message(base::Msg::SaveAgain, {fileLabel()}));
     case State::Loaded:
         break;
     }
@@ -213,22 +210,17 @@ SaveResult Session::RewriteSavegame(const std::vector<ByteChange>& records)
     bool grows = false;
     for (int k = kFighter; k <= kMage; ++k) {
         if (strength.saved[k] < strength.loaded[k])
-            throw SaveRefusedError("Cannot save " + fileLabel() + ": the " + characterName(k) + "'s Strength ("
-                                   + std::to_string(strength.saved[k]) + ") is below the Strength the savegame holds ("
-                                   + std::to_string(strength.loaded[k])
-                                   // Above the highest a field takes, the clamp brought it down,
-                                   // and no edit can bring it back.
-                                   + "). Nothing was written. Load the savegame again to get the "
-                                   + characterName(k) + "'s Strength of " + std::to_string(strength.loaded[k])
-                                   + " back");
+            // Above the highest a field takes, the clamp brought it down,
+            // and no edit can bring it back.
+            throw SaveRefusedError(base::message(base::Msg::SaveStrengthBelow,
+                                                 {fileLabel(), characterName(k), base::arg(strength.saved[k]),
+                                                  base::arg(strength.loaded[k])}));
         grows = grows || strength.saved[k] > strength.loaded[k];
     }
     // Each character's stretch up to its insertion point must end before the
     // next one in the growth order begins, or the blocks land in wrong places.
     if (grows && !inGrowthOrder(m_data.FCharPos, strength.loaded))
-        throw SaveRefusedError("Cannot save " + fileLabel()
-                               + ": its characters do not lie in the order Monk, Fighter, Mage, Thief, "
-                                 "so the Strength gained cannot be stored. Nothing was written");
+        throw SaveRefusedError(base::message(base::Msg::SaveOutOfOrder, {fileLabel()}));
     m_globals.GrownImage = buildGrownImage(m_globals.FileImage.bytes(), m_data.FCharPos, records, strength,
                                            m_progress, m_globals.SaveFileName);
     return writeFile();

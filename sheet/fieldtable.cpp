@@ -1,5 +1,7 @@
 #include "sheet/fieldtable.h"
 
+#include "base/messages.h"
+
 #include <algorithm>
 #include <string>
 
@@ -128,6 +130,24 @@ std::optional<int> fieldIndex(std::string_view name)
             return i;
     }
     return std::nullopt;
+}
+
+std::string meaningOf(const StatDef& stat)
+{
+    static_assert(static_cast<int>(base::Msg::MeaningPA) - static_cast<int>(base::Msg::MeaningEP) == kStatCount - 1,
+                  "one meaning for each statistic, in the order of StatCode");
+    return base::message(static_cast<base::Msg>(static_cast<int>(base::Msg::MeaningEP) + static_cast<int>(stat.code)));
+}
+
+std::string noteOf(const StatDef& stat)
+{
+    switch (stat.code) {
+    case StatCode::TA: return base::message(base::Msg::NoteDays);
+    case StatCode::ST: return base::message(base::Msg::CliStrengthFloor);
+    case StatCode::AT:
+    case StatCode::PA: return base::message(base::Msg::NoteTimesFive);
+    default: return {};
+    }
 }
 
 } // namespace sheet

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace sheet {
@@ -43,6 +44,11 @@ struct StatDef {
 // The 17 statistics in the order of StatCode.
 const std::array<StatDef, kStatCount>& statTable();
 const StatDef& statDef(StatCode code);
+
+// What the statistic means, "Gold coins", and what is said after its limits
+// (empty for most), in the player's language.
+std::string meaningOf(const StatDef& stat);
+std::string noteOf(const StatDef& stat);
 
 // The limits of one statistic for one character (slots 1 to 6).
 Limits limitsFor(const StatDef& stat, int slot);

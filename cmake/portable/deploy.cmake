@@ -4,7 +4,8 @@
 # expected to have, and the licences of everything bundled.
 #
 # Set by the caller: DUSKMOOR_QT_PLUGIN_DIR, DUSKMOOR_PLUGINS (folder and
-# file name, in pairs), DUSKMOOR_PATCHELF, DUSKMOOR_STRIP, DUSKMOOR_QT_VERSION.
+# file name, in pairs), DUSKMOOR_PATCHELF, DUSKMOOR_STRIP, DUSKMOOR_QT_VERSION,
+# DUSKMOOR_TRANSLATIONS (Qt's catalogues, which go in translations/).
 
 cmake_policy(VERSION 3.25)
 
@@ -148,6 +149,12 @@ while(pairs)
   file(REAL_PATH ${DUSKMOOR_QT_PLUGIN_DIR}/${folder}/${name} real)
   list(APPEND shipped "plugins/${folder}/${name}|${real}")
 endwhile()
+# Qt's catalogues, which install(FILES) puts in translations/.
+foreach(catalogue IN LISTS DUSKMOOR_TRANSLATIONS)
+  file(REAL_PATH ${catalogue} real)
+  cmake_path(GET catalogue FILENAME name)
+  list(APPEND shipped "translations/${name}|${real}")
+endforeach()
 foreach(entry IN LISTS shipped)
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 0 where)

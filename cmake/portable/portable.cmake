@@ -52,9 +52,19 @@ set(portable COMPONENT portable EXCLUDE_FROM_ALL)
 # As built: install(TARGETS) would take the library path out.
 install(PROGRAMS $<TARGET_FILE:duskmoor-editor> $<TARGET_FILE:duskmoor-save> DESTINATION bin ${portable})
 install(FILES ${portable_dir}/qt.conf DESTINATION bin ${portable})
+# Qt's German texts, for a system that has none of its own Qt's: where
+# qt.conf puts Qt's translations, the folder's own.
+find_file(DUSKMOOR_QTBASE_DE qtbase_de.qm PATHS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}
+  /usr/share/qt6/translations NO_DEFAULT_PATH DOC "Qt's German catalogue, from Debian's qt6-translations-l10n")
+if(NOT DUSKMOOR_QTBASE_DE)
+  message(FATAL_ERROR "qtbase_de.qm is missing: the portable folder must carry Qt's German texts "
+    "(scripts/setup installs qt6-translations-l10n)")
+endif()
+install(FILES ${DUSKMOOR_QTBASE_DE} DESTINATION translations ${portable})
 install(CODE "
   set(DUSKMOOR_QT_PLUGIN_DIR \"${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}\")
   set(DUSKMOOR_PLUGINS \"${plugins}\")
+  set(DUSKMOOR_TRANSLATIONS \"${DUSKMOOR_QTBASE_DE}\")
   set(DUSKMOOR_PATCHELF \"${DUSKMOOR_PATCHELF}\")
   set(DUSKMOOR_STRIP \"${CMAKE_STRIP}\")
   include(\"${portable_dir}/deploy.cmake\")" ${portable})

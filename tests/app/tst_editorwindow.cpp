@@ -2,13 +2,19 @@
 // and Rest commands on savegames written by the builder.
 
 #include "app/commandline.h"
+#include "app/damagewarning.h"
 #include "app/errorbox.h"
+#include "app/language.h"
 #include "duskmoor/version.h"
 #include "app/pictures.h"
 #include "platform/paths.h"
 #include "sheet/fieldtable.h"
 #include "sheet/numbertext.h"
 #include "tests/app/uitest.h"
+#include "tests/fixtures/demo.h"
+#include "tests/fixtures/session.h"
+#include "tests/fixtures/wineprefix.h"
+#include "tests/fixtures/process.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,9 +26,9 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -89,6 +95,10 @@ private slots:
     void restThenSave();
     void restNeverEnablesSave();
     void loadFailingPartWayDisablesSave();
+    void damagedSavegameLoadsWithAWarning();
+    void damageWarningKeepsTheRestForItsDetails();
+    void speaksThePlayersLanguage_data();
+    void speaksThePlayersLanguage();
     void loadOfAMissingFileChangesNothing();
     void saveErrorsKeepSaveForARetry_data();
     void saveErrorsKeepSaveForARetry();
@@ -109,6 +119,12 @@ void EditorWindowTest::cleanup()
 }
 
 namespace {
+
+// A statistic by its stem: Windows' headers take IN for a macro.
+sheet::StatCode statByStem(std::string_view stem)
+{
+    return std::ranges::find(sheet::statTable(), stem, &sheet::StatDef::codeName)->code;
+}
 
 QString captionOf(QWidget* widget)
 {
@@ -149,6 +165,9 @@ void EditorWindowTest::initTestCase()
     // A Wine prefix without a registry file: no key, whatever this machine has.
     m_noPrefix = std::make_unique<fixtures::TempDir>();
     QLocale::setDefault(QLocale::c());
+    // The game's own German texts are asserted below; a test that looks at
+    // English says so.
+    app::useLanguage(base::Language::German);
     // On Windows the open dialog would be the system's, which no test can
     // answer; Qt's own dialog runs the same Load.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
@@ -308,10 +327,6 @@ void EditorWindowTest::helpPageAgreesWithTheTable()
     using sheet::StatCode;
     Window w;
     const QStringList lines = w.find<QPlainTextEdit>("HilfeText")->toPlainText().split('\n');
-    // By its stem: Windows' headers take IN for a macro.
-    const auto stat = [](std::string_view stem) {
-        return std::ranges::find(sheet::statTable(), stem, &sheet::StatDef::codeName)->code;
-    };
     // Each limit line of the page, and the statistics it speaks of.
     const std::vector<std::pair<QString, std::vector<StatCode>>> limits = {
         {"EP", {StatCode::EP}},
@@ -321,7 +336,7 @@ void EditorWindowTest::helpPageAgreesWithTheTable()
         {"Days", {StatCode::TA}},
         {"CO & MP", {StatCode::KA, StatCode::KG, StatCode::WA, StatCode::WG}},
         {"Physical & Mental Attributes",
-         {StatCode::GE, StatCode::ST, StatCode::WI, stat("IN"), StatCode::AU, StatCode::WE}},
+         {StatCode::GE, StatCode::ST, StatCode::WI, statByStem("IN"), StatCode::AU, StatCode::WE}},
         {"AT & PA", {StatCode::AT, StatCode::PA}},
     };
     for (const auto& limit : limits) {
@@ -644,22 +659,15 @@ void EditorWindowTest::commandLine()
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QString, output);
-    QProcess editor;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    editor.setProcessEnvironment(environment);
-    // Wine, with ctest starting several programs at once, now and then fails
-    // a start before the program ran at all; such a start is tried again.
-    for (int attempt = 1; attempt <= 5; ++attempt) {
-        editor.start(DUSKMOOR_EDITOR, arguments);
-        if (editor.waitForStarted(120000) || editor.error() != QProcess::FailedToStart)
-            break;
-        qWarning("the editor did not start: %s", qPrintable(editor.errorString()));
-    }
-    QVERIFY(editor.waitForFinished(120000));
-    QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(editor.exitCode(), status);
-    const QString printed = QString::fromUtf8(editor.readAllStandardOutput() + editor.readAllStandardError());
+    fixtures::TempDir dir;
+    fixtures::Program editor{.path = DUSKMOOR_EDITOR, .env = {{"QT_QPA_PLATFORM", "offscreen"}}};
+    for (const QString& argument : arguments)
+        editor.args.push_back(argument.toStdString());
+    editor.out = editor.err = dir.file("printed.txt");
+    const fixtures::Ran ran = fixtures::runProgram(editor);
+    QVERIFY2(ran.started, ran.failure.c_str());
+    QCOMPARE(ran.code, status);
+    const QString printed = QString::fromStdString(fixtures::readText(editor.out));
     QVERIFY2(printed.contains(output), qPrintable(printed));
 }
 
@@ -669,17 +677,17 @@ void EditorWindowTest::commandLineToAFullDisk()
 #ifdef _WIN32
     QSKIP("no full device to write to");
 #else
-    for (const QString option : {"--version", "--help"}) {
-        QProcess editor;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        editor.setProcessEnvironment(environment);
-        editor.setStandardOutputFile("/dev/full");
-        editor.start(DUSKMOOR_EDITOR, {option});
-        QVERIFY(editor.waitForFinished(120000));
-        QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(editor.exitCode(), 1);
-        const QString said = QString::fromUtf8(editor.readAllStandardError());
+    fixtures::TempDir dir;
+    for (const char* option : {"--version", "--help"}) {
+        const fixtures::Program editor{.path = DUSKMOOR_EDITOR,
+                                       .args = {option},
+                                       .env = {{"QT_QPA_PLATFORM", "offscreen"}},
+                                       .out = "/dev/full",
+                                       .err = dir.file("said.txt")};
+        const fixtures::Ran ran = fixtures::runProgram(editor);
+        QVERIFY2(ran.started, ran.failure.c_str());
+        QCOMPARE(ran.code, 1);
+        const QString said = QString::fromStdString(fixtures::readText(editor.err));
         QVERIFY2(said.contains("cannot write to standard output"), qPrintable(said));
     }
 #endif
@@ -723,7 +731,7 @@ void EditorWindowTest::dropASavegame()
     gone.setUrls({QUrl::fromLocalFile(missing)});
     QVERIFY(dropOn(&w.editor(), QPoint(300, 150), &gone));
     QVERIFY(box->shown);
-    QCOMPARE(box->text, "Cannot open '" + missing + "': there is no such file.");
+    QCOMPARE(box->text, "'" + missing + "' kann nicht geöffnet werden: die Datei gibt es nicht.");
     QCOMPARE(QString::fromStdString(w.globals().SaveFileName), path);
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
 }
@@ -768,7 +776,10 @@ void EditorWindowTest::clampedStrengthTellsHowToGetItBack()
     const QString path = uitest::writeSavegame(dir, SavegameBuilder().strength(3, 25));
     const Bytes original = fixtures::readFile(path.toStdString());
     Window w;
+    // Past the game's limit of 23: each Load says so.
+    auto warned = uitest::expectErrorBox();
     w.load(path);
+    QVERIFY(warned->shown);
     w.showPage("Monk");
     w.click(w.field("ST3"));
     w.pressTab();
@@ -777,13 +788,15 @@ void EditorWindowTest::clampedStrengthTellsHowToGetItBack()
     const auto box = uitest::expectErrorBox();
     w.clickSave();
     QVERIFY(box->shown);
-    QVERIFY2(box->text.contains("Load the savegame again to get the Monk's Strength of 25 back."),
+    QVERIFY2(box->text.contains("Den Spielstand neu laden, um die Stärke 25 von Monk zurückzubekommen."),
              qPrintable(box->text));
     QCOMPARE(fixtures::readFile(path.toStdString()), original);
 
     // As it says: after a Load the Save goes through.
     QVERIFY(w.activate());
+    warned = uitest::expectErrorBox();
     w.load(path);
+    QVERIFY(warned->shown);
     QCOMPARE(w.text("ST3"), QString("25"));
     w.clickSave();
     QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
@@ -891,6 +904,51 @@ void EditorWindowTest::restNeverEnablesSave()
 
 // A load that fails after it has begun to read a file leaves Save disabled:
 // what is held no longer belongs to one savegame.
+void EditorWindowTest::speaksThePlayersLanguage_data()
+{
+    QTest::addColumn<bool>("german");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("backups");
+    QTest::newRow("German") << true << "Öffne Spielstand..." << "Duskmoor-Spielstand (*.sav)"
+                            << "Fehler bei Bereichsprüfung: der Datensatz von " << "Abbrechen"
+                            << "Zurückholen...";
+    QTest::newRow("English") << false << "Open savegame..." << "Duskmoor savegame (*.sav)"
+                             << "Range check error: the " << "Cancel" << "Restore...";
+}
+
+void EditorWindowTest::speaksThePlayersLanguage()
+{
+    QFETCH(bool, german);
+    QFETCH(QString, title);
+    QFETCH(QString, filter);
+    QFETCH(QString, reason);
+    QFETCH(QString, cancel);
+    QFETCH(QString, backups);
+    app::useLanguage(german ? base::Language::German : base::Language::English);
+    const auto backToGerman = qScopeGuard([] { app::useLanguage(base::Language::German); });
+    fixtures::TempDir dir;
+    const QString shortFile = QDir(QString::fromStdString(dir.path())).filePath("short.sav");
+    fixtures::writeFile(shortFile.toStdString(), Bytes(60, 0));
+    Window w;
+    // Qt's own texts come from Qt's catalogue in the same language.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+
+    const auto box = uitest::expectErrorBox();
+    const auto dialog = w.load(shortFile);
+    QVERIFY(dialog->shown);
+    QCOMPARE(dialog->title, title);
+    QCOMPARE(dialog->nameFilters, QStringList{filter});
+    QVERIFY(box->shown);
+    QVERIFY2(box->text.startsWith(reason) && box->text.contains("short.sav"), qPrintable(box->text));
+    // The Backups page's own texts are of the language too.
+    QCOMPARE(w.find<QPushButton>("Wiederherstellen")->text(), backups);
+    // The window's own captions stay as the game has them.
+    QCOMPARE(w.find<QPushButton>("Laden")->text(), QString("Load"));
+}
+
 void EditorWindowTest::loadFailingPartWayDisablesSave()
 {
     fixtures::TempDir dir;
@@ -908,7 +966,8 @@ void EditorWindowTest::loadFailingPartWayDisablesSave()
     const auto box = uitest::expectErrorBox();
     w.load(broken);
     QVERIFY(box->shown);
-    QCOMPARE(box->text, QString("Fehler bei Bereichsprüfung."));
+    QVERIFY2(box->text.startsWith("Fehler bei Bereichsprüfung: "), qPrintable(box->text));
+    QVERIFY2(box->text.contains("broken.sav"), qPrintable(box->text));
     QCOMPARE(box->caption, app::applicationTitle());
     QVERIFY(!save->isEnabled());
     QCOMPARE(w.caption(), QString("Duskmoor - Gut"));
@@ -917,6 +976,72 @@ void EditorWindowTest::loadFailingPartWayDisablesSave()
 
     w.load(good);
     QVERIFY(save->isEnabled());
+}
+
+// The demo cut to its first 4000 bytes loads as ever, and a warning names
+// what the game would never have written: the Thief read from the Fighter's
+// record, the Fighter's Strength past the end. A whole savegame gives none.
+void EditorWindowTest::damagedSavegameLoadsWithAWarning()
+{
+    fixtures::TempDir dir;
+    const SavegameBuilder demo = fixtures::demoSavegame();
+    Bytes cut = demo.build();
+    cut.resize(4000);
+    const QString path = QDir::toNativeSeparators(QString::fromStdString(dir.file("cut.sav")));
+    fixtures::writeFile(path.toStdString(), cut);
+    const QString whole = uitest::writeSavegame(dir, demo, "whole.sav");
+    Window w;
+
+    const auto box = uitest::expectErrorBox();
+    w.load(path);
+    QVERIFY(box->shown);
+    QCOMPARE(box->icon, QMessageBox::Warning);
+    QCOMPARE(box->caption, app::applicationTitle());
+    QCOMPARE(box->buttons, 1);
+    QVERIFY2(box->text.startsWith("'" + path + "' "), qPrintable(box->text));
+    for (const QString& said :
+         {QString("Thief: die Datei hält keinen eigenen Datensatz, darum zeigt sie den von Fighter"),
+          QString("Fighter: der Datensatz bei Offset %1 reicht über das Ende der Datei hinaus (4000 Bytes)")
+              .arg(demo.positionOf(1)),
+          QString("\nMage: AT 237, das Spiel erlaubt höchstens 20\n")})
+        QVERIFY2(box->text.contains(said), qPrintable(box->text));
+    // Loaded as it is: the Mage's page, the title, Save as after any Load.
+    QCOMPARE(w.currentPage(), QString("Zauberkundige"));
+    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Im Moor bei Graufurt, Tag 31"));
+    QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
+    QCOMPARE(fixtures::readFile(path.toStdString()), cut);
+
+    const auto none = uitest::expectErrorBox();
+    w.load(whole);
+    QCOMPARE(w.currentPage(), QString("Dieb"));
+    QVERIFY(!none->shown);
+}
+
+// A savegame with more findings than a box should list: the first twelve in
+// its text, every one behind its details.
+void EditorWindowTest::damageWarningKeepsTheRestForItsDetails()
+{
+    fixtures::TempDir dir;
+    SavegameBuilder builder;
+    for (int slot : {1, 2})
+        for (StatCode code : {StatCode::GE, StatCode::ST, StatCode::WI, statByStem("IN"), StatCode::AU, StatCode::WE,
+                              StatCode::AT, StatCode::PA})
+            builder.stat(slot, code, 0);
+    const std::string path = dir.file("SAVE1.sav");
+    builder.write(path);
+    fixtures::TestSession s;
+    s.ReadSavegame(path);
+    QString detail;
+    const QString text = app::DamageWarning::text(s, path, &detail);
+    QCOMPARE(detail.count('\n') + 1, 16);
+    QVERIFY2(text.contains("\nThief: IN 0, das Spiel erlaubt mindestens 1\nund 4 weitere (siehe Details)\n\n"), qPrintable(text));
+    QVERIFY(!text.contains("Thief: CH 0"));
+    QVERIFY(detail.endsWith("Thief: PA 0, das Spiel erlaubt mindestens 1"));
+
+    QString none;
+    s.ReadSavegame(uitest::writeSavegame(dir, SavegameBuilder(), "whole.sav").toStdString());
+    QCOMPARE(app::DamageWarning::text(s, path, &none), QString());
+    QCOMPARE(none, QString());
 }
 
 // A file that cannot be opened at all changes nothing: Save stays enabled and
@@ -942,7 +1067,7 @@ void EditorWindowTest::loadOfAMissingFileChangesNothing()
     QVERIFY(*box != nullptr);
     const auto& seen = *box;
     QVERIFY(seen->shown);
-    QCOMPARE(seen->text, "Cannot open '" + missing + "': there is no such file.");
+    QCOMPARE(seen->text, "'" + missing + "' kann nicht geöffnet werden: die Datei gibt es nicht.");
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
     QCOMPARE(QString::fromStdString(w.globals().SaveFileName), good);
     QCOMPARE(w.caption(), QString("Duskmoor - Gut*"));
@@ -956,11 +1081,11 @@ void EditorWindowTest::saveErrorsKeepSaveForARetry_data()
 {
     QTest::addColumn<QString>("spoil");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("file deleted") << "delete" << "no longer exists";
-    QTest::newRow("file changed on disk") << "change" << "has changed on disk";
+    QTest::newRow("file deleted") << "delete" << "die Datei gibt es nicht mehr";
+    QTest::newRow("file changed on disk") << "change" << "hat sich auf dem Datenträger geändert";
     // The new savegame cannot be written (a file size limit stands in for a
     // full disk): the savegame is untouched, so Save stays for a retry.
-    QTest::newRow("write fails") << "limit" << "Nothing was written";
+    QTest::newRow("write fails") << "limit" << "Nichts wurde geschrieben";
 }
 
 void EditorWindowTest::saveErrorsKeepSaveForARetry()
@@ -1054,15 +1179,10 @@ void EditorWindowTest::dialogStartsInTheSavegameFolder()
     QVERIFY(key.written());
     const fs::path expected = install / "SAVE";
 #else
-    const fs::path prefix = platform::toPath(dir.path());
-    fs::create_directories(prefix / "drive_c/Games/Duskmoor/SAVE");
-    fs::create_directories(prefix / "dosdevices");
-    fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
-    std::ofstream(prefix / "system.reg") << "WINE REGISTRY Version 2\n\n"
-                                            "[Software\\\\Wow6432Node\\\\Corvant\\\\DUSKMOOR] 1700000000\n"
-                                            "\"INSTALL_PATH\"=\"C:\\\\Games\\\\Duskmoor\"\n";
+    const fixtures::WinePrefix wine(platform::toPath(dir.path()));
+    const fs::path expected = fs::canonical(wine.folder("drive_c/Games/Duskmoor/SAVE"));
+    wine.writeInstallPath(R"(C:\Games\Duskmoor)");
     qputenv("WINEPREFIX", QByteArray::fromStdString(dir.path()));
-    const fs::path expected = fs::canonical(prefix / "drive_c/Games/Duskmoor/SAVE");
 #endif
 
     Window w;

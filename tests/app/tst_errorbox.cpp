@@ -1,6 +1,7 @@
 // The error box: the message with its full stop, the application's title as
 // caption, the error icon and one OK button; shown for whatever a handler throws.
 
+#include "app/language.h"
 #include "app/errorbox.h"
 #include "base/errors.h"
 #include "savegame/format.h"
@@ -73,23 +74,32 @@ void ErrorBoxTest::titleFromExecutable()
 void ErrorBoxTest::boxForAThrownError_data()
 {
     QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("german");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("detail");
-    QTest::newRow("range") << 0 << "Fehler bei Bereichsprüfung." << "";
-    QTest::newRow("overflow") << 1 << "Integerüberlauf." << "";
-    QTest::newRow("registry type") << 2 << "Ungültiger Datentyp für 'INSTALL_PATH'" << "";
-    QTest::newRow("file access") << 3 << "Cannot open 'SAVE3.sav' for writing: permission denied." << "";
-    QTest::newRow("not an std::exception") << 4 << "Unknown error." << "";
-    // The text stays the run-time text; what failed and where is in the details.
-    QTest::newRow("savegame format") << 5 << "Fehler bei Bereichsprüfung."
-                                     << "the Fighter's record at offset 1234 runs past the end of 'SAVE3.sav' (size 1300)";
+    const QString detail = "the Fighter's record at offset 1234 runs past the end of 'SAVE3.sav' (size 1300)";
+    QTest::newRow("range") << 0 << true << "Fehler bei Bereichsprüfung." << "";
+    QTest::newRow("overflow") << 1 << true << "Integerüberlauf." << "";
+    QTest::newRow("registry type") << 2 << true << "Ungültiger Datentyp für 'INSTALL_PATH'" << "";
+    QTest::newRow("not an std::exception") << 4 << true << "Unbekannter Fehler." << "";
+    QTest::newRow("range, English") << 0 << false << "Range check error." << "";
+    QTest::newRow("overflow, English") << 1 << false << "Integer overflow." << "";
+    QTest::newRow("registry type, English") << 2 << false << "Invalid data type for 'INSTALL_PATH'" << "";
+    QTest::newRow("file access") << 3 << false << "Cannot open 'SAVE3.sav' for writing: permission denied." << "";
+    QTest::newRow("not an std::exception, English") << 4 << false << "Unknown error." << "";
+    // The reason stands in the box's text, where it is read and spoken (no
+    // full stop after the closing parenthesis).
+    QTest::newRow("savegame format") << 5 << true << "Fehler bei Bereichsprüfung: " + detail << detail;
+    QTest::newRow("savegame format, English") << 5 << false << "Range check error: " + detail << detail;
 }
 
 void ErrorBoxTest::boxForAThrownError()
 {
     QFETCH(int, kind);
+    QFETCH(bool, german);
     QFETCH(QString, text);
     QFETCH(QString, detail);
+    app::useLanguage(german ? base::Language::German : base::Language::English);
     uitest::Window w;
     bool after = false;
     const auto box = uitest::expectErrorBox();
@@ -107,7 +117,7 @@ void ErrorBoxTest::boxForAThrownError()
     QVERIFY(box->shown);
     QVERIFY(!after);
     QCOMPARE(box->text, text);
-    QCOMPARE(box->detail, detail);
+    QCOMPARE(box->detail, QString());
     // This program is tst_errorbox.
     QCOMPARE(box->caption, QString("tst_errorbox"));
     QCOMPARE(box->icon, QMessageBox::Critical);

@@ -4,11 +4,12 @@
 
 #include "duskmoor/version.h"
 #include "tests/fixtures/skip.h"
+#include "tests/fixtures/files.h"
+#include "tests/fixtures/process.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,22 +33,19 @@ struct Run {
 
 Run run(const QString& program, const QStringList& arguments, bool display = true)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const fixtures::TempDir dir;
+    fixtures::Program p{.path = program.toStdString()};
+    for (const QString& argument : arguments)
+        p.args.push_back(argument.toStdString());
     if (!display) {
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
+            p.env.emplace_back(name, std::nullopt);
     }
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    // A hang guard only.
-    if (!process.waitForFinished(60000))
-        return {};
-    Run r;
-    r.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = QString::fromUtf8(process.readAll());
-    return r;
+    p.out = p.err = dir.file("out.txt");
+    const fixtures::Ran ran = fixtures::runProgram(p);
+    if (!ran.started)
+        return {-1, QString::fromStdString(ran.failure)};
+    return {ran.code, QString::fromStdString(fixtures::readText(p.out))};
 }
 
 QString manPage(const char* program)
@@ -63,20 +61,19 @@ QString manPage(const char* program)
 // without bold, italics or hyphenation across lines.
 QString renderedManPage(const char* program)
 {
-    QProcess scdoc;
-    const QString source = QStringLiteral(DUSKMOOR_SOURCE_DIR "/docs/man/%1.1.scd").arg(QString::fromLatin1(program));
-    scdoc.setStandardInputFile(source);
-    QProcess groff;
-    scdoc.setStandardOutputProcess(&groff);
-    groff.start(QStringLiteral(DUSKMOOR_GROFF), {"-man", "-Tutf8", "-P-cbou", "-rHY=0", "-rLL=120n"});
-    scdoc.start(QStringLiteral(DUSKMOOR_SCDOC), QStringList());
-    // groff ends once scdoc has; waiting on groff first reads its output as it
-    // comes. The limits are hang guards only.
-    if (!groff.waitForFinished(60000) || groff.exitCode() != 0)
+    const fixtures::TempDir dir;
+    const fixtures::Program scdoc{.path = DUSKMOOR_SCDOC,
+                                  .in = std::string(DUSKMOOR_SOURCE_DIR "/docs/man/") + program + ".1.scd",
+                                  .out = dir.file("page.1")};
+    if (fixtures::runProgram(scdoc).code != 0)
         return {};
-    if (!scdoc.waitForFinished(60000) || scdoc.exitCode() != 0)
+    const fixtures::Program groff{.path = DUSKMOOR_GROFF,
+                                  .args = {"-man", "-Tutf8", "-P-cbou", "-rHY=0", "-rLL=120n"},
+                                  .in = scdoc.out,
+                                  .out = dir.file("page.txt")};
+    if (fixtures::runProgram(groff).code != 0)
         return {};
-    return QString::fromUtf8(groff.readAllStandardOutput());
+    return QString::fromStdString(fixtures::readText(groff.out));
 }
 #endif
 

@@ -1,11 +1,13 @@
 // The sheet's fields as the player meets them in the window: typing, leaving
 // by Tab or by a click, the clamp and the return of the focus, Enter, paste.
 
+#include "app/language.h"
 #include "tests/app/uitest.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,6 +54,8 @@ void NumericEditTest::cleanup()
 void NumericEditTest::initTestCase()
 {
     m_dir = std::make_unique<fixtures::TempDir>();
+    // The conversion error is asserted in the game's own German text.
+    app::useLanguage(base::Language::German);
     // No registry of this machine's Wine may reach the tests, and the decimal
     // separator is the point.
     qputenv("WINEPREFIX", QByteArray::fromStdString(m_dir->path()));
@@ -317,7 +321,8 @@ void NumericEditTest::contextMenuPasteIsFiltered()
             return;
         timer->stop();
         for (QAction* action : menu->actions()) {
-            if (action->text().startsWith("&Paste")) {
+            // Qt's own text, in the language in use.
+            if (action->text().startsWith(QLineEdit::tr("&Paste"))) {
                 menuSeen = true;
                 menu->setActiveAction(action);
             }
@@ -361,8 +366,14 @@ void NumericEditTest::loadedValuesOutsideTheLimits()
     using sheet::StatCode;
     fixtures::TempDir dir;
     Window w;
+    // Loaded as they are, after a warning that names them.
+    const auto warned = uitest::expectErrorBox();
     w.load(uitest::writeSavegame(
         dir, fixtures::SavegameBuilder().stat(1, StatCode::EP, 1500).stat(1, StatCode::WA, 200).strength(3, 25)));
+    QVERIFY(warned->shown);
+    QVERIFY2(warned->text.contains(
+                 "\nFighter: EP 1500, das Spiel erlaubt höchstens 999\nMonk: ST 25, das Spiel erlaubt höchstens 23\n"),
+             qPrintable(warned->text));
     QCOMPARE(w.text("EP1"), QString("1500"));
     QCOMPARE(w.text("WA1"), QString("200"));
     QCOMPARE(w.text("ST3"), QString("25"));

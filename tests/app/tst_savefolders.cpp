@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "tests/app/uitest.h"
 #include "tests/fixtures/demo.h"
+#include "tests/fixtures/wineprefix.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -31,14 +32,12 @@ namespace {
 // savegame written `hoursAgo` in its SAVE folder (none for a negative age).
 fs::path makePrefix(const fs::path& prefix, bool withKey, int hoursAgo)
 {
-    const fs::path save = prefix / "drive_c/Games/Duskmoor/SAVE";
-    fs::create_directories(save);
-    fs::create_directories(prefix / "dosdevices");
-    fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
-    std::ofstream reg(prefix / "system.reg", std::ios::binary);
-    reg << "WINE REGISTRY Version 2\n\n";
+    const fixtures::WinePrefix wine(prefix);
+    const fs::path save = wine.folder("drive_c/Games/Duskmoor/SAVE");
     if (withKey)
-        reg << "[Software\\\\Wow6432Node\\\\Corvant\\\\DUSKMOOR] 1700000000\n\"INSTALL_PATH\"=\"C:\\\\Games\\\\Duskmoor\"\n";
+        wine.writeInstallPath(R"(C:\Games\Duskmoor)");
+    else
+        wine.writeRegistry("");
     if (hoursAgo >= 0) {
         fixtures::demoSavegame().write(platform::fromPath(save / "SAVE1.sav"));
         fs::last_write_time(save / "SAVE1.sav", fs::file_time_type::clock::now() - std::chrono::hours(hoursAgo));
@@ -52,11 +51,14 @@ QString qpath(const fs::path& p)
     return QDir::fromNativeSeparators(QString::fromStdString(platform::fromPath(p)));
 }
 
-// What the dialog showed: its folder and the sidebar's places as "label=folder".
+// What the dialog showed: its folder, the sidebar's places as
+// "label=folder", those whose names the sidebar cuts, and the folder it marks.
 struct Seen {
     bool shown = false;
     QString directory;
     QStringList places;
+    QStringList cut;
+    QStringList marked;
 };
 
 } // namespace
@@ -122,9 +124,15 @@ std::shared_ptr<Seen> SaveFoldersTest::pressLoad(uitest::Window& w)
             const QAbstractItemModel* model = sidebar->model();
             for (int row = 0; row < model->rowCount(); ++row) {
                 const QModelIndex index = model->index(row, 0);
-                seen->places << index.data(Qt::DisplayRole).toString() + "="
-                                    + index.data(Qt::UserRole + 1).toUrl().toLocalFile();
+                const QString label = index.data(Qt::DisplayRole).toString();
+                seen->places << label + "=" + index.data(Qt::UserRole + 1).toUrl().toLocalFile();
+                // What the name needs, icon and margins included, against
+                // what the list gives it.
+                if (sidebar->sizeHintForIndex(index).width() > sidebar->viewport()->width())
+                    seen->cut << label;
             }
+            for (const QModelIndex& index : sidebar->selectionModel()->selectedIndexes())
+                seen->marked << index.data(Qt::UserRole + 1).toUrl().toLocalFile();
         }
         dialog->reject();
     });
@@ -156,6 +164,8 @@ void SaveFoldersTest::startsWhereTheSavegamesAre()
     QFETCH(QString, start);
     const fs::path wineSave = makePrefix(m_home / ".wine", wine != -2, wine);
     const fs::path steamSave = makePrefix(m_home / ".local/share/Steam/steamapps/compatdata/1234/pfx", true, steam);
+    std::ofstream(m_home / ".local/share/Steam/steamapps/appmanifest_1234.acf")
+        << "\"AppState\"\n{\n\t\"appid\"\t\t\"1234\"\n\t\"name\"\t\t\"Duskmoor: Die R\u00fcckkehr ins Moor\"\n}\n";
     fs::create_directories(m_home / ".config/lutris/games");
     const fs::path lutrisPrefix = m_home / "Spiele/düster moor";
     std::ofstream(m_home / ".config/lutris/games/duskmoor-1700000000.yml")
@@ -170,10 +180,14 @@ void SaveFoldersTest::startsWhereTheSavegamesAre()
     QStringList places;
     if (wine != -2)
         places << "Wine (~/.wine)=" + qpath(wineSave);
-    places << "Steam 1234=" + qpath(steamSave) << "Lutris: Duskmoor=" + qpath(lutrisSave);
+    places << QString::fromUtf8("Steam: Duskmoor: Die R\u00fcckkehr ins Moor=") + qpath(steamSave)
+           << "Lutris: Duskmoor=" + qpath(lutrisSave);
     // After the dialog's own places.
     QVERIFY2(seen->places.size() > places.size(), qPrintable(seen->places.join('\n')));
     QCOMPARE(seen->places.mid(seen->places.size() - places.size()), places);
+    // Every name whole, and the folder the dialog opens in marked.
+    QCOMPARE(seen->cut, QStringList());
+    QCOMPARE(seen->marked, QStringList{qpath(expected)});
 }
 
 void SaveFoldersTest::startsInTheLastSavegamesFolderWhenNothingIsFound()

@@ -8,8 +8,8 @@
 #include "tests/app/uitest.h"
 #include "tests/fixtures/demo.h"
 #include "tests/fixtures/skip.h"
+#include "tests/fixtures/process.h"
 
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -108,17 +108,19 @@ void SavePathTest::sameAsTheCommandLine()
 
     // duskmoor-save edit SAVE0.sav ST3=12, the fault played in its system calls.
     startOver(dir, path, original, game);
-    QProcess cli;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LD_PRELOAD", DUSKMOOR_FAILCALL);
-    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
-    environment.insert(fault.section('=', 0, 0), fault.section('=', 1));
-    cli.setProcessEnvironment(environment);
-    cli.start(DUSKMOOR_SAVE, {"edit", QString::fromStdString(path), "ST3=12"});
-    QVERIFY(cli.waitForFinished(120000));
+    const fixtures::TempDir logs;
+    const fixtures::Program cli{
+        .path = DUSKMOOR_SAVE,
+        .args = {"edit", path, "ST3=12"},
+        .env = {{"LD_PRELOAD", DUSKMOOR_FAILCALL},
+                {"ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS").toStdString() + ":verify_asan_link_order=0"},
+                {fault.section('=', 0, 0).toStdString(), fault.section('=', 1).toStdString()}},
+        .err = logs.file("stderr.txt")};
+    const fixtures::Ran ran = fixtures::runProgram(cli);
+    QVERIFY2(ran.started, ran.failure.c_str());
     Ending byCli;
-    byCli.saved = cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0;
-    QString said = QString::fromUtf8(cli.readAllStandardError()).trimmed();
+    byCli.saved = ran.code == 0;
+    QString said = QString::fromStdString(fixtures::readText(cli.err)).trimmed();
     byCli.warning = said.startsWith("duskmoor-save: warning: ");
     said.remove(0, byCli.warning ? 24 : 15);
     byCli.message = app::withFullStop(said);

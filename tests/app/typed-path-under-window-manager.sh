@@ -99,7 +99,7 @@ xdotool windowactivate --sync "$main"
 
 # Load: the button's middle, in the window's own pixels.
 xdotool mousemove --window "$main" 75 320 click 1
-waitFor "the open dialog" windowNamed 'ffne Spielstand[.][.][.]$'
+waitFor "the open dialog" windowNamed '^Open savegame[.][.][.]$'
 dialog=$found
 xdotool windowactivate --sync "$dialog"
 shown=$(visibleWindows)

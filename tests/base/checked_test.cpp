@@ -4,6 +4,7 @@
 #include "base/checked.h"
 #include "base/errors.h"
 #include "base/slotarray.h"
+#include "tests/fixtures/language.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,26 @@ constexpr T kMin = std::numeric_limits<T>::min();
 
 TEST(Checked, ErrorsCarryTheTextsThePlayerSees)
 {
-    const RangeError range;
-    const OverflowError overflow;
-    EXPECT_STREQ(range.what(), "Fehler bei Bereichsprüfung");
-    EXPECT_STREQ(overflow.what(), "Integerüberlauf");
+    struct Case {
+        base::Language language;
+        const char* range;
+        const char* overflow;
+        const char* conversion;
+        const char* registryType;
+    };
+    const Case cases[] = {
+        {base::Language::German, "Fehler bei Bereichsprüfung", "Integerüberlauf", "'.' ist kein gültiger Gleitkommawert",
+         "Ungültiger Datentyp für 'INSTALL_PATH'"},
+        {base::Language::English, "Range check error", "Integer overflow", "'.' is not a valid floating point value",
+         "Invalid data type for 'INSTALL_PATH'"},
+    };
+    for (const Case& c : cases) {
+        const fixtures::ScopedLanguage language(c.language);
+        EXPECT_STREQ(RangeError().what(), c.range);
+        EXPECT_STREQ(OverflowError().what(), c.overflow);
+        EXPECT_STREQ(base::ConversionError(".").what(), c.conversion);
+        EXPECT_STREQ(base::RegistryTypeError("INSTALL_PATH").what(), c.registryType);
+    }
     // One handler catches them all.
     EXPECT_THROW(throw RangeError(), base::Error);
     EXPECT_THROW(throw OverflowError(), std::runtime_error);

@@ -1,6 +1,7 @@
 // Runs the duskmoor-save program as a player would.
 
 #include "tests/fixtures/demo.h"
+#include "tests/fixtures/language.h"
 #include "duskmoor/version.h"
 #include "tests/savegame/session.h"
 
@@ -14,10 +15,10 @@
 #include <fstream>
 #include <sstream>
 
-#ifdef _WIN32
 #include "platform/paths.h"
-#include "tests/fixtures/process_win32.h"
-#else
+#include "tests/fixtures/process.h"
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,16 +42,6 @@ std::string env(const char* name)
     return v ? v : "";
 }
 
-#ifndef _WIN32
-std::string quote(const std::string& arg)
-{
-    std::string q = "'";
-    for (char c : arg)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-#endif
-
 std::string slurp(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -67,29 +58,21 @@ protected:
         const std::string out = dir.file("stdout.txt");
         const std::string err = dir.file("stderr.txt");
         Outcome r;
+        fixtures::Program save;
 #ifdef _WIN32
-        // Started directly: cmd.exe under Wine now and then reported the
-        // program as not found while other tests started theirs.
-        const std::wstring program =
-            std::filesystem::absolute(platform::toPath(bin) / "duskmoor-save.exe").wstring();
-        std::wstring line = fixtures::quotedArgument(program);
-        for (const auto& a : args)
-            line += L" " + fixtures::quotedArgument(platform::toPath(a).wstring());
-        const fixtures::ProcessOutcome ran = fixtures::runProcess(program, line, platform::toPath(out).wstring(),
-                                                                  platform::toPath(err).wstring());
+        save.path = platform::fromPath(std::filesystem::absolute(platform::toPath(bin) / "duskmoor-save.exe"));
+#else
+        save.path = bin + "/duskmoor-save";
+#endif
+        save.args = args;
+        save.out = out;
+        save.err = err;
+        const fixtures::Ran ran = fixtures::runProgram(save);
         if (!ran.started) {
             ADD_FAILURE() << "duskmoor-save did not start: " << ran.failure;
             return r;
         }
-        r.code = static_cast<int>(ran.exitCode);
-#else
-        std::string cmd = quote(bin + "/duskmoor-save");
-        for (const auto& a : args)
-            cmd += " " + quote(a);
-        cmd += " >" + quote(out) + " 2>" + quote(err);
-        const int status = std::system(cmd.c_str());
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
+        r.code = ran.code;
         r.out = slurp(out);
         r.err = slurp(err);
         return r;
@@ -98,6 +81,8 @@ protected:
     fixtures::TempDir dir;
     SavegameBuilder demo = fixtures::demoSavegame();
     std::string copy = dir.file("SAVE0.sav");
+    // English unless a test says otherwise, whatever the machine's language.
+    fixtures::ScopedLanguage language{base::Language::English};
     void SetUp() override { demo.write(copy); }
 };
 
@@ -126,6 +111,7 @@ TEST_F(CliTest, ShowJsonDescribesTheLoadedSavegame)
     EXPECT_EQ(j["fields"]["Monk.DAYS"], 3);
     EXPECT_EQ(j["minimums"]["Monk.ST"], demo.strengthOf(3));
     EXPECT_EQ(j["minimums"].size(), 4u);
+    EXPECT_EQ(j["warnings"], nlohmann::json::array()); // a savegame as the game writes it
 }
 
 TEST_F(CliTest, ShowPrintsATable)
@@ -135,6 +121,52 @@ TEST_F(CliTest, ShowPrintsATable)
     EXPECT_NE(r.out.find("Im Moor bei Graufurt, Tag 31"), std::string::npos);
     EXPECT_NE(r.out.find("Kestrel, playing the Thief"), std::string::npos);
     EXPECT_NE(r.out.find("74/96"), std::string::npos); // the Fighter's constitution
+    EXPECT_EQ(r.err, "");
+}
+
+// The demo cut to its first 4000 bytes loads (the Thief then shows the
+// Fighter's values): show says so on standard error and in its JSON, and
+// still shows what it loaded.
+TEST_F(CliTest, ShowNamesWhatIsWrongWithADamagedSavegame)
+{
+    Bytes cut = demo.build();
+    cut.resize(4000);
+    fixtures::writeFile(copy, cut);
+    const std::string thief = "Thief: the file holds no record of its own, so it shows the Fighter's";
+    const std::string fighter = "Fighter: its record at offset " + std::to_string(demo.positionOf(1))
+                                + " runs past the end of the file (4000 bytes)";
+
+    const Outcome table = run({"show", copy});
+    EXPECT_EQ(table.code, 0);
+    EXPECT_NE(table.out.find("Kestrel, playing the Mage"), std::string::npos) << table.out;
+    for (const std::string& said : {thief, fighter})
+        EXPECT_NE(table.err.find("duskmoor-save: warning: '" + copy + "': " + said), std::string::npos) << table.err;
+
+    const Outcome json = run({"show", copy, "--json"});
+    EXPECT_EQ(json.code, 0);
+    const auto j = nlohmann::json::parse(json.out);
+    ASSERT_EQ(j["warnings"].size(), 12u) << j["warnings"];
+    EXPECT_EQ(j["warnings"][0]["character"], "Fighter");
+    EXPECT_EQ(j["warnings"][1]["character"], "Thief");
+    EXPECT_EQ(j["warnings"][1]["text"].get<std::string>().rfind(thief, 0), 0u);
+    EXPECT_EQ(j["warnings"][8]["text"], "Mage: AT 237, the game's limit is 20");
+    EXPECT_EQ(j["warnings"][8]["field"], "Mage.AT");
+    EXPECT_NE(json.err.find(thief), std::string::npos);
+    EXPECT_EQ(fixtures::readFile(copy), cut); // nothing corrected
+}
+
+TEST_F(CliTest, AValuePastTheGamesLimitIsNamedWithItsField)
+{
+    demo.stat(4, sheet::StatCode::AT, 237).write(copy);
+    const Outcome r = run({"show", copy, "--json"});
+    EXPECT_EQ(r.code, 0);
+    const auto j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j["warnings"].size(), 1u);
+    EXPECT_EQ(j["warnings"][0]["character"], "Mage");
+    EXPECT_EQ(j["warnings"][0]["field"], "Mage.AT");
+    EXPECT_EQ(j["warnings"][0]["value"], 237);
+    EXPECT_EQ(j["warnings"][0]["text"], "Mage: AT 237, the game's limit is 20");
+    EXPECT_EQ(j["fields"]["Mage.AT"], 237); // shown as loaded
 }
 
 TEST_F(CliTest, RaisingTheMonksStrengthGrowsTheFileWhereItsRunEnds)
@@ -304,7 +336,7 @@ TEST_F(CliTest, SavegamesThatCannotBeLoadedOrSavedExitWithOne)
     cutBuilder.write(cut);
     // A savegame the format does not allow: the run-time text, then what
     // failed and where.
-    const std::string runPastTheEnd = "Fehler bei Bereichsprüfung: the Thief's Strength run of "
+    const std::string runPastTheEnd = "Range check error: the Thief's Strength run of "
                                       + std::to_string(cutBuilder.strengthOf(2)) + " blocks from offset "
                                       + std::to_string(cutBuilder.positionOf(2) + 1095);
     struct Case {
@@ -325,6 +357,77 @@ TEST_F(CliTest, SavegamesThatCannotBeLoadedOrSavedExitWithOne)
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
     EXPECT_EQ(fixtures::readFile(cut), cutBuilder.build());
+}
+
+TEST_F(CliTest, SpeaksThePlayersLanguage)
+{
+    // A file shorter than a record: the range failure.
+    const std::string shortFile = dir.file("short.sav");
+    fixtures::writeFile(shortFile, Bytes(60, 0));
+    // A value past the game's limit: the damage warning.
+    const std::string damaged = dir.file("damaged.sav");
+    SavegameBuilder(demo).stat(4, sheet::StatCode::AT, 237).write(damaged);
+    // A Monk stronger than a field takes: the save refused, with its remedy.
+    const std::string strong = dir.file("strong.sav");
+    SavegameBuilder(demo).stat(3, sheet::StatCode::ST, 25).write(strong);
+    struct Case {
+        base::Language language;
+        std::string rangeError;
+        std::string missing;
+        std::string clamped;
+        std::string conversion;
+        std::string warning;
+        std::string refusal;
+        std::string noBackups;
+        std::string noField;
+        std::string meaning; // show's table
+        std::string usage;   // --help, CLI11's words included
+        std::string help;
+    };
+    const Case cases[] = {
+        {base::Language::German, "Fehler bei Bereichsprüfung: der Datensatz von",
+         "kann nicht geöffnet werden: die Datei gibt es nicht", "Monk ST 5 \u2192 10: nie unter der Stärke im Spielstand",
+         "'.' ist kein gültiger Gleitkommawert; nichts wurde geschrieben", "Mage: AT 237, das Spiel erlaubt höchstens 20",
+         "die Stärke von Monk (23) liegt unter der Stärke im Spielstand (25). Nichts wurde geschrieben. Den Spielstand "
+         "neu laden, um die Stärke 25 von Monk zurückzubekommen",
+         "kann nicht zurückgeholt werden: es gibt keine Sicherungen davon. Nichts wurde zurückgeholt",
+         "es gibt kein Feld 'XX9'; nichts wurde geschrieben", "GC          Goldmünzen",
+         "Eine Sicherung an die Stelle des Spielstands zurückholen (die neueste oder BACKUP) und von ihm eine Sicherung behalten\nAufruf: ", " restore [OPTIONEN] FILE [BACKUP]\n\nArgumente:\n  FILE TEXT ERFORDERLICH      der Spielstand"},
+        {base::Language::English, "Range check error: the ", "Cannot open", "Monk ST 5 \u2192 10: never below the Strength in the savegame",
+         "'.' is not a valid floating point value; nothing was written", "Mage: AT 237, the game's limit is 20",
+         "the Monk's Strength (23) is below the Strength the savegame holds (25). Nothing was written. Load the "
+         "savegame again to get the Monk's Strength of 25 back",
+         "': it has no backups. Nothing was restored", "there is no field 'XX9'; nothing was written",
+         "GC          Gold coins",
+         "Put a backup back in the savegame's place (the newest, or BACKUP), keeping a backup of it\nUsage: ", " restore [OPTIONS] FILE [BACKUP]\n\nPositionals:\n  FILE TEXT REQUIRED          the savegame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rangeError);
+        const fixtures::ScopedLanguage inLanguage(c.language);
+        const Outcome range = run({"show", shortFile});
+        EXPECT_EQ(range.code, 1);
+        EXPECT_NE(range.err.find(c.rangeError), std::string::npos) << range.err;
+        EXPECT_NE(run({"show", dir.file("missing.sav")}).err.find(c.missing), std::string::npos);
+        EXPECT_NE(run({"edit", copy, "ST3=5", "--dry-run"}).err.find(c.clamped), std::string::npos);
+        const Outcome typed = run({"edit", copy, "ST3=."});
+        EXPECT_EQ(typed.code, 2);
+        EXPECT_NE(typed.err.find(c.conversion), std::string::npos) << typed.err;
+
+        const Outcome shown = run({"show", damaged});
+        EXPECT_NE(shown.err.find(c.warning), std::string::npos) << shown.err;
+        EXPECT_NE(shown.out.find(c.meaning), std::string::npos) << shown.out;
+        const Outcome refused = run({"edit", strong, "ST3=24"});
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_NE(refused.err.find(c.refusal), std::string::npos) << refused.err;
+        const Outcome restored = run({"restore", copy});
+        EXPECT_EQ(restored.code, 1);
+        EXPECT_NE(restored.err.find(c.noBackups), std::string::npos) << restored.err;
+        EXPECT_NE(run({"edit", copy, "XX9=1"}).err.find(c.noField), std::string::npos);
+        std::string help = run({"restore", "--help"}).out;
+        std::erase(help, '\r');
+        EXPECT_EQ(help.rfind(c.usage, 0), 0u) << help;
+        EXPECT_NE(help.find(c.help), std::string::npos) << help;
+    }
 }
 
 TEST_F(CliTest, VersionNamesTheProgramAndItsVersion)

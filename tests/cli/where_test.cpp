@@ -5,12 +5,12 @@
 
 #include "platform/paths.h"
 #include "tests/fixtures/demo.h"
+#include "tests/fixtures/process.h"
 #include "tests/fixtures/savegamebuilder.h"
+#include "tests/fixtures/wineprefix.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -23,14 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string quote(const std::string& arg)
-{
-    std::string q = "'";
-    for (char c : arg)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 std::string slurp(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -41,12 +33,10 @@ std::string slurp(const fs::path& path)
 
 void makePrefix(const fs::path& prefix)
 {
-    fs::create_directories(prefix / "dosdevices");
-    fs::create_directories(prefix / "drive_c/Spiele/Düstermoor/SAVE");
-    fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
-    std::ofstream(prefix / "system.reg", std::ios::binary)
-        << "WINE REGISTRY Version 2\n\n[Software\\\\Wow6432Node\\\\Corvant\\\\DUSKMOOR] 1700000000\n"
-           "\"INSTALL_PATH\"=\"C:\\\\Spiele\\\\D\\xfcstermoor\"\n";
+    const fixtures::WinePrefix wine(prefix);
+    wine.folder("drive_c/Spiele/Düstermoor/SAVE");
+    // Wine writes a letter beyond ASCII as its code.
+    wine.writeRegistry(fixtures::gameKey32(R"("INSTALL_PATH"="C:\\Spiele\\D\xfcstermoor")"));
 }
 
 class WhereTest : public ::testing::Test {
@@ -56,15 +46,19 @@ protected:
         std::string out;
     };
 
-    Outcome run(const std::string& args)
+    Outcome run(const std::string& option)
     {
         const char* bin = std::getenv("DUSKMOOR_BIN");
-        const std::string out = dir.file("out.txt");
-        const std::string cmd = "HOME=" + quote(platform::fromPath(home)) + " WINEPREFIX= "
-                                + quote(std::string(bin != nullptr && *bin != '\0' ? bin : ".") + "/duskmoor-save")
-                                + " where " + args + " >" + quote(out) + " 2>&1";
-        const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out)};
+        fixtures::Program where;
+        where.path = std::string(bin != nullptr && *bin != '\0' ? bin : ".") + "/duskmoor-save";
+        where.args = {"where"};
+        if (!option.empty())
+            where.args.push_back(option);
+        where.env = {{"HOME", platform::fromPath(home)}, {"WINEPREFIX", ""}};
+        where.out = where.err = dir.file("out.txt");
+        const fixtures::Ran ran = fixtures::runProgram(where);
+        EXPECT_TRUE(ran.started) << ran.failure;
+        return {ran.code, slurp(where.out)};
     }
 
     fixtures::TempDir dir;

@@ -4,7 +4,9 @@
 
 #include "platform/paths.h"
 #include "discovery/installations.h"
+#include "tests/discovery/steamfiles.h"
 #include "tests/fixtures/savegamebuilder.h"
+#include "tests/fixtures/wineprefix.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +35,14 @@ void write(const fs::path& file, const std::string& text)
 // view) naming C:\Games\Duskmoor, whose SAVE folder holds `saves`.
 void makePrefix(const fs::path& prefix, bool withKey = true, const std::vector<std::string>& saves = {"SAVE1.sav"})
 {
-    fs::create_directories(prefix / "dosdevices");
-    fs::create_directories(prefix / "drive_c/Games/Duskmoor/SAVE");
-    fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
+    const fixtures::WinePrefix wine(prefix);
+    const fs::path save = wine.folder("drive_c/Games/Duskmoor/SAVE");
     for (const std::string& s : saves)
-        write(prefix / "drive_c/Games/Duskmoor/SAVE" / s, "savegame");
-    std::string reg = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n"
-                      "[Software\\\\Classes\\\\.sav] 1700000000\n@=\"savfile\"\n\n";
+        write(save / s, "savegame");
     if (withKey)
-        reg += "[Software\\\\Wow6432Node\\\\Corvant\\\\DUSKMOOR] 1700000000\n\"INSTALL_PATH\"=\"C:\\\\Games\\\\Duskmoor\"\n";
-    write(prefix / "system.reg", reg);
+        wine.writeInstallPath(R"(C:\Games\Duskmoor)");
+    else
+        wine.writeRegistry("");
 }
 
 std::string libraryFolders(const std::vector<fs::path>& libraries)
@@ -91,6 +91,44 @@ std::vector<HomeCase> homeCases()
           {"Steam 5678", Source::steam, "Spiele Ü/Steam Library/steamapps/compatdata/5678/pfx"}},
          {"compatdata/999/pfx (Steam 999): the game's key is not in its system.reg",
           "~/.steam/steam: the same Steam as one looked at before"}},
+        {"Steam games named by their manifests, games added to Steam by its shortcuts",
+         [](const fs::path& h) {
+             const fs::path steam = h / ".local/share/Steam";
+             const fs::path second = h / "Spiele Ü/Steam Library";
+             write(steam / "steamapps/libraryfolders.vdf", libraryFolders({steam, second}));
+             makePrefix(steam / "steamapps/compatdata/1234/pfx");
+             write(steam / "steamapps/appmanifest_1234.acf", steamfiles::appManifest("1234", "Duskmoor"));
+             // Two games of one name (a demo and the game) are told apart by their numbers.
+             makePrefix(second / "steamapps/compatdata/5678/pfx");
+             write(second / "steamapps/appmanifest_5678.acf", steamfiles::appManifest("5678", "Duskmoor"));
+             makePrefix(steam / "steamapps/compatdata/2468/pfx");
+             write(steam / "steamapps/appmanifest_2468.acf", steamfiles::appManifest("2468", "Duskmoor\tGold\n"));
+             makePrefix(steam / "steamapps/compatdata/3512887610/pfx");
+             makePrefix(steam / "steamapps/compatdata/4444/pfx");
+             write(steam / "steamapps/appmanifest_4444.acf", "\"AppState\"\n{\n\t\"name\" \"cut");
+             write(steam / "userdata/87654321/config/shortcuts.vdf",
+                   steamfiles::BinaryVdf()
+                       .open("shortcuts")
+                       .shortcut(0, 3512887610u, "Duskmoor (GOG)")
+                       .shortcut(1, 4444, "Not this one")
+                       .close()
+                       .close()
+                       .bytes());
+         },
+         {{"Steam: Duskmoor (1234)", Source::steam, ".local/share/Steam/steamapps/compatdata/1234/pfx"},
+          {"Steam: Duskmoor Gold", Source::steam, ".local/share/Steam/steamapps/compatdata/2468/pfx"},
+          {"Steam: Duskmoor (GOG)", Source::steam, ".local/share/Steam/steamapps/compatdata/3512887610/pfx"},
+          {"Steam: Not this one", Source::steam, ".local/share/Steam/steamapps/compatdata/4444/pfx"},
+          {"Steam: Duskmoor (5678)", Source::steam, "Spiele Ü/Steam Library/steamapps/compatdata/5678/pfx"}},
+         {"appmanifest_4444.acf: cannot be read: line 3: unterminated quoted text"}},
+        {"a shortcuts file that cannot be read leaves the number",
+         [](const fs::path& h) {
+             const fs::path steam = h / ".local/share/Steam";
+             makePrefix(steam / "steamapps/compatdata/3512887610/pfx");
+             write(steam / "userdata/1/config/shortcuts.vdf", std::string("\x00shortcuts\x00\x00", 12) + "0");
+         },
+         {{"Steam 3512887610", Source::steam, ".local/share/Steam/steamapps/compatdata/3512887610/pfx"}},
+         {"userdata/1/config/shortcuts.vdf: cannot be read: byte 12: a text without its closing NUL"}},
         {"Steam as a Flatpak, old library list",
          [](const fs::path& h) {
              const fs::path steam = h / ".var/app/com.valvesoftware.Steam/.local/share/Steam";
@@ -110,6 +148,14 @@ std::vector<HomeCase> homeCases()
          },
          {{"Lutris: Duskmoor", Source::lutris, "Games/düsk moor"}},
          {"other-1.yml: names no game: prefix:", "(Lutris: düsk moor): the same prefix as Lutris: Duskmoor"}},
+        {"a Lutris game named in its file",
+         [](const fs::path& h) {
+             write(h / ".config/lutris/games/duskmoor-gog-edition-1699999999.yml",
+                   "game:\n  prefix: " + platform::fromPath(h) + "/Games/gog\nname: \"Duskmoor \\u2013 Die R\\xFCckkehr\"\n"
+                   "game_slug: duskmoor-gog-edition\nrunner: wine\n");
+             makePrefix(h / "Games/gog");
+         },
+         {{"Lutris: Duskmoor \u2013 Die R\u00fcckkehr", Source::lutris, "Games/gog"}}, {}},
         {"a Heroic game, native",
          [](const fs::path& h) {
              write(h / ".config/heroic/GamesConfig/1207658924.json",

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32.h"
-#include "tests/discovery/registrylock_win32.h"
+#include "tests/discovery/registry_win32.h"
 
 #include <chrono>
 #include <filesystem>
@@ -32,24 +32,13 @@ using fixtures::RegistryLock;
 
 bool setInstallPath(HKEY root, const wchar_t* keyPath, REGSAM view, const std::wstring& value)
 {
-    HKEY key = nullptr;
-    if (::RegCreateKeyExW(root, keyPath, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return false;
-    const LONG rc = ::RegSetValueExW(key, L"INSTALL_PATH", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    ::RegCloseKey(key);
-    return rc == ERROR_SUCCESS;
+    const fixtures::RegistryValue text = fixtures::registryText(value);
+    return fixtures::writeRegistry(root, keyPath, view, L"INSTALL_PATH", &text) == ERROR_SUCCESS;
 }
 
 void removeKeys()
 {
-    for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-        HKEY vendor = nullptr;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Corvant", 0, KEY_ALL_ACCESS | view, &vendor) == ERROR_SUCCESS) {
-            ::RegDeleteTreeW(vendor, L"DUSKMOOR");
-            ::RegCloseKey(vendor);
-        }
-    }
+    fixtures::removeRegistryKey(HKEY_LOCAL_MACHINE, L"Software\\Corvant", L"DUSKMOOR");
     ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE\\WOW6432Node\\Corvant");
 }
 

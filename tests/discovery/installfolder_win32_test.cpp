@@ -1,7 +1,8 @@
-// The install folder read through the Win32 registry. The values are set with
-// the system's own reg.exe, in the 32-bit and the 64-bit view, and read back
-// through readInstallPath() and savegameFolder(). The tests change
-// HKEY_LOCAL_MACHINE: they are meant for a throw-away Wine prefix.
+// The install folder read through the Win32 registry. The values are written
+// by the test, in the 32-bit and the 64-bit view, with the types and bytes a
+// game's installer may leave, and read back through readInstallPath() and
+// savegameFolder(). The tests change HKEY_LOCAL_MACHINE: they are meant for a
+// throw-away Wine prefix.
 
 #ifdef _WIN32
 
@@ -13,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32.h"
-#include "tests/fixtures/process_win32.h"
-#include "tests/discovery/registrylock_win32.h"
+#include "tests/discovery/registry_win32.h"
+#include "tests/fixtures/language.h"
 
-#include <fstream>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -24,51 +25,40 @@
 
 namespace {
 
-constexpr wchar_t kKey[] = L"HKLM\\Software\\Corvant\\DUSKMOOR";
-constexpr wchar_t kVendorKey[] = L"HKLM\\Software\\Corvant";
+constexpr wchar_t kKey[] = L"Software\\Corvant\\DUSKMOOR";
 
-using fixtures::quotedArgument;
+using fixtures::RegistryValue;
+using fixtures::registryText;
 
-// Runs reg.exe with `args` and returns its exit code; its messages go nowhere.
-DWORD reg(const std::wstring& args)
+RegistryValue number(DWORD type, std::uint64_t value, std::size_t size)
 {
-    const fixtures::ProcessOutcome ran = fixtures::runProcess({}, L"reg.exe " + args);
-    EXPECT_TRUE(ran.started) << "reg.exe did not start: " << ran.failure;
-    return ran.exitCode;
+    RegistryValue v{type, {}};
+    for (std::size_t i = 0; i < size; ++i)
+        v.bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    return v;
 }
 
-std::wstring viewSwitch(int bits)
-{
-    return bits == 32 ? L" /reg:32" : L" /reg:64";
-}
-
-// What one registry view holds: nothing, the key alone, or the key with
-// INSTALL_PATH of `type` ("REG_SZ" and so on) holding `data` as reg add takes it.
+// What one registry view holds: the key alone, or the key with INSTALL_PATH.
 struct Entry {
     int view;
-    std::wstring type;
-    std::wstring data;
+    std::optional<RegistryValue> value;
 };
 
 void addToRegistry(const Entry& e)
 {
-    std::wstring args = L"add " + quotedArgument(kKey);
-    if (!e.type.empty())
-        args += L" /v INSTALL_PATH /t " + e.type + L" /d " + quotedArgument(e.data);
-    ASSERT_EQ(reg(args + L" /f" + viewSwitch(e.view)), 0u) << args;
+    const REGSAM view = e.view == 32 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+    ASSERT_EQ(fixtures::writeRegistry(HKEY_LOCAL_MACHINE, kKey, view, L"INSTALL_PATH",
+                                      e.value ? &*e.value : nullptr),
+              ERROR_SUCCESS)
+        << "view " << e.view;
 }
-
-using fixtures::RegistryLock;
 
 class InstallFolderTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (const int bits : {32, 64})
-            reg(L"delete " + quotedArgument(kVendorKey) + L" /f" + viewSwitch(bits)); // fails when it is not there
-    }
+    void SetUp() override { fixtures::removeRegistryKey(HKEY_LOCAL_MACHINE, L"Software", L"Corvant"); }
+    void TearDown() override { fixtures::removeRegistryKey(HKEY_LOCAL_MACHINE, L"Software", L"Corvant"); }
 
-    RegistryLock m_lock;
+    fixtures::RegistryLock m_lock;
 };
 
 struct RegistryCase {
@@ -105,32 +95,35 @@ INSTANTIATE_TEST_SUITE_P(
     Registry, InstallFolderCases,
     testing::ValuesIn(std::vector<RegistryCase>{
         {"NoKeyInEitherView", {}, std::nullopt},
-        {"KeyWithoutTheValue", {{32, L"", L""}}, ""},
-        {"TextIn32BitView", {{32, L"REG_SZ", L"C:\\Games\\Duskmoor"}}, "C:\\Games\\Duskmoor"},
-        {"Only64BitViewHasTheKey", {{64, L"REG_SZ", L"D:\\Duskmoor"}}, "D:\\Duskmoor"},
+        {"KeyWithoutTheValue", {{32, std::nullopt}}, ""},
+        {"TextIn32BitView", {{32, registryText(L"C:\\Games\\Duskmoor")}}, "C:\\Games\\Duskmoor"},
+        {"Only64BitViewHasTheKey", {{64, registryText(L"D:\\Duskmoor")}}, "D:\\Duskmoor"},
         {"The32BitViewComesFirst",
-         {{32, L"REG_SZ", L"C:\\Games\\Duskmoor"}, {64, L"REG_SZ", L"D:\\Duskmoor"}},
+         {{32, registryText(L"C:\\Games\\Duskmoor")}, {64, registryText(L"D:\\Duskmoor")}},
          "C:\\Games\\Duskmoor"},
         // The first key that opens answers, even without the value.
-        {"The32BitKeyWithoutValueStillComesFirst", {{32, L"", L""}, {64, L"REG_SZ", L"D:\\Duskmoor"}}, ""},
+        {"The32BitKeyWithoutValueStillComesFirst", {{32, std::nullopt}, {64, registryText(L"D:\\Duskmoor")}}, ""},
         {"ATypeErrorIn64BitViewIsNeverSeen",
-         {{32, L"REG_SZ", L"C:\\Games\\Duskmoor"}, {64, L"REG_DWORD", L"7"}},
+         {{32, registryText(L"C:\\Games\\Duskmoor")}, {64, number(REG_DWORD, 7, 4)}},
          "C:\\Games\\Duskmoor"},
-        {"EmptyText", {{32, L"REG_SZ", L""}}, ""},
+        {"EmptyText", {{32, registryText(L"")}}, ""},
         {"ExpandableTextIsNotExpanded",
-         {{32, L"REG_EXPAND_SZ", L"%ProgramFiles%\\Duskmoor"}},
+         {{32, registryText(L"%ProgramFiles%\\Duskmoor", REG_EXPAND_SZ)}},
          "%ProgramFiles%\\Duskmoor"},
         {"NonAsciiFolderComesAsUtf8",
-         {{32, L"REG_SZ", L"C:\\Spiele\\D\u00fcstermoor \u03a9 \u30bb\u30fc\u30d6 \U0001F3B2"}},
+         {{32, registryText(L"C:\\Spiele\\D\u00fcstermoor \u03a9 \u30bb\u30fc\u30d6 \U0001F3B2")}},
          "C:\\Spiele\\D\xc3\xbcstermoor \xce\xa9 \xe3\x82\xbb\xe3\x83\xbc\xe3\x83\x96 \xf0\x9f\x8e\xb2"},
-        {"TrailingBackslashIsKept", {{32, L"REG_SZ", L"C:\\Games\\"}}, "C:\\Games\\"},
-        {"SpacesAndQuotesAreKept", {{32, L"REG_SZ", L" \"C:\\Games\" "}}, " \"C:\\Games\" "},
-        {"EmptyBinaryReadsAsEmpty", {{32, L"REG_BINARY", L""}}, ""},
-        {"DwordIsATypeError", {{32, L"REG_DWORD", L"1"}}, std::nullopt, true},
-        {"BinaryIsATypeError", {{32, L"REG_BINARY", L"433A00"}}, std::nullopt, true},
-        {"MultiTextIsATypeError", {{32, L"REG_MULTI_SZ", L"C:\\Games\\0D:\\Games"}}, std::nullopt, true},
+        {"TrailingBackslashIsKept", {{32, registryText(L"C:\\Games\\")}}, "C:\\Games\\"},
+        {"SpacesAndQuotesAreKept", {{32, registryText(L" \"C:\\Games\" ")}}, " \"C:\\Games\" "},
+        {"EmptyBinaryReadsAsEmpty", {{32, RegistryValue{REG_BINARY, {}}}}, ""},
+        {"DwordIsATypeError", {{32, number(REG_DWORD, 1, 4)}}, std::nullopt, true},
+        {"BinaryIsATypeError", {{32, RegistryValue{REG_BINARY, {0x43, 0x3A, 0x00}}}}, std::nullopt, true},
+        {"MultiTextIsATypeError",
+         {{32, registryText(std::wstring(L"C:\\Games\0D:\\Games\0", 18), REG_MULTI_SZ)}},
+         std::nullopt,
+         true},
         {"ATypeErrorIn32BitViewIsNotPassedOver",
-         {{32, L"REG_QWORD", L"1"}, {64, L"REG_SZ", L"D:\\Duskmoor"}},
+         {{32, number(REG_QWORD, 1, 8)}, {64, registryText(L"D:\\Duskmoor")}},
          std::nullopt,
          true},
     }),
@@ -138,7 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InstallFolderTest, TheTypeErrorNamesTheValue)
 {
-    ASSERT_NO_FATAL_FAILURE(addToRegistry({32, L"REG_DWORD", L"1"}));
+    // The game's own German text, exact under German.
+    const fixtures::ScopedLanguage german(base::Language::German);
+    ASSERT_NO_FATAL_FAILURE(addToRegistry({32, number(REG_DWORD, 1, 4)}));
     try {
         discovery::readInstallPath();
         FAIL() << "no error for a DWORD value";
@@ -147,23 +142,10 @@ TEST_F(InstallFolderTest, TheTypeErrorNamesTheValue)
     }
 }
 
-// reg add cannot store a NUL inside a text; reg import can. A .reg file in
-// UTF-16 takes hex(1) bytes as they are.
+// A text with a NUL inside it ends there, as the game reads it.
 TEST_F(InstallFolderTest, TextEndsAtItsFirstNul)
 {
-    const fixtures::TempDir dir;
-    const std::string file = dir.file("value.reg");
-    const std::wstring text = L"\uFEFFWindows Registry Editor Version 5.00\r\n\r\n"
-                              L"[HKEY_LOCAL_MACHINE\\Software\\Corvant\\DUSKMOOR]\r\n"
-                              L"\"INSTALL_PATH\"=hex(1):43,00,3a,00,5c,00,00,00,58,00,00,00\r\n\r\n";
-    {
-        std::ofstream out(platform::toPath(file), std::ios::binary);
-        for (const wchar_t c : text) {
-            out.put(static_cast<char>(c & 0xFF));
-            out.put(static_cast<char>(c >> 8));
-        }
-    }
-    ASSERT_EQ(reg(L"import " + quotedArgument(platform::toPath(file).wstring()) + viewSwitch(32)), 0u);
+    ASSERT_NO_FATAL_FAILURE(addToRegistry({32, registryText(std::wstring(L"C:\\\0X", 5))}));
     EXPECT_EQ(discovery::readInstallPath(), "C:\\");
     EXPECT_EQ(discovery::savegameFolder(), "C:\\\\SAVE");
 }

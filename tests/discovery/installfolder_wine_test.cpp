@@ -6,7 +6,9 @@
 #include "base/errors.h"
 #include "platform/paths.h"
 #include "discovery/installfolder.h"
+#include "tests/fixtures/language.h"
 #include "tests/fixtures/savegamebuilder.h"
+#include "tests/fixtures/wineprefix.h"
 
 #include <gtest/gtest.h>
 
@@ -21,32 +23,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A prefix with drives C: and D: and a few folders, and `registry` as its
-// system.reg (none when null).
+using fixtures::gameKey32;
+using fixtures::gameKey64;
+
+// A prefix with drives C: and D: and a few folders, and the keys `registry`
+// in its system.reg (none when null).
 void makePrefix(const fs::path& prefix, const std::optional<std::string>& registry)
 {
-    fs::create_directories(prefix / "dosdevices");
-    fs::create_directories(prefix / "drive_c/Games/Duskmoor/SAVE");
-    fs::create_directories(prefix / "drive_c/Spiele/Moor/save");
-    fs::create_directories(prefix / "drive_d/Duskmoor");
-    fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
-    fs::create_directory_symlink("../drive_d", prefix / "dosdevices/d:");
-    if (!registry)
-        return;
-    std::ofstream(prefix / "system.reg", std::ios::binary)
-        << "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n"
-        << "[Software\\\\Classes\\\\.sav] 1700000000\n#time=1d9f0e0e0e0e0e0\n@=\"savfile\"\n\n"
-        << *registry << "\n";
-}
-
-std::string key32(const std::string& values)
-{
-    return std::string("[Software\\\\Wow6432Node\\\\Corvant\\\\DUSKMOOR] 1700000000\n#time=1d9f0e0e0e0e0e0\n") + values + "\n";
-}
-
-std::string key64(const std::string& values)
-{
-    return std::string("[Software\\\\Corvant\\\\DUSKMOOR] 1700000000\n") + values + "\n";
+    fixtures::WinePrefix wine(prefix);
+    wine.drive('d');
+    for (const char* folder : {"drive_c/Games/Duskmoor/SAVE", "drive_c/Spiele/Moor/save", "drive_d/Duskmoor"})
+        wine.folder(folder);
+    if (registry)
+        wine.writeRegistry(*registry);
 }
 
 
@@ -95,29 +84,29 @@ TEST(WineInstallFolder, RegistryRules)
     const RegistryCase cases[] = {
         {"no registry file", kNone, kNone, kNone, false},
         {"no key", std::string("[Software\\\\Corvant\\\\OTHER] 1\n" + games), kNone, kNone, false},
-        {"32-bit view", key32(games), R"(C:\Games\Duskmoor)", "drive_c/Games/Duskmoor/SAVE", false},
-        {"64-bit view", key64(games), R"(C:\Games\Duskmoor)", "drive_c/Games/Duskmoor/SAVE", false},
-        {"32-bit view before 64-bit", key64(R"("INSTALL_PATH"="D:\\Duskmoor")") + key32(games), R"(C:\Games\Duskmoor)", "drive_c/Games/Duskmoor/SAVE", false},
-        {"32-bit key without the value", key32(R"("Version"="1.0")") + key64(games), "", "drive_c/SAVE", false},
+        {"32-bit view", gameKey32(games), R"(C:\Games\Duskmoor)", "drive_c/Games/Duskmoor/SAVE", false},
+        {"64-bit view", gameKey64(games), R"(C:\Games\Duskmoor)", "drive_c/Games/Duskmoor/SAVE", false},
+        {"32-bit view before 64-bit", gameKey64(R"("INSTALL_PATH"="D:\\Duskmoor")") + gameKey32(games), R"(C:\Games\Duskmoor)", "drive_c/Games/Duskmoor/SAVE", false},
+        {"32-bit key without the value", gameKey32(R"("Version"="1.0")") + gameKey64(games), "", "drive_c/SAVE", false},
         {"key with subkeys only", std::string("[Software\\\\Corvant\\\\DUSKMOOR\\\\Patches] 1\n\"a\"=\"b\"\n"), "", "drive_c/SAVE", false},
         {"names ignore case", std::string("[SOFTWARE\\\\wow6432node\\\\corvant\\\\Duskmoor] 1\n"
                                                   R"("Install_Path"="c:\\games\\duskmoor")"), R"(c:\games\duskmoor)", "drive_c/Games/Duskmoor/SAVE", false},
-        {"folders matched ignoring case", key32(R"("INSTALL_PATH"="C:\\SPIELE\\MOOR")"), R"(C:\SPIELE\MOOR)", "drive_c/Spiele/Moor/save", false},
-        {"other drive", key32(R"("INSTALL_PATH"="D:\\Duskmoor")"), R"(D:\Duskmoor)", "drive_d/Duskmoor/SAVE", false},
-        {"trailing backslash", key32(R"("INSTALL_PATH"="C:\\Games\\")"), R"(C:\Games\)", "drive_c/Games/SAVE", false},
-        {"empty text", key32(R"("INSTALL_PATH"="")"), "", "drive_c/SAVE", false},
-        {"escapes, up to the first NUL", key32(R"("INSTALL_PATH"="C:\\D\xfcster\"Moor\"\0C:\\Other")"), "C:\\Düster\"Moor\"", "drive_c/Düster\"Moor\"/SAVE", false},
-        {"expandable text taken literally", key32(R"("INSTALL_PATH"=str(2):"%ProgramFiles%\\Duskmoor")"), R"(%ProgramFiles%\Duskmoor)", "drive_c/%ProgramFiles%/Duskmoor/SAVE", false},
-        {"text stored as hex", key32("\"INSTALL_PATH\"=hex(2):44,00,3a,00,5c,00,\\\n"
+        {"folders matched ignoring case", gameKey32(R"("INSTALL_PATH"="C:\\SPIELE\\MOOR")"), R"(C:\SPIELE\MOOR)", "drive_c/Spiele/Moor/save", false},
+        {"other drive", gameKey32(R"("INSTALL_PATH"="D:\\Duskmoor")"), R"(D:\Duskmoor)", "drive_d/Duskmoor/SAVE", false},
+        {"trailing backslash", gameKey32(R"("INSTALL_PATH"="C:\\Games\\")"), R"(C:\Games\)", "drive_c/Games/SAVE", false},
+        {"empty text", gameKey32(R"("INSTALL_PATH"="")"), "", "drive_c/SAVE", false},
+        {"escapes, up to the first NUL", gameKey32(R"("INSTALL_PATH"="C:\\D\xfcster\"Moor\"\0C:\\Other")"), "C:\\Düster\"Moor\"", "drive_c/Düster\"Moor\"/SAVE", false},
+        {"expandable text taken literally", gameKey32(R"("INSTALL_PATH"=str(2):"%ProgramFiles%\\Duskmoor")"), R"(%ProgramFiles%\Duskmoor)", "drive_c/%ProgramFiles%/Duskmoor/SAVE", false},
+        {"text stored as hex", gameKey32("\"INSTALL_PATH\"=hex(2):44,00,3a,00,5c,00,\\\n"
                                                  "  44,00,75,00,73,00,6b,00,6d,00,6f,00,6f,00,72,00,00,00"), R"(D:\Duskmoor)", "drive_d/Duskmoor/SAVE", false},
-        {"empty binary", key32(R"("INSTALL_PATH"=hex:)"), "", "drive_c/SAVE", false},
-        {"dword", key32(R"("INSTALL_PATH"=dword:00000001)"), kNone, kNone, true},
-        {"binary", key32(R"("INSTALL_PATH"=hex:43,3a)"), kNone, kNone, true},
-        {"multi-string", key32(R"("INSTALL_PATH"=str(7):"C:\\Games\0")"), kNone, kNone, true},
+        {"empty binary", gameKey32(R"("INSTALL_PATH"=hex:)"), "", "drive_c/SAVE", false},
+        {"dword", gameKey32(R"("INSTALL_PATH"=dword:00000001)"), kNone, kNone, true},
+        {"binary", gameKey32(R"("INSTALL_PATH"=hex:43,3a)"), kNone, kNone, true},
+        {"multi-string", gameKey32(R"("INSTALL_PATH"=str(7):"C:\\Games\0")"), kNone, kNone, true},
         // Wine writes a string of any type as quoted text when it ends in a NUL:
         // even an empty one holds that NUL, so it is no empty value.
-        {"empty multi-string", key32(R"("INSTALL_PATH"=str(7):"")"), kNone, kNone, true},
-        {"empty expandable text", key32(R"("INSTALL_PATH"=str(2):"")"), "", "drive_c/SAVE", false},
+        {"empty multi-string", gameKey32(R"("INSTALL_PATH"=str(7):"")"), kNone, kNone, true},
+        {"empty expandable text", gameKey32(R"("INSTALL_PATH"=str(2):"")"), "", "drive_c/SAVE", false},
     };
     for (const RegistryCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,6 +116,8 @@ TEST(WineInstallFolder, RegistryRules)
         const ScopedEnv winePrefix("WINEPREFIX", platform::fromPath(prefix).c_str());
 
         if (c.typeError) {
+            // The game's own German text, under German.
+            const fixtures::ScopedLanguage german(base::Language::German);
             for (const auto& read : {discovery::readInstallPath, discovery::savegameFolder}) {
                 try {
                     read();
@@ -152,7 +143,7 @@ TEST(WineInstallFolder, PrefixFromHome)
 {
     fixtures::TempDir dir;
     const fs::path home = platform::toPath(dir.path());
-    makePrefix(home / ".wine", key32(R"("INSTALL_PATH"="C:\\Games\\Duskmoor")"));
+    makePrefix(home / ".wine", gameKey32(R"("INSTALL_PATH"="C:\\Games\\Duskmoor")"));
     const ScopedEnv homeEnv("HOME", dir.path().c_str());
     const ScopedEnv winePrefix("WINEPREFIX", nullptr);
     const std::optional<std::string> found = discovery::savegameFolder();

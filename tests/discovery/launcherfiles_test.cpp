@@ -4,8 +4,10 @@
 // reads back from them.
 
 #include "discovery/launcherfiles.h"
+#include "tests/discovery/steamfiles.h"
 
 #include "tests/fixtures/files.h"
+#include "tests/fixtures/process.h"
 #include "tests/fixtures/skip.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 using discovery::KeyedValue;
+using steamfiles::BinaryVdf;
 
 namespace {
 
@@ -89,38 +92,155 @@ TEST(LauncherFiles, VdfNestedTooDeep)
     EXPECT_THROW(discovery::readVdf(text), discovery::LauncherFileError);
 }
 
+namespace {
+
+std::string shortcutsFile()
+{
+    return BinaryVdf()
+        .open("shortcuts")
+        .shortcut(0, 3512887610u, "Duskmoor (GOG)")
+        .shortcut(1, 42, "Notepad")
+        .close()
+        .close()
+        .bytes();
+}
+
+} // namespace
+
+TEST(LauncherFiles, SteamShortcuts)
+{
+    const std::vector<discovery::SteamShortcut> found = discovery::readSteamShortcuts(shortcutsFile());
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].appId, 3512887610u); // above 2^31: read unsigned
+    EXPECT_EQ(found[0].name, "Duskmoor (GOG)");
+    EXPECT_EQ(found[1].appId, 42u);
+    EXPECT_EQ(found[1].name, "Notepad");
+
+    // Keys in any case, an entry without a number or a name left out, an
+    // older file without its last 0x08.
+    const std::string lax = BinaryVdf()
+                                .open("Shortcuts")
+                                .open("0").number("APPID", 7).text("appname", "Duskmoor").close()
+                                .open("1").text("AppName", "no number").close()
+                                .open("2").number("appid", 9).close()
+                                .close()
+                                .bytes();
+    const std::vector<discovery::SteamShortcut> laxFound = discovery::readSteamShortcuts(lax);
+    ASSERT_EQ(laxFound.size(), 1u);
+    EXPECT_EQ(laxFound[0].appId, 7u);
+    EXPECT_EQ(laxFound[0].name, "Duskmoor");
+    EXPECT_TRUE(discovery::readSteamShortcuts("").empty());
+}
+
+TEST(LauncherFiles, BinaryVdfThatIsNotReadable)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"a key without its NUL", std::string("\x00shortcuts", 10), "byte 1: a text without its closing NUL"},
+        {"a section without its end", BinaryVdf().open("shortcuts").open("0").close().bytes(),
+         "byte 15: a section without its end"},
+        {"a number cut short", BinaryVdf().open("s").bytes() + std::string("\x02" "appid\0\x01\x02", 9),
+         "byte 10: a number cut short by the end of the file"},
+        {"an unknown type", BinaryVdf().open("s").bytes() + std::string("\x05x\0", 3), "byte 3: a value of unknown type 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            discovery::readBinaryVdf(c.bytes);
+            ADD_FAILURE() << "no error";
+        } catch (const discovery::LauncherFileError& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
+    }
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += std::string("\x00" "a\0", 3);
+    EXPECT_THROW(discovery::readBinaryVdf(deep), discovery::LauncherFileError);
+}
+
+// Every cut and every changed byte of a valid file either reads or throws
+// the reader's own error: nothing else, and nothing read past its end (the
+// sanitizers' builds see to that).
+TEST(LauncherFiles, BinaryVdfSurvivesEveryCutAndChangedByte)
+{
+    const std::string whole = shortcutsFile();
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        try {
+            discovery::readSteamShortcuts(std::string_view(whole).substr(0, cut));
+        } catch (const discovery::LauncherFileError&) {
+        }
+    }
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+        for (const char value : {'\x00', '\x01', '\x02', '\x07', '\x08', '\xFF'}) {
+            std::string changed = whole;
+            changed[at] = value;
+            try {
+                for (const discovery::SteamShortcut& s : discovery::readSteamShortcuts(changed))
+                    EXPECT_LE(s.name.size(), changed.size());
+            } catch (const discovery::LauncherFileError&) {
+            }
+        }
+    }
+}
+
+TEST(LauncherFiles, LabelText)
+{
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"Duskmoor", "Duskmoor"},
+        {"  Dusk\tmoor\r\n  GOG \x1b[31m ", "Dusk moor GOG [31m"},
+        {"\x7f\x01", ""},
+        {std::string(100, 'x'), std::string(80, 'x')},
+        // Cut before a character that would not fit whole: "ü" is two bytes.
+        {std::string(79, 'x') + "\xC3\xBC", std::string(79, 'x')},
+        {std::string(78, 'x') + " \xC3\xBC", std::string(78, 'x')},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(discovery::labelText(c.name), c.shown) << c.name;
+}
+
 #ifndef _WIN32
 
 #ifndef DUSKMOOR_PYTHON3
 #define DUSKMOOR_PYTHON3 "python3"
 #endif
 
-// Each Lutris file gives the prefix PyYAML reads from it.
+// Each Lutris file gives the prefix and the game's name PyYAML reads from it.
 TEST(LauncherFiles, LutrisFilesAsPyYamlWritesAndReadsThem)
 {
-    const std::string python = "'" DUSKMOOR_PYTHON3 "'";
-    if (std::system((python + " -c 'import yaml' 2>/dev/null").c_str()) != 0) {
+    if (fixtures::runProgram({.path = DUSKMOOR_PYTHON3, .args = {"-c", "import yaml"}}).code != 0) {
         DUSKMOOR_SKIP("python3-yaml is not installed (scripts/setup installs it)");
     }
     const char* source = std::getenv("DUSKMOOR_SOURCE");
     ASSERT_NE(source, nullptr);
     fixtures::TempDir dir;
-    const std::string command = python + " '" + source + "/tests/discovery/lutris-files.py' '" + dir.path() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const fixtures::Ran wrote = fixtures::runProgram(
+        {.path = DUSKMOOR_PYTHON3, .args = {std::string(source) + "/tests/discovery/lutris-files.py", dir.path()},
+         .err = dir.file("stderr.txt")});
+    ASSERT_EQ(wrote.code, 0) << wrote.failure << fixtures::readText(dir.file("stderr.txt"));
     const nlohmann::json expected = nlohmann::json::parse(std::ifstream(dir.path() + "/expected.json"));
     ASSERT_GE(expected.size(), 20u);
-    for (const auto& [file, prefix] : expected.items()) {
+    for (const auto& [file, wanted] : expected.items()) {
         SCOPED_TRACE(file);
         std::ifstream in(dir.path() + "/" + file, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::vector<KeyedValue> values = discovery::readYamlMappings(text);
-        const std::string* found = discovery::findValue(values, {"game", "prefix"});
-        if (prefix.is_null())
-            EXPECT_EQ(found, nullptr) << *found;
-        else if (found == nullptr)
-            ADD_FAILURE() << "no prefix; PyYAML reads " << prefix;
-        else
-            EXPECT_EQ(*found, prefix.get<std::string>());
+        for (const auto& [what, keys] : {std::pair<const char*, std::vector<std::string_view>>{"prefix", {"game", "prefix"}},
+                                         {"name", {"name"}}}) {
+            const nlohmann::json& value = wanted[what];
+            const std::string* found = discovery::findValue(values, keys);
+            if (value.is_null())
+                EXPECT_EQ(found, nullptr) << what << ": " << *found;
+            else if (found == nullptr)
+                ADD_FAILURE() << "no " << what << "; PyYAML reads " << value;
+            else
+                EXPECT_EQ(*found, value.get<std::string>()) << what;
+        }
     }
 }
 

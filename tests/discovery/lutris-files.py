@@ -2,7 +2,8 @@
 """Writes Lutris game files into FOLDER as Lutris writes them (PyYAML's
 safe_dump with block style), beside files in the other forms YAML allows
 that a player may have edited by hand, and FOLDER/expected.json: for each
-file, game: prefix: as PyYAML reads it back (null where it is no text)."""
+file, game: prefix: and the game's name: as PyYAML reads them back (null
+where it is no text)."""
 import json
 import os
 import sys
@@ -13,11 +14,11 @@ HOME = "/home/jürgen"
 LONG = "/mnt/Spiele/" + "/".join(["Ein sehr langer Ordnername"] * 4)
 
 
-def lutris(prefix, exe=None, extra=None):
+def lutris(prefix, exe=None, extra=None, name="Duskmoor"):
     game = {"exe": exe or prefix + "/drive_c/Games/Duskmoor/DUSK.EXE", "prefix": prefix}
     if extra:
         game.update(extra)
-    return {"game": game, "game_slug": "duskmoor", "name": "Duskmoor", "runner": "wine",
+    return {"game": game, "game_slug": "duskmoor", "name": name, "runner": "wine",
             "script": {"files": []}, "system": {"env": {}}, "wine": {"version": "lutris-7.2-2"}}
 
 
@@ -37,6 +38,12 @@ DUMPED = {
     "null-prefix": lutris(None, exe="/usr/bin/true"),
     "tab-and-newline": lutris("/home/p/Games/a\tb\nc"),
     "emoji": lutris("/home/p/Games/🎮 Duskmoor"),
+    "name-non-ascii": lutris("/home/p/Games/d", name="Düstermoor – Die Rückkehr"),
+    "name-long": lutris("/home/p/Games/d", name="Duskmoor " + "sehr lange Ausgabe " * 8),
+    "name-quotes-and-colon": lutris("/home/p/Games/d", name="Duskmoor: \"GOG\" edition #2"),
+    "name-like-a-number": lutris("/home/p/Games/d", name="1942"),
+    "name-like-null": lutris("/home/p/Games/d", name="null"),
+    "name-none": lutris("/home/p/Games/d", name=None),
 }
 
 # What a hand-edited file may hold, in the forms YAML allows.
@@ -73,7 +80,9 @@ def main():
             data = yaml.safe_load(f)
         game = data.get("game") if isinstance(data, dict) else None
         prefix = game.get("prefix") if isinstance(game, dict) else None
-        expected[name + ".yml"] = prefix if isinstance(prefix, str) else None
+        title = data.get("name") if isinstance(data, dict) else None
+        expected[name + ".yml"] = {"prefix": prefix if isinstance(prefix, str) else None,
+                                   "name": title if isinstance(title, str) else None}
     with open(os.path.join(folder, "expected.json"), "w", encoding="utf-8") as f:
         json.dump(expected, f, ensure_ascii=False, indent=1)
 

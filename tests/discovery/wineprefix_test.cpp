@@ -8,6 +8,7 @@
 #include "discovery/wineprefix.h"
 #include "platform/paths.h"
 #include "tests/fixtures/files.h"
+#include "tests/fixtures/wineprefix.h"
 
 #include <gtest/gtest.h>
 
@@ -38,20 +39,16 @@ void write(const fs::path& file, const std::string& text)
 
 const std::string kHead = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n";
 
-std::string key32(const std::string& values)
-{
-    return "[Software\\\\Wow6432Node\\\\Corvant\\\\DUSKMOOR] 1700000000\n" + values + "\n";
-}
+using fixtures::gameKey32;
 
 // A prefix with drives C: and D:, the folders that the cases name, and
-// `registry` as its system.reg.
+// `registry` as its system.reg, as it stands.
 void makePrefix(const fs::path& prefix, const std::string& registry)
 {
+    fixtures::WinePrefix wine(prefix);
+    wine.drive('d');
     for (const char* folder : {"drive_c/Games/Duskmoor/SAVE", "drive_c/SAVE", "drive_c/x/SAVE", "drive_d/Duskmoor/SAVE"})
-        fs::create_directories(prefix / folder);
-    fs::create_directories(prefix / "dosdevices");
-    fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
-    fs::create_directory_symlink("../drive_d", prefix / "dosdevices/d:");
+        wine.folder(folder);
     write(prefix / "system.reg", registry);
 }
 
@@ -156,7 +153,7 @@ TEST(WindowsPaths, InstallPathNeverLeavesThePrefix)
         // What the path would reach if ".." could leave the drive.
         fs::create_directories(platform::toPath(dir.path()) / "x/SAVE");
         write(platform::toPath(dir.path()) / "x/SAVE/HOST.sav", "");
-        makePrefix(home / "pfx", kHead + key32(c.value));
+        makePrefix(home / "pfx", kHead + gameKey32(c.value));
         const Found found = discover(home);
         SCOPED_TRACE(found.looked);
         if (c.found != nullptr)
@@ -180,7 +177,7 @@ TEST(RegistryFile, ReadAStretchAtATime)
     for (int i = 0; i < 200000; ++i)
         manyLines += "[Software\\\\Other\\\\K" + std::to_string(i) + "] 1\n\"v\"=dword:00000001\n";
     std::string crlf;
-    for (const char c : kHead + key32(value)) {
+    for (const char c : kHead + gameKey32(value)) {
         if (c == '\n')
             crlf += '\r';
         crlf += c;
@@ -191,16 +188,16 @@ TEST(RegistryFile, ReadAStretchAtATime)
         const char* note; // null: found
     };
     const Case cases[] = {
-        {"after many lines", manyLines + key32(value), nullptr},
-        {"after a line of 3 MiB", kHead + ";" + std::string(3u << 20, 'x') + "\n" + key32(value), nullptr},
+        {"after many lines", manyLines + gameKey32(value), nullptr},
+        {"after a line of 3 MiB", kHead + ";" + std::string(3u << 20, 'x') + "\n" + gameKey32(value), nullptr},
         {"CR LF line ends", crlf, nullptr},
-        {"a byte-order mark", "\xEF\xBB\xBF" + kHead + key32(value), nullptr},
-        {"a value continued over lines", kHead + key32("\"INSTALL_PATH\"=hex(2):43,00,3a,00,5c,00,47,00,61,00,6d,00,\\\n"
+        {"a byte-order mark", "\xEF\xBB\xBF" + kHead + gameKey32(value), nullptr},
+        {"a value continued over lines", kHead + gameKey32("\"INSTALL_PATH\"=hex(2):43,00,3a,00,5c,00,47,00,61,00,6d,00,\\\n"
                                                       "  65,00,73,00,5c,00,44,00,75,00,73,00,6b,00,6d,00,6f,00,6f,00,72,00,00,00"),
          nullptr},
-        {"a value of 2 MiB", kHead + key32("\"INSTALL_PATH\"=\"C:\\\\" + std::string(2u << 20, 'a') + "\""),
+        {"a value of 2 MiB", kHead + gameKey32("\"INSTALL_PATH\"=\"C:\\\\" + std::string(2u << 20, 'a') + "\""),
          "INSTALL_PATH is longer than 1048576 bytes"},
-        {"no last line end", kHead + key32(value).substr(0, key32(value).size() - 1), nullptr},
+        {"no last line end", kHead + gameKey32(value).substr(0, gameKey32(value).size() - 1), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,7 +222,7 @@ TEST(RegistryFile, KeptBySizeAndTime)
     fixtures::TempDir dir;
     const fs::path home = platform::toPath(dir.path());
     const std::string cache = dir.path() + "/cache/prefixes.cache";
-    makePrefix(home / "pfx", kHead + key32(R"("INSTALL_PATH"="C:\\Games\\Duskmoor")"));
+    makePrefix(home / "pfx", kHead + gameKey32(R"("INSTALL_PATH"="C:\\Games\\Duskmoor")"));
     EXPECT_EQ(discover(home, cache).saveFolder, "drive_c/Games/Duskmoor/SAVE");
     ASSERT_TRUE(fs::exists(cache));
 
@@ -233,7 +230,7 @@ TEST(RegistryFile, KeptBySizeAndTime)
     const fs::file_time_type time = fs::last_write_time(registry);
     const std::uintmax_t size = fs::file_size(registry);
     // The same size, another drive.
-    write(registry, kHead + key32(R"("INSTALL_PATH"="D:\\Duskmoor\\.....")"));
+    write(registry, kHead + gameKey32(R"("INSTALL_PATH"="D:\\Duskmoor\\.....")"));
     ASSERT_EQ(fs::file_size(registry), size);
     fs::last_write_time(registry, time);
     EXPECT_EQ(discover(home, cache).saveFolder, "drive_c/Games/Duskmoor/SAVE");

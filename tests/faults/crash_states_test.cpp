@@ -18,6 +18,7 @@
 
 #include "tests/faults/crashstates.h"
 #include "tests/fixtures/demo.h"
+#include "tests/fixtures/process.h"
 #include "tests/fixtures/skip.h"
 
 #include <gtest/gtest.h>
@@ -41,14 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kSavegame = "SAVE0.sav";
-
-std::string quoted(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 std::string readText(const std::string& path)
 {
@@ -82,24 +75,41 @@ struct Outcome {
     std::string err;
 };
 
-// duskmoor-save with `args` (already quoted), through `wrapper` (strace and
-// its options, or nothing), with failcall's DUSKMOOR_FAIL set to `fault`.
-Outcome run(const std::string& args, const std::string& fault = "", const std::string& wrapper = "")
+// duskmoor-save with `args`, through `wrapper` (strace and its options, or
+// nothing), with failcall's DUSKMOOR_FAIL set to `fault`.
+Outcome run(const std::vector<std::string>& args, const std::string& fault = "",
+            const std::vector<std::string>& wrapper = {})
 {
     const fixtures::TempDir logs;
-    const std::string err = logs.file("stderr.txt");
-    // Through strace's -E the tracer itself is not preloaded; the sanitizer
-    // builds' runtime need not come first for this library. LeakSanitizer
-    // stops the process with ptrace at its exit, which a process that strace
-    // traces cannot be.
-    const std::string set = wrapper.empty() ? "" : "-E ";
-    const std::string env = set + "DUSKMOOR_FAIL=" + quoted(fault) + " " + set + "LD_PRELOAD='" DUSKMOOR_FAILCALL "' ";
-    const std::string asan = std::string("ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0")
-                             + (wrapper.empty() ? "" : ":detect_leaks=0") + "\" ";
-    const std::string cmd = asan + (wrapper.empty() ? env : wrapper + " " + env + "-- ") + quoted(program()) + " "
-                            + args + " >/dev/null 2>" + quoted(err);
-    const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(err)};
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    fixtures::Program p;
+    p.path = wrapper.empty() ? program() : wrapper.front();
+    const std::vector<std::pair<std::string, std::string>> env{{"DUSKMOOR_FAIL", fault},
+                                                               {"LD_PRELOAD", DUSKMOOR_FAILCALL}};
+    if (wrapper.empty()) {
+        for (const auto& [name, value] : env)
+            p.env.emplace_back(name, value);
+    } else {
+        // Through strace's -E the tracer itself is not preloaded.
+        p.args.assign(wrapper.begin() + 1, wrapper.end());
+        for (const auto& [name, value] : env) {
+            p.args.push_back("-E");
+            p.args.push_back(name + "=" + value);
+        }
+        p.args.push_back("--");
+        p.args.push_back(program());
+    }
+    p.args.insert(p.args.end(), args.begin(), args.end());
+    // The sanitizer builds' runtime need not come first for this library.
+    // LeakSanitizer stops the process with ptrace at its exit, which a
+    // process that strace traces cannot be.
+    p.env.emplace_back("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"
+                                           + (wrapper.empty() ? "" : ":detect_leaks=0"));
+    p.err = logs.file("stderr.txt");
+    const fixtures::Ran ran = fixtures::runProgram(p);
+    if (!ran.started)
+        return {-1, ran.failure};
+    return {ran.code, readText(p.err)};
 }
 
 // The regular files of a folder: name, inode number, bytes.
@@ -259,14 +269,14 @@ struct Recording {
 };
 
 // duskmoor-save with `args` on the folder `root`, under strace.
-Recording record(const std::string& strace, const std::string& root, const std::string& args,
+Recording record(const std::string& strace, const std::string& root, const std::vector<std::string>& args,
                  const std::string& fault)
 {
     const fixtures::TempDir logs;
     const std::string trace = logs.file("trace.txt");
     Recording r;
     r.before = snapshot(root);
-    r.outcome = run(args, fault, quoted(strace) + " -f -qq -xx -s 16777216 -o " + quoted(trace));
+    r.outcome = run(args, fault, {strace, "-f", "-qq", "-xx", "-s", "16777216", "-o", trace});
     r.calls = crashstates::parseTrace(readText(trace));
     return r;
 }
@@ -297,7 +307,7 @@ Bytes editedFrom(const Bytes& bytes)
         return it->second;
     const fixtures::TempDir dir;
     fixtures::writeFile(dir.file(kSavegame), bytes);
-    const Outcome o = run("edit " + quoted(dir.file(kSavegame)) + " " + kNextEdit);
+    const Outcome o = run({"edit", dir.file(kSavegame), kNextEdit});
     if (o.code != 0)
         throw std::runtime_error("the next edit of a whole savegame failed: " + o.err);
     return done[bytes] = fixtures::readFile(dir.file(kSavegame));
@@ -322,8 +332,8 @@ std::vector<std::string> nextSaveAndRestore(const CrashState& s, const Versions&
         // is the next save's to clean up. It keeps what it found as a backup.
         const fixtures::TempDir dir;
         layOut(s, dir.path());
-        const std::string file = quoted(dir.file(kSavegame));
-        const Outcome saved = run("edit " + file + " " + kNextEdit);
+        const std::string file = dir.file(kSavegame);
+        const Outcome saved = run({"edit", file, kNextEdit});
         Files now = filesIn(dir.path());
         if (saved.code != 0) {
             wrong.push_back("the next save failed: " + saved.err);
@@ -338,7 +348,7 @@ std::vector<std::string> nextSaveAndRestore(const CrashState& s, const Versions&
             }
             lost(now, "the next save");
             // A restore then brings back the savegame the save found.
-            const Outcome restored = run("restore " + file);
+            const Outcome restored = run({"restore", file});
             now = filesIn(dir.path());
             if (restored.code != 0)
                 wrong.push_back("a restore after the next save failed: " + restored.err);
@@ -354,7 +364,7 @@ std::vector<std::string> nextSaveAndRestore(const CrashState& s, const Versions&
         // itself): putting that back would restore nothing.
         const fixtures::TempDir dir;
         layOut(s, dir.path());
-        const Outcome restored = run("restore " + quoted(dir.file(kSavegame)));
+        const Outcome restored = run({"restore", dir.file(kSavegame)});
         const Files now = filesIn(dir.path());
         bool differing = false;
         std::vector<Bytes> backups;
@@ -387,7 +397,7 @@ std::string straceOrSkipReason(std::string& why)
         why = "strace is not installed (scripts/setup installs it)";
         return {};
     }
-    if (std::system((quoted(strace) + " -f -qq -o /dev/null true >/dev/null 2>&1").c_str()) != 0) {
+    if (fixtures::runProgram({.path = strace, .args = {"-f", "-qq", "-o", "/dev/null", "true"}}).code != 0) {
         why = "strace cannot trace here (ptrace not permitted?)";
         return {};
     }
@@ -401,10 +411,14 @@ struct Scenario {
     const char* fault;  // failcall's DUSKMOOR_FAIL for both
 };
 
-std::string withFile(std::string args, const std::string& file)
+// The words of `args`, FILE standing for `file`.
+std::vector<std::string> withFile(const std::string& args, const std::string& file)
 {
-    const std::size_t at = args.find("FILE");
-    return at == std::string::npos ? args : args.replace(at, 4, quoted(file));
+    std::vector<std::string> words;
+    std::stringstream in(args);
+    for (std::string word; in >> word;)
+        words.push_back(word == "FILE" ? file : word);
+    return words;
 }
 
 // A folder holding the demo savegame, prepared by `s.before`, and the

@@ -6,6 +6,7 @@
 #if defined(__linux__) && defined(DUSKMOOR_FAILCALL)
 
 #include "tests/fixtures/demo.h"
+#include "tests/fixtures/process.h"
 
 #include "platform/paths.h"
 #include "savegame/backup.h"
@@ -18,7 +19,6 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <sys/wait.h>
 
 using fixtures::Bytes;
 
@@ -36,15 +36,20 @@ Outcome editWith(const std::string& file, const std::string& fault, const std::s
                  const std::string& game = "")
 {
     const char* bin = std::getenv("DUSKMOOR_BIN");
-    const std::string err = logs + "/stderr.txt";
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    fixtures::Program edit;
+    edit.path = std::string(bin != nullptr ? bin : ".") + "/duskmoor-save";
+    edit.args = {"edit", file, "ST3=12"};
     // The sanitizer builds' runtime need not come first for this library.
-    const std::string cmd = "DUSKMOOR_GAME='" + game + "' DUSKMOOR_FAIL='" + fault + "' LD_PRELOAD='" DUSKMOOR_FAILCALL
-                            "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" '"
-                            + std::string(bin != nullptr ? bin : ".") + "/duskmoor-save' edit '" + file
-                            + "' ST3=12 >/dev/null 2>'" + err + "'";
+    edit.env = {{"DUSKMOOR_GAME", game},
+                {"DUSKMOOR_FAIL", fault},
+                {"LD_PRELOAD", DUSKMOOR_FAILCALL},
+                {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"}};
+    const std::string err = edit.err = logs + "/stderr.txt";
     Outcome r;
-    const int status = std::system(cmd.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const fixtures::Ran ran = fixtures::runProgram(edit);
+    EXPECT_TRUE(ran.started) << ran.failure;
+    r.code = ran.code;
     std::ifstream in(err);
     std::stringstream ss;
     ss << in.rdbuf();

@@ -6,6 +6,7 @@
 #include "tests/fuzz/loadmodel.h"
 
 #include "base/errors.h"
+#include "savegame/check.h"
 #include "savegame/format.h"
 #include "savegame/layout.h"
 
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             const auto* format = dynamic_cast<const savegame::FormatError*>(&e);
             require(format != nullptr, std::string("a readable file fails only the format, not: ") + e.what());
-            require(std::strcmp(e.what(), "Fehler bei Bereichsprüfung") == 0, "the run-time text");
+            require(e.what() == base::message(base::Msg::RangeCheckFailed), "the run-time text");
             require(format->detail().find("'" + path + "'") != std::string::npos,
                     "the detail names the file: " + format->detail());
             // A text too long stops at its offset, a record at its position.
@@ -96,5 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(want.loads, "the load ran to its end where it should have stopped");
     checkLoaded(s, file, want);
+    // Whatever the bytes, each finding of the check names its character.
+    for (const savegame::Finding& f : savegame::checkSavegame(s.data(), s.globals().FileImage.bytes())) {
+        require(f.slot >= 1 && f.slot <= 6, "a finding of no character");
+        require(f.kind != savegame::Finding::Kind::sharedPosition || (f.otherSlot >= 1 && f.otherSlot < f.slot),
+                "a shared record names the character before it");
+        const std::string text = savegame::describeFinding(f);
+        require(text.starts_with(std::string(savegame::characterName(f.slot)) + ": "), "a finding's text: " + text);
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 // text, and the error says what failed, at which byte offset and in which
 // file. A failed save leaves the file as it was and may be repeated.
 
+#include "tests/fixtures/language.h"
 #include "tests/savegame/session.h"
 
 #include "savegame/format.h"
@@ -17,7 +18,9 @@ using fixtures::TestSession;
 
 namespace {
 
-constexpr const char* kRangeText = "Fehler bei Bereichsprüfung";
+// The details are asserted in English; the texts of both languages are
+// held by the catalogue's tests.
+constexpr const char* kRangeText = "Range check error";
 
 // What a format error must carry.
 struct Expected {
@@ -27,6 +30,7 @@ struct Expected {
 
 class FormatErrorTest : public ::testing::Test {
 protected:
+    fixtures::ScopedLanguage english{base::Language::English};
     std::string quoted() const { return "'" + path + "'"; }
 
     // Runs `action` and returns the format error it stops with.
