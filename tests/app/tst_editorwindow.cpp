@@ -1007,7 +1007,7 @@ void EditorWindowTest::damagedSavegameLoadsWithAWarning()
         QVERIFY2(box->text.contains(said), qPrintable(box->text));
     // Loaded as it is: the Mage's page, the title, Save as after any Load.
     QCOMPARE(w.currentPage(), QString("Zauberkundige"));
-    QCOMPARE(w.editor().windowTitle(), QString("Duskmoor - Im Moor bei Graufurt, Tag 31"));
+    QCOMPARE(w.caption(), QString("Duskmoor - Im Moor bei Graufurt, Tag 31"));
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
     QCOMPARE(fixtures::readFile(path.toStdString()), cut);
 
