@@ -25,7 +25,7 @@ CHARACTERS = {1: "Fighter", 2: "Thief", 3: "Monk", 4: "Mage"}
 # The first fields of a character page in their focus order, and then its
 # Rest button.
 FIRST_FIELDS = [("EP", "Experience points"), ("GC", "Gold coins"), ("FO", "Food"), ("DR", "Drinks")]
-SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\{")
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)? ?\{")
 # What Orca says when the focus lands on a control.
 FOCUS = re.compile(r"( push button| text| page tab| page tab list)\.$")
 
@@ -81,14 +81,47 @@ class Speech:
         return self.wait("where the focus went", lambda said: FOCUS.search(said) is not None)
 
 
+def orca_listens():
+    """Waits until Orca has asked the accessibility registry for windows'
+    activation, so that it hears the editor's window open."""
+    from gi.repository import Gio, GLib
+
+    deadline = time.monotonic() + GUARD_SECONDS
+    seen = None
+    while True:
+        try:
+            session = Gio.bus_get_sync(Gio.BusType.SESSION)
+            address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                        GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+            bus = Gio.DBusConnection.new_for_address_sync(
+                address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+                | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+            events = bus.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry",
+                                   "GetRegisteredEvents", None, None, Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+            seen = events
+            if any("window:activate" in str(event).lower() for event in events):
+                return
+        except GLib.Error as error:
+            seen = error  # the accessibility bus is still starting
+        if time.monotonic() > deadline:
+            fail(f"Orca never listened for windows on the accessibility bus: {seen}")
+        time.sleep(0.1)
+
+
 def key(*keys):
     subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
 
 
+# What Orca echoes of a key before it says where the focus went.
+ECHO = {"Tab": "tab ", "shift+Tab": "left shift "}
+
+
 def press_until(speech, keys, expected, limit=12):
-    """Presses `keys` until Orca announces `expected` as the focus."""
+    """Presses `keys` until Orca announces `expected` as the focus: each time
+    the focus it names after its echo of the key, not one it named before."""
     for _ in range(limit):
         key(keys)
+        speech.wait_for(ECHO[keys])
         if speech.next_focus() == expected:
             return
     fail(f"{keys} never brought the focus to '{expected}'")
@@ -98,7 +131,7 @@ def main():
     work, editor, save = sys.argv[1:4]
     savegame = os.path.join(work, "demo.sav")
     speech = Speech(os.path.join(work, "orca.log"))
-    speech.wait_for("Screen reader on.")
+    orca_listens()
 
     shown = json.loads(subprocess.run([save, "show", "--json", savegame], check=True, capture_output=True,
                                       text=True).stdout)
@@ -107,11 +140,12 @@ def main():
     atexit.register(running.kill)
 
     # The window, a frame with its title, opens on the player's page with the
-    # focus on the page tabs.
+    # focus on its page tabs. (The editor starts once Orca listens, so Orca
+    # hears that focus, and says it before any key is pressed.)
     speech.wait_for(f"Duskmoor - {shown['title']} frame.")
     player = CHARACTERS[shown["playerSlot"]]
     speech.wait_for(f"{player} page tab list.")
-    key("Home")
+    key("Left")
     speech.wait_for("Fighter page tab.")
 
     # Each field: whose and what, then every digit of its value.

@@ -27,12 +27,31 @@ if [[ "${1:-}" == --session ]]; then
     # in this run's own folders; English throughout.
     export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
         XDG_RUNTIME_DIR=$work/run
-    export LANGUAGE=en
+    export LANGUAGE=
     mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/orca-settings"
     chmod 700 "$XDG_RUNTIME_DIR"
     # Orca starts only where the desktop says accessibility is on.
     gsettings set org.gnome.desktop.interface toolkit-accessibility true
-    orca --debug-file="$work/orca.log" -u "$work/orca-settings" >"$work/orca.out" 2>&1 &
+    # Orca writes its log in blocks, so that what it said of the last key may
+    # wait in its buffer for the next; the test reads it line by line.
+    mkdir -p "$work/python"
+    cat >"$work/python/sitecustomize.py" <<'PYTHON'
+import builtins
+import os
+
+_open = builtins.open
+
+
+def _line_by_line(file, mode="r", buffering=-1, *args, **kwargs):
+    if file == os.environ.get("DUSKMOOR_ORCA_LOG") and "w" in mode:
+        buffering = 1
+    return _open(file, mode, buffering, *args, **kwargs)
+
+
+builtins.open = _line_by_line
+PYTHON
+    DUSKMOOR_ORCA_LOG="$work/orca.log" PYTHONPATH="$work/python" \
+        orca --debug-file="$work/orca.log" -u "$work/orca-settings" >"$work/orca.out" 2>&1 &
     pids+=($!)
     openbox >/dev/null 2>&1 &
     pids+=($!)

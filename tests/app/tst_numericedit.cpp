@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -240,14 +241,13 @@ void NumericEditTest::typedWithoutTheFocusIsLeftFirst()
     else if (command == "Rest")
         w.click(w.find<QPushButton>("Rasten2"));
     else if (command == "Load") {
-        // Load asks first about the edit; past the question, the dialog is
-        // cancelled and nothing is loaded.
-        uitest::whenModal("QMessageBox", [](QWidget* question) {
-            static_cast<QMessageBox*>(question)->button(QMessageBox::Discard)->click();
+        // Load asks about the typed edit first, once the field was left;
+        // Cancel keeps it.
+        uitest::whenModal("QMessageBox", [](QWidget* box) {
+            static_cast<QMessageBox*>(box)->button(QMessageBox::Cancel)->click();
         });
         w.load(QString());
-    }
-    else
+    } else
         w.showPage(command);
     QCOMPARE(w.text(field), shown);
     if (command == "Save")
