@@ -81,6 +81,18 @@ class Speech:
         return self.wait("where the focus went", lambda said: FOCUS.search(said) is not None)
 
 
+def orca_running():
+    """Whether the Orca the script started still runs (a zombie counts as ended)."""
+    pid = os.environ.get("DUSKMOOR_ORCA_PID")
+    if not pid:
+        return True
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
 def orca_listens():
     """Waits until Orca has asked the accessibility registry for windows'
     activation, so that it hears the editor's window open."""
@@ -103,6 +115,10 @@ def orca_listens():
                 return
         except GLib.Error as error:
             seen = error  # the accessibility bus is still starting
+        if not orca_running():
+            with open(os.path.join(sys.argv[1], "orca.out"), errors="replace") as out:
+                fail("Orca ended before it listened for windows (is another Orca of this user running?): "
+                     + out.read().strip())
         if time.monotonic() > deadline:
             fail(f"Orca never listened for windows on the accessibility bus: {seen}")
         time.sleep(0.1)

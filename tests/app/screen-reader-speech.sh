@@ -53,6 +53,9 @@ PYTHON
     DUSKMOOR_ORCA_LOG="$work/orca.log" PYTHONPATH="$work/python" \
         orca --debug-file="$work/orca.log" -u "$work/orca-settings" >"$work/orca.out" 2>&1 &
     pids+=($!)
+    # Orca refuses to start beside another Orca of the same user; the test
+    # then says so at once rather than waiting for it.
+    export DUSKMOOR_ORCA_PID=$!
     openbox >/dev/null 2>&1 &
     pids+=($!)
     # The bridge starts when asked to, whether or not a screen reader runs.
