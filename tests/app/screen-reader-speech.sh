@@ -50,10 +50,8 @@ def _line_by_line(file, mode="r", buffering=-1, *args, **kwargs):
 
 builtins.open = _line_by_line
 PYTHON
-    # No speech server: Orca logs each utterance as it hands it to speech,
-    # and would otherwise wait on starting one.
     DUSKMOOR_ORCA_LOG="$work/orca.log" PYTHONPATH="$work/python" \
-        orca --disable speech --debug-file="$work/orca.log" -u "$work/orca-settings" >"$work/orca.out" 2>&1 &
+        orca --debug-file="$work/orca.log" -u "$work/orca-settings" >"$work/orca.out" 2>&1 &
     pids+=($!)
     # Orca refuses to start beside another Orca of the same user; the test
     # then says so at once rather than waiting for it.
