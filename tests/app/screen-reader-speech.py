@@ -195,6 +195,16 @@ def main():
     key("space")
     speech.wait_for("File name: text.")
     subprocess.run(["xdotool", "type", "--delay", "20", missing], check=True)
+    # Return only once Orca has echoed the name to its end: a box that opens
+    # while Orca still echoes keys is presented by its focus alone.
+    echoed = []
+
+    def name_echoed(said):
+        echoed.append(said)
+        del echoed[:-4]
+        return echoed == ["dot ", "s ", "a ", "v "]
+
+    speech.wait("the echo of the file name typed", name_echoed)
     key("Return")
     speech.wait("the error box as an alert", lambda s: s.startswith("alert "))
     said = speech.wait("the error's reason", lambda s: s != "" and not FOCUS.search(s))
