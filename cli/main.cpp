@@ -339,9 +339,10 @@ int editSavegame(const EditRequest& request)
         if (def.readOnly)
             return usage(base::message(base::Msg::CliReadOnlyField, {name, cli::describeField(def)}) + "; "
                          + base::message(base::Msg::CliNothingWritten));
-        if (!sheet::isTypable(ed.value, def.maxLength, false))
-            return usage(base::message(base::Msg::CliCannotBeTyped, {base::quoted(ed.value), name, cli::describeField(def),
-                                                                 base::arg(def.maxLength)})
+        // More digits than the field takes make a value outside its limits,
+        // brought within them below, not a refusal.
+        if (!sheet::isTypable(ed.value, sheet::kAnyLength, false))
+            return usage(base::message(base::Msg::CliCannotBeTyped, {base::quoted(ed.value), name, cli::describeField(def)})
                          + "; " + base::message(base::Msg::CliNothingWritten));
         parsed.push_back(ed);
     }
@@ -359,7 +360,7 @@ int editSavegame(const EditRequest& request)
         loaded.push_back(s.sheet.field(i).value());
     for (const Edit& ed : parsed) {
         try {
-            sheet::typeAndLeave(*ed.field, ed.value);
+            sheet::enterAndLeave(*ed.field, ed.value);
         } catch (const base::Error& e) {
             return usage(printable(ed.text) + ": " + e.what() + "; " + base::message(base::Msg::CliNothingWritten));
         }

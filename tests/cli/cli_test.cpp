@@ -213,12 +213,18 @@ TEST_F(CliTest, EditsAreTypedAndLeftThenRestThenSave)
 TEST_F(CliTest, ValuesBroughtWithinLimitsAreSaidAndNoChangeWritesNothing)
 {
     const std::string monk = std::to_string(demo.strengthOf(3));
-    Outcome r = run({"edit", copy, "ST3=5", "AT1=99", "GC2=500"});
+    Outcome r = run({"edit", copy, "ST3=5", "AT1=99", "GC2=500", "EP1=1000", "CO5=0000042", "--json"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("Monk ST 5 \u2192 " + monk + ": never below the Strength in the savegame"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("Fighter AT 99 \u2192 20: the most it takes is 20"), std::string::npos) << r.err;
+    // More digits than the field shows: a value past its limit like any other.
+    EXPECT_NE(r.err.find("Fighter EP 1000 \u2192 999: the most it takes is 999"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("GC"), std::string::npos) << "a value within its limits is not mentioned: " << r.err;
+    EXPECT_EQ(r.err.find("CO"), std::string::npos) << "leading zeros change no value: " << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["fields"]["Fighter.EP"], 999);
+    EXPECT_EQ(j["fields"]["Hadro.CO"], 42);
 
     const Bytes saved = fixtures::readFile(copy);
     const std::size_t backups = savegame::listBackups(copy).size();
@@ -308,7 +314,6 @@ TEST_F(CliTest, UsageErrorsWriteNothing)
         {"edit", copy, "XY1=3"},          // no such field
         {"edit", copy, "MP1=1"},          // read-only
         {"edit", copy, "ST3=1x"},         // not typable
-        {"edit", copy, "ST3=123"},        // longer than the field takes
         {"edit", copy, "ST3=1.5.0"},      // the decimal point once only
         {"edit", copy, "ST3"},            // not NAME=VALUE
         {"edit", copy, "ST3=E"},          // typable, but no number
