@@ -120,8 +120,43 @@ TEST_F(CliTest, ShowPrintsATable)
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Im Moor bei Graufurt, Tag 31"), std::string::npos);
     EXPECT_NE(r.out.find("Kestrel, playing the Thief"), std::string::npos);
-    EXPECT_NE(r.out.find("74/96"), std::string::npos); // the Fighter's constitution
+    EXPECT_NE(r.out.find("CO     Constitution               74      55"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("COMAX  Maximum constitution       96      70"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
+}
+
+// A console is 80 columns wide: the table keeps within them in both
+// languages, with the widest value every field takes.
+TEST_F(CliTest, ShowKeepsWithinEightyColumns)
+{
+    std::vector<std::string> widest = {"edit", copy, "--dry-run"};
+    for (int k = 1; k <= 6; ++k) {
+        for (const char* name : {"CO", "COMAX"})
+            widest.push_back(name + std::to_string(k) + "=9999");
+    }
+    for (const base::Language each : {base::Language::English, base::Language::German}) {
+        const fixtures::ScopedLanguage inLanguage(each);
+        for (const auto& args : {std::vector<std::string>{"show", copy}, widest}) {
+            const Outcome r = run(args);
+            ASSERT_EQ(r.code, 0) << r.err;
+            std::istringstream lines(r.out);
+            int rows = 0;
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find(copy) != std::string::npos)
+                    continue; // the file's name is as long as it is
+                std::erase(line, '\r');
+                std::size_t letters = 0;
+                for (const char c : line)
+                    letters += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
+                EXPECT_LE(letters, 80u) << line;
+                ++rows;
+            }
+            EXPECT_GE(rows, 18) << r.out;
+            if (args.size() > 2) {
+                EXPECT_NE(r.out.find("9999    9999    9999    9999    9999    9999"), std::string::npos) << r.out;
+            }
+        }
+    }
 }
 
 // The demo cut to its first 4000 bytes loads (the Thief then shows the
@@ -396,14 +431,14 @@ TEST_F(CliTest, SpeaksThePlayersLanguage)
          "die Stärke von Monk (23) liegt unter der Stärke im Spielstand (25). Nichts wurde geschrieben. Den Spielstand "
          "neu laden, um die Stärke 25 von Monk zurückzubekommen",
          "kann nicht zurückgeholt werden: es gibt keine Sicherungen davon. Nichts wurde zurückgeholt",
-         "es gibt kein Feld 'XX9'; nichts wurde geschrieben", "GC          Goldmünzen",
+         "es gibt kein Feld 'XX9'; nichts wurde geschrieben", "GC     Goldmünzen",
          "Eine Sicherung an die Stelle des Spielstands zurückholen (die neueste oder BACKUP) und von ihm eine Sicherung behalten\nAufruf: ", " restore [OPTIONEN] FILE [BACKUP]\n\nArgumente:\n  FILE TEXT ERFORDERLICH      der Spielstand"},
         {base::Language::English, "Range check error: the ", "Cannot open", "Monk ST 5 \u2192 10: never below the Strength in the savegame",
          "'.' is not a valid floating point value; nothing was written", "Mage: AT 237, the game's limit is 20",
          "the Monk's Strength (23) is below the Strength the savegame holds (25). Nothing was written. Load the "
          "savegame again to get the Monk's Strength of 25 back",
          "': it has no backups. Nothing was restored", "there is no field 'XX9'; nothing was written",
-         "GC          Gold coins",
+         "GC     Gold coins",
          "Put a backup back in the savegame's place (the newest, or BACKUP), keeping a backup of it\nUsage: ", " restore [OPTIONS] FILE [BACKUP]\n\nPositionals:\n  FILE TEXT REQUIRED          the savegame"},
     };
     for (const Case& c : cases) {
@@ -442,6 +477,14 @@ TEST_F(CliTest, VersionNamesTheProgramAndItsVersion)
     std::string out = r.out;
     std::erase(out, '\r'); // Windows ends its lines with CR LF
     EXPECT_EQ(out, std::string("duskmoor-save ") + DUSKMOOR_VERSION + "\n");
+
+    // Help names the program, not the path it was started by.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"show", "--help"}}) {
+        const Outcome help = run(args);
+        EXPECT_EQ(help.code, 0);
+        const std::string expected = "Usage: duskmoor-save " + (args.size() > 1 ? args[0] + " " : "") + "[OPTIONS]";
+        EXPECT_NE(help.out.find(expected), std::string::npos) << help.out;
+    }
 }
 
 TEST_F(CliTest, EditHelpSaysInWhichOrderEditsAndRestsHappen)
@@ -457,7 +500,7 @@ TEST_F(CliTest, EditHelpSaysInWhichOrderEditsAndRestsHappen)
                              "WI1 to WI4 are refused"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     const Outcome shown = run({"show", copy});
-    for (const char* row : {"GC          Gold coins", "CO/COMAX    Constitution", "WI          Wisdom"})
+    for (const char* row : {"GC     Gold coins", "COMAX  Maximum constitution", "WI     Wisdom"})
         EXPECT_NE(shown.out.find(row), std::string::npos) << row << "\n" << shown.out;
 }
 
