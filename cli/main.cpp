@@ -475,6 +475,8 @@ int main(int argc, char** argv)
         const int rc = app.exit(e);
         return finishOutput(rc == 0 ? kOk : kUsage, false);
     }
+    if (json)
+        cli::keepOutputUtf8();
     if (backups->parsed())
         return finishOutput(listBackups(file, json), false);
     if (restore->parsed())
