@@ -18,7 +18,9 @@
 #include "platform/paths.h"
 #include "tests/fixtures/process.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -83,7 +85,25 @@ protected:
     std::string copy = dir.file("SAVE0.sav");
     // English unless a test says otherwise, whatever the machine's language.
     fixtures::ScopedLanguage language{base::Language::English};
+#ifdef _WIN32
+    // Output to a file follows the console's code page where there is a
+    // console: UTF-8 for the tests unless one says otherwise, and the
+    // console's own put back after it.
+    UINT m_consoleCodePage = ::GetConsoleOutputCP();
+    void SetUp() override
+    {
+        demo.write(copy);
+        if (m_consoleCodePage != 0)
+            ::SetConsoleOutputCP(CP_UTF8);
+    }
+    void TearDown() override
+    {
+        if (m_consoleCodePage != 0)
+            ::SetConsoleOutputCP(m_consoleCodePage);
+    }
+#else
     void SetUp() override { demo.write(copy); }
+#endif
 };
 
 TEST_F(CliTest, BundledDemoIsTheBuildersDemo)
@@ -469,6 +489,54 @@ TEST_F(CliTest, SpeaksThePlayersLanguage)
         EXPECT_NE(help.find(c.help), std::string::npos) << help;
     }
 }
+
+#ifdef _WIN32
+// In a German console (code page 850), `diff A > d.txt` then `type d.txt`
+// shows "Bärbel": output to a file is written in the console's code page,
+// a letter it lacks as '?' and the arrow as "->"; JSON stays UTF-8.
+TEST_F(CliTest, OutputToAFileIsInTheConsolesCodePage)
+{
+    // Wine started without a terminal gives no console; one is made for
+    // the test (with a display), and the programs it starts share it.
+    struct OwnConsole {
+        bool made = false;
+        ~OwnConsole()
+        {
+            if (made)
+                ::FreeConsole();
+        }
+    } own;
+    if (m_consoleCodePage == 0) {
+        ::FreeConsole();
+        own.made = ::AllocConsole() != 0;
+        if (!own.made || ::GetConsoleOutputCP() == 0)
+            GTEST_SKIP() << "no console to be had here";
+    }
+    ASSERT_NE(::SetConsoleOutputCP(850), 0);
+    const std::string named = dir.file("SAVE5.sav");
+    SavegameBuilder(demo).playerName("B\xe4rbel").title("Goldm\xfcnzen \x80 100").write(named);
+    const fixtures::ScopedLanguage german(base::Language::German);
+
+    const Outcome shown = run({"show", named});
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    EXPECT_NE(shown.out.find("Spieler: B\x84rbel"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("Goldm\x81nzen ? 100"), std::string::npos) << shown.out; // no euro sign in 850
+    EXPECT_NE(shown.out.find("Goldm\x81nzen  "), std::string::npos) << shown.out;       // GC's meaning, its column kept
+    EXPECT_EQ(shown.out.find("\xc3"), std::string::npos) << "no UTF-8 left: " << shown.out;
+
+    const Outcome clamped = run({"edit", named, "AT1=99", "--dry-run"});
+    ASSERT_EQ(clamped.code, 0) << clamped.err;
+    EXPECT_NE(clamped.err.find("Fighter AT 99 -> 20: es nimmt h\x94" "chstens 20"), std::string::npos) << clamped.err;
+
+    const Outcome json = run({"show", named, "--json"});
+    ASSERT_EQ(json.code, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(json.out)["playerName"], "B\u00e4rbel");
+
+    // A console in UTF-8 gets UTF-8.
+    ASSERT_NE(::SetConsoleOutputCP(CP_UTF8), 0);
+    EXPECT_NE(run({"show", named}).out.find("Spieler: B\u00e4rbel"), std::string::npos);
+}
+#endif
 
 TEST_F(CliTest, VersionNamesTheProgramAndItsVersion)
 {
