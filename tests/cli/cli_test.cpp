@@ -497,19 +497,13 @@ TEST_F(CliTest, SpeaksThePlayersLanguage)
 TEST_F(CliTest, OutputToAFileIsInTheConsolesCodePage)
 {
     // Wine started without a terminal gives no console; one is made for
-    // the test (with a display), and the programs it starts share it.
-    struct OwnConsole {
-        bool made = false;
-        ~OwnConsole()
-        {
-            if (made)
-                ::FreeConsole();
-        }
-    } own;
+    // the test (it needs a display), and the programs it starts share it.
+    // It stays: without one, each program started would get a console of
+    // its own, in the system's code page. The tests after this one set it
+    // to UTF-8 as any console.
     if (m_consoleCodePage == 0) {
         ::FreeConsole();
-        own.made = ::AllocConsole() != 0;
-        if (!own.made || ::GetConsoleOutputCP() == 0)
+        if (::AllocConsole() == 0 || ::GetConsoleOutputCP() == 0)
             GTEST_SKIP() << "no console to be had here";
     }
     ASSERT_NE(::SetConsoleOutputCP(850), 0);
