@@ -186,6 +186,8 @@ void rememberLoadedSavegame(const QString& path)
 FileDialogState::FileDialogState() : m_qtSettingsExisted(qtSettingsExist())
 {
     QSettings qt = qtSettings();
+    // The user's own only: the system-wide ones are not written.
+    qt.setFallbacksEnabled(false);
     qt.beginGroup(QLatin1String(kQtDialogGroup));
     for (const QString& key : qt.allKeys())
         m_before.insert(key, qt.value(key));
@@ -196,6 +198,7 @@ FileDialogState::~FileDialogState()
     bool leftEmpty = false;
     {
         QSettings qt = qtSettings();
+        qt.setFallbacksEnabled(false);
         QSettings own = settings();
         // What the dialog wrote, into the editor's own file.
         qt.beginGroup(QLatin1String(kQtDialogGroup));
