@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -22,6 +23,26 @@ QSettings settings()
     // A file of its own on every system, not the Windows registry.
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("duskmoor"),
                      QStringLiteral("duskmoor-editor"));
+}
+
+constexpr const char* kDialogStateGroup = "loadDialog";
+constexpr const char* kQtDialogGroup = "FileDialog";
+
+// Where Qt's file dialog keeps its state.
+QSettings qtSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QtProject"));
+}
+
+bool qtSettingsExist()
+{
+#ifdef Q_OS_WIN
+    return QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat)
+        .childGroups()
+        .contains(QStringLiteral("QtProject"), Qt::CaseInsensitive);
+#else
+    return QFileInfo::exists(qtSettings().fileName());
+#endif
 }
 
 // Qt's sidebar model keeps each place's URL in this role.
@@ -160,6 +181,65 @@ void rememberLoadedSavegame(const QString& path)
 {
     QSettings s = settings();
     s.setValue(QLatin1String(kLastFolderKey), QFileInfo(path).absolutePath());
+}
+
+FileDialogState::FileDialogState() : m_qtSettingsExisted(qtSettingsExist())
+{
+    QSettings qt = qtSettings();
+    // The user's own only: the system-wide ones are not written.
+    qt.setFallbacksEnabled(false);
+    qt.beginGroup(QLatin1String(kQtDialogGroup));
+    for (const QString& key : qt.allKeys())
+        m_before.insert(key, qt.value(key));
+}
+
+FileDialogState::~FileDialogState()
+{
+    bool leftEmpty = false;
+    {
+        QSettings qt = qtSettings();
+        qt.setFallbacksEnabled(false);
+        QSettings own = settings();
+        // What the dialog wrote, into the editor's own file.
+        qt.beginGroup(QLatin1String(kQtDialogGroup));
+        own.beginGroup(QLatin1String(kDialogStateGroup));
+        for (const QString& key : qt.allKeys()) {
+            if (own.value(key) != qt.value(key))
+                own.setValue(key, qt.value(key));
+        }
+        qt.remove(QString());
+        for (auto it = m_before.cbegin(); it != m_before.cend(); ++it)
+            qt.setValue(it.key(), it.value());
+        qt.endGroup();
+        leftEmpty = qt.allKeys().isEmpty();
+        qt.sync();
+    }
+    if (m_qtSettingsExisted || !leftEmpty)
+        return;
+#ifdef Q_OS_WIN
+    QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat).remove(QStringLiteral("QtProject"));
+#else
+    QFile::remove(qtSettings().fileName());
+#endif
+}
+
+void FileDialogState::restore(QFileDialog& dialog) const
+{
+    QSettings own = settings();
+    own.beginGroup(QLatin1String(kDialogStateGroup));
+    QStringList history;
+    for (const QString& url : own.value(QStringLiteral("history")).toStringList()) {
+        const QString folder = QUrl(url).toLocalFile();
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            history << folder;
+    }
+    if (!history.isEmpty())
+        dialog.setHistory(history);
+    const QString view = own.value(QStringLiteral("viewMode")).toString();
+    if (view == QLatin1String("Detail"))
+        dialog.setViewMode(QFileDialog::Detail);
+    else if (view == QLatin1String("List"))
+        dialog.setViewMode(QFileDialog::List);
 }
 
 void addSidebarPlaces(QFileDialog& dialog, const QList<SavePlace>& places)

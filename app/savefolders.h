@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include <atomic>
 #include <functional>
@@ -73,6 +74,26 @@ QString lastLoadedFolder();
 
 // Remembers the folder of a savegame loaded, between runs.
 void rememberLoadedSavegame(const QString& path);
+
+// Qt's file dialog keeps its state (history, view, last folder) in QSettings'
+// native format under the organisation "QtProject", which on Windows is the
+// registry, and writes it there when it is destroyed. Made before the dialog
+// and ending after it, this keeps that state in the editor's own settings
+// file instead and leaves Qt's place as it found it.
+class FileDialogState {
+public:
+    FileDialogState();
+    ~FileDialogState();
+    FileDialogState(const FileDialogState&) = delete;
+    FileDialogState& operator=(const FileDialogState&) = delete;
+
+    // Gives the dialog, just made, the history and view it had last time.
+    void restore(QFileDialog& dialog) const;
+
+private:
+    bool m_qtSettingsExisted = false;
+    QVariantMap m_before; // Qt's dialog group as found
+};
 
 // Adds the places to the dialog's sidebar after its own, under their labels,
 // makes the sidebar wide enough for them, and marks the folder it shows.

@@ -19,15 +19,27 @@ SaveNote::SaveNote(QWidget& bar) : QLabel(&bar)
 
 void SaveNote::showSaved(const QString& backupName)
 {
+    showNote(tr("Saved"), backupName, tr("The savegame as it was is kept as %1").arg(backupName));
+}
+
+void SaveNote::showRestored(const QString& restoredFrom, const QString& keptAs)
+{
+    QString whole = tr("The savegame was restored from %1").arg(restoredFrom);
+    if (!keptAs.isEmpty())
+        whole += tr("; the savegame as it was is kept as %1").arg(keptAs);
+    showNote(tr("Restored"), restoredFrom, whole);
+}
+
+void SaveNote::showNote(const QString& headline, const QString& name, const QString& whole)
+{
     // A name wider than the bar loses its middle, where its time of day
     // stands; the tooltip and the screen reader have it whole.
-    m_shownName = fontMetrics().elidedText(backupName, Qt::ElideMiddle, contentsRect().width());
-    setText(tr("Saved") + QLatin1Char('\n') + m_shownName);
-    const QString kept = tr("The savegame as it was is kept as %1").arg(backupName);
-    setToolTip(kept);
-    setAccessibleName(tr("Saved"));
-    setAccessibleDescription(kept);
-    // Shown anew for every save, so that every save is announced.
+    m_shownName = fontMetrics().elidedText(name, Qt::ElideMiddle, contentsRect().width());
+    setText(headline + QLatin1Char('\n') + m_shownName);
+    setToolTip(whole);
+    setAccessibleName(headline);
+    setAccessibleDescription(whole);
+    // Shown anew for every save or restore, so that each is announced.
     hide();
     show();
 }

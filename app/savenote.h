@@ -1,7 +1,8 @@
 #pragma once
-// What the last Save did, shown in the progress bar's place once the bar has
-// run: "Saved" and the name of the backup it made, until the next edit or
-// Load. A screen reader is told when it shows: it is a notification.
+// What the last Save or Restore did, shown in the progress bar's place once
+// the bar has run: "Saved" and the name of the backup it made, or "Restored"
+// and the name of the backup put back, until the next edit or Load. A screen
+// reader is told when it shows: it is a notification.
 
 #include <QLabel>
 #include <QString>
@@ -18,10 +19,16 @@ public:
     // Shows the note for a save whose backup is `backupName` (a file name).
     void showSaved(const QString& backupName);
 
+    // Shows the note for a restore of the backup `restoredFrom`, the
+    // savegame as it was kept as `keptAs` where one was made (file names).
+    void showRestored(const QString& restoredFrom, const QString& keptAs);
+
     // The backup's name as the note shows it: whole where it fits.
     QString shownName() const { return m_shownName; }
 
 private:
+    void showNote(const QString& headline, const QString& name, const QString& whole);
+
     QString m_shownName;
 };
 

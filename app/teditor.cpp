@@ -285,7 +285,10 @@ std::optional<QString> TEditor::chooseSavegame()
     // A new dialog each time, so that nothing of the last one (its selection,
     // its file list still being read, its completion list) reaches this one.
     // Its own default folder, where none is set, is the one last visited.
+    // Made first, so that it ends after the dialog has written its state.
+    FileDialogState dialogState;
     OpenDialog dialog(this);
+    dialogState.restore(dialog);
     Datei = &dialog;
     if (!m_initialFolder.isEmpty())
         dialog.setDirectory(m_initialFolder);
@@ -386,6 +389,10 @@ void TEditor::restored(const std::string& path, const savegame::RestoreResult& r
     if (!result.keptAs.empty())
         caption += tr("; the savegame as it was is kept as %1").arg(nameOf(result.keptAs));
     setWindowTitle(caption);
+    // Said where the player looks, as a save is: the caption is cut.
+    const auto fileName = [](const std::string& file) { return QFileInfo(QString::fromStdString(file)).fileName(); };
+    m_saveNote->showRestored(fileName(result.restoredFrom),
+                             result.keptAs.empty() ? QString() : fileName(result.keptAs));
     if (!result.warning.empty())
         showWarningBox(QString::fromStdString(result.warning));
 }

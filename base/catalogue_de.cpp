@@ -54,7 +54,7 @@ constexpr CatalogueEntry kGerman[] = {
     {CliNotNameValue, "{1} ist nicht NAME=WERT"},
     {CliNothingWritten, "nichts wurde geschrieben"},
     {CliReadOnlyField, "{1} ist schreibgeschützt: {2} zeigt nur 0"},
-    {CliCannotBeTyped, "{1} kann nicht in {2} ({3}) getippt werden: es nimmt Ziffern, '-', '.' und 'E' (oder 'e'), höchstens {4}"},
+    {CliCannotBeTyped, "{1} kann nicht in {2} ({3}) getippt werden: es nimmt Ziffern, '-', '.' und 'E' (oder 'e')"},
     {CliNothingToChange, "nichts zu ändern in {1}"},
     {CliGiveEdits, "NAME=WERT-Änderungen oder --rest angeben"},
     {CliEveryValueAsItWas, "jeder Wert ist, wie er war"},

@@ -57,7 +57,7 @@ constexpr CatalogueEntry kEnglish[] = {
     {CliNotNameValue, "{1} is not NAME=VALUE"},
     {CliNothingWritten, "nothing was written"},
     {CliReadOnlyField, "{1} is read-only: {2} only shows 0"},
-    {CliCannotBeTyped, "{1} cannot be typed into {2} ({3}): it takes digits, '-', '.' and 'E' (or 'e'), at most {4}"},
+    {CliCannotBeTyped, "{1} cannot be typed into {2} ({3}): it takes digits, '-', '.' and 'E' (or 'e')"},
     {CliNothingToChange, "nothing to change in {1}"},
     {CliGiveEdits, "give NAME=VALUE edits or --rest"},
     {CliEveryValueAsItWas, "every value is as it was"},

@@ -67,7 +67,7 @@ enum class Msg {
     CliNotNameValue,       // {1} the text
     CliNothingWritten,
     CliReadOnlyField,      // {1} name, {2} the field
-    CliCannotBeTyped,      // {1} value, {2} name, {3} the field, {4} the most characters
+    CliCannotBeTyped,      // {1} value, {2} name, {3} the field
     CliNothingToChange,    // {1} the file
     CliGiveEdits,
     CliEveryValueAsItWas,

@@ -111,29 +111,20 @@ void printTable(savegame::MemorySession<>& s, const std::string& file, std::ostr
         out << base::message(base::Msg::CliPlayingNone);
     out << "\n\n";
 
-    // A maximum is shown after its current value, as in the window.
-    const auto isMaximum = [](StatCode c) { return c == StatCode::KG || c == StatCode::WG; };
-    out << std::left << std::setw(34) << "" << std::right;
+    // One row per field name as edit takes it (a maximum on a row of its
+    // own), so that the widest values, 9999 beside "Fighter", keep the table
+    // within a terminal's 80 columns.
+    constexpr std::size_t kNameWidth = 7;
+    constexpr std::size_t kMeaningWidth = 21;
+    constexpr int kCellWidth = 8;
+    out << std::string(kNameWidth + kMeaningWidth, ' ');
     for (int k = 1; k <= 6; ++k)
-        out << std::setw(10) << savegame::characterName(k);
+        out << std::setw(kCellWidth) << savegame::characterName(k);
     out << '\n';
     for (const sheet::StatDef& stat : sheet::statTable()) {
-        if (isMaximum(stat.code))
-            continue;
-        const auto next = static_cast<std::size_t>(stat.code) + 1;
-        const sheet::StatDef* maximum = next < sheet::statTable().size() && isMaximum(sheet::statTable()[next].code)
-                                            ? &sheet::statTable()[next]
-                                            : nullptr;
-        std::string names(stat.name);
-        if (maximum != nullptr)
-            names += "/" + std::string(maximum->name);
-        out << std::left << std::setw(12) << names << cli::paddedTo(sheet::meaningOf(stat), 22) << std::right;
-        for (int k = 1; k <= stat.lastSlot; ++k) {
-            std::string cell = s.sheet.field(stat.code, k).fieldText();
-            if (maximum != nullptr)
-                cell += '/' + s.sheet.field(maximum->code, k).fieldText();
-            out << std::setw(10) << cell;
-        }
+        out << cli::paddedTo(std::string(stat.name), kNameWidth) << cli::paddedTo(sheet::meaningOf(stat), kMeaningWidth);
+        for (int k = 1; k <= stat.lastSlot; ++k)
+            out << ' ' << std::setw(kCellWidth - 1) << s.sheet.field(stat.code, k).fieldText();
         out << '\n';
     }
 }
@@ -339,9 +330,10 @@ int editSavegame(const EditRequest& request)
         if (def.readOnly)
             return usage(base::message(base::Msg::CliReadOnlyField, {name, cli::describeField(def)}) + "; "
                          + base::message(base::Msg::CliNothingWritten));
-        if (!sheet::isTypable(ed.value, def.maxLength, false))
-            return usage(base::message(base::Msg::CliCannotBeTyped, {base::quoted(ed.value), name, cli::describeField(def),
-                                                                 base::arg(def.maxLength)})
+        // More digits than the field takes make a value outside its limits,
+        // brought within them below, not a refusal.
+        if (!sheet::isTypable(ed.value, sheet::kAnyLength, false))
+            return usage(base::message(base::Msg::CliCannotBeTyped, {base::quoted(ed.value), name, cli::describeField(def)})
                          + "; " + base::message(base::Msg::CliNothingWritten));
         parsed.push_back(ed);
     }
@@ -359,7 +351,7 @@ int editSavegame(const EditRequest& request)
         loaded.push_back(s.sheet.field(i).value());
     for (const Edit& ed : parsed) {
         try {
-            sheet::typeAndLeave(*ed.field, ed.value);
+            sheet::enterAndLeave(*ed.field, ed.value);
         } catch (const base::Error& e) {
             return usage(printable(ed.text) + ": " + e.what() + "; " + base::message(base::Msg::CliNothingWritten));
         }
@@ -422,7 +414,8 @@ int main(int argc, char** argv)
     cli::useConsole();
     using base::message;
     using base::Msg;
-    CLI::App app{message(Msg::HelpProgram)};
+    // Named, so that help says "duskmoor-save", not the path it was started by.
+    CLI::App app{message(Msg::HelpProgram), "duskmoor-save"};
     speakTheLanguage(app);
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("duskmoor-save ") + DUSKMOOR_VERSION, message(Msg::HelpVersionFlag));
@@ -482,6 +475,8 @@ int main(int argc, char** argv)
         const int rc = app.exit(e);
         return finishOutput(rc == 0 ? kOk : kUsage, false);
     }
+    if (json)
+        cli::keepOutputUtf8();
     if (backups->parsed())
         return finishOutput(listBackups(file, json), false);
     if (restore->parsed())

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <memory>
+#include <optional>
 #include <streambuf>
 #include <string_view>
 #endif
@@ -29,12 +30,65 @@ namespace cli {
 namespace {
 
 #ifdef _WIN32
+// The code page a program in the console reads a file or pipe in (`type`,
+// `more`, `findstr`): the console's output code page where this process has
+// a console, whether or not its output goes there; UTF-8 where it has none.
+UINT redirectedCodePage()
+{
+    const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE)
+        return CP_UTF8;
+    ::CloseHandle(console);
+    const UINT codePage = ::GetConsoleOutputCP();
+    return codePage != 0 ? codePage : CP_UTF8;
+}
+
+// UTF-16 in `codePage`; a letter it lacks becomes '?', and the arrow of
+// "5 → 10" becomes "->".
+std::string inCodePage(std::wstring wide, UINT codePage)
+{
+    const auto convert = [codePage](const std::wstring& text, DWORD flags, const char* fallback, BOOL* usedFallback) {
+        const int units = static_cast<int>(text.size());
+        const int size = ::WideCharToMultiByte(codePage, flags, text.data(), units, nullptr, 0, fallback, usedFallback);
+        std::string bytes(static_cast<std::size_t>(std::max(size, 0)), '\0');
+        if (size > 0)
+            ::WideCharToMultiByte(codePage, flags, text.data(), units, bytes.data(), size, fallback, nullptr);
+        return size > 0 || text.empty() ? std::optional<std::string>(bytes) : std::nullopt;
+    };
+    BOOL arrowLacking = FALSE;
+    if (wide.find(L'\u2192') != std::wstring::npos && convert(L"\u2192", WC_NO_BEST_FIT_CHARS, "?", &arrowLacking)
+        && arrowLacking) {
+        for (std::size_t at = wide.find(L'\u2192'); at != std::wstring::npos; at = wide.find(L'\u2192', at + 2))
+            wide.replace(at, 1, L"->");
+    }
+    // Some code pages take neither flags nor a replacement character.
+    if (auto bytes = convert(wide, WC_NO_BEST_FIT_CHARS, "?", nullptr))
+        return *bytes;
+    return convert(wide, 0, nullptr, nullptr).value_or(std::string());
+}
+
+std::wstring utf16Of(std::string_view utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int size = static_cast<int>(utf8.size());
+    const int units = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(units, 0)), L'\0');
+    if (units > 0)
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), units);
+    return wide;
+}
+
 // A stream buffer that writes to a console in UTF-16 (WriteConsoleW) and to
-// anything else in the UTF-8 bytes given. A character cut between two
-// flushes waits for its last bytes.
+// a file or pipe in the code page the console's programs read it in (UTF-8
+// where there is no console, or where it is kept so, as JSON is). A
+// character cut between two flushes waits for its last bytes.
 class ConsoleBuffer final : public std::streambuf {
 public:
     explicit ConsoleBuffer(HANDLE handle) : m_handle(handle) {}
+
+    void keepUtf8() { m_codePage = CP_UTF8; }
 
 protected:
     int_type overflow(int_type c) override
@@ -60,7 +114,10 @@ protected:
         if (m_pending.empty())
             return 0;
         DWORD mode = 0;
-        if (::GetConsoleMode(m_handle, &mode) == 0) {
+        const bool console = ::GetConsoleMode(m_handle, &mode) != 0;
+        if (!console && !m_codePage)
+            m_codePage = redirectedCodePage();
+        if (!console && m_codePage == CP_UTF8) {
             const bool written = writeBytes(m_pending);
             m_pending.clear();
             return written ? 0 : -1;
@@ -76,7 +133,8 @@ protected:
                 break;
             }
         }
-        const bool written = writeConsole(std::string_view(m_pending).substr(0, whole));
+        const std::string_view ready = std::string_view(m_pending).substr(0, whole);
+        const bool written = console ? writeConsole(ready) : writeBytes(inCodePage(utf16Of(ready), *m_codePage));
         m_pending.erase(0, whole);
         return written ? 0 : -1;
     }
@@ -96,12 +154,7 @@ private:
 
     bool writeConsole(std::string_view utf8)
     {
-        if (utf8.empty())
-            return true;
-        const int size = static_cast<int>(utf8.size());
-        const int units = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-        std::wstring wide(static_cast<std::size_t>(units), L'\0');
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), units);
+        const std::wstring wide = utf16Of(utf8);
         std::wstring_view left(wide);
         while (!left.empty()) {
             DWORD done = 0;
@@ -114,8 +167,11 @@ private:
     }
 
     HANDLE m_handle;
+    std::optional<UINT> m_codePage; // for a file or pipe; found at the first write there
     std::string m_pending;
 };
+
+ConsoleBuffer* standardOutput = nullptr;
 #endif
 
 std::string withFile(const std::string& message, const std::string& file)
@@ -192,10 +248,21 @@ void useConsole()
     // Never freed: the streams are flushed through them after main returns.
     std::cout.flush();
     std::cerr.flush();
-    std::cout.rdbuf(new ConsoleBuffer(::GetStdHandle(STD_OUTPUT_HANDLE)));
+    standardOutput = new ConsoleBuffer(::GetStdHandle(STD_OUTPUT_HANDLE));
+    std::cout.rdbuf(standardOutput);
     std::cerr.rdbuf(new ConsoleBuffer(::GetStdHandle(STD_ERROR_HANDLE)));
     // Standard error is written at once, as it is unbuffered elsewhere.
     std::cerr.setf(std::ios::unitbuf);
+#endif
+}
+
+void keepOutputUtf8()
+{
+#ifdef _WIN32
+    if (standardOutput != nullptr) {
+        std::cout.flush();
+        standardOutput->keepUtf8();
+    }
 #endif
 }
 

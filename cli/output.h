@@ -49,9 +49,14 @@ void warn(const std::string& warning);
 void note(const std::string& message);
 
 // Makes standard output and standard error reach a Windows console in
-// UTF-16, so that every letter arrives whatever its code page; redirected,
-// they stay UTF-8 bytes. Nothing to do elsewhere.
+// UTF-16, so that every letter arrives whatever its code page. Redirected to
+// a file or a pipe, they are written in the console's code page where there
+// is a console (what `type` and `more` read them in), else in UTF-8.
+// Nothing to do elsewhere, where they stay UTF-8.
 void useConsole();
+
+// Standard output stays UTF-8 wherever it goes, as JSON must be.
+void keepOutputUtf8();
 
 // The command line's arguments in UTF-8: on Windows read again as the
 // system passed them, in UTF-16, since argv holds them in the ANSI code page.

@@ -37,8 +37,11 @@ if(DUSKMOOR_QT_WINDOWS)
 endif()
 
 # ctest and gtest_discover_tests start the .exe files through Wine, in a
-# prefix of the build's own so that no one's ~/.wine is touched.
+# prefix and a home of the build's own, with Wine's menu builder off, so
+# that no one's ~/.wine, menu, desktop or documents are touched.
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/home)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-    env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine)
+    env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix HOME=${CMAKE_BINARY_DIR}/home WINEDEBUG=-all
+        WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe= wine)
 endif()

@@ -49,15 +49,29 @@ void clampToLimits(NumberField& field)
         field.setValue(field.maxValue());
 }
 
-bool typeAndLeave(NumberField& field, std::string_view typed)
+namespace {
+
+bool typeWithin(NumberField& field, std::string_view typed, int maxLength)
 {
-    if (!isTypable(typed, field.maxLength(), field.readOnly(), field.numberFormat()))
+    if (!isTypable(typed, maxLength, field.readOnly(), field.numberFormat()))
         return false;
-    const TypingResult r = typeInto({}, 0, 0, typed, field.maxLength(), false, field.numberFormat());
+    const TypingResult r = typeInto({}, 0, 0, typed, maxLength, false, field.numberFormat());
     field.setFieldText(r.text);
     if (field.leave())
         clampToLimits(field);
     return true;
+}
+
+} // namespace
+
+bool typeAndLeave(NumberField& field, std::string_view typed)
+{
+    return typeWithin(field, typed, field.maxLength());
+}
+
+bool enterAndLeave(NumberField& field, std::string_view typed)
+{
+    return typeWithin(field, typed, kAnyLength);
 }
 
 NumberField& Sheet::field(StatCode code, int slot)

@@ -59,6 +59,12 @@ void clampToLimits(NumberField& field);
 // changes nothing) when the text could not have been typed there.
 bool typeAndLeave(NumberField& field, std::string_view typed);
 
+// A value given whole, as on the command line: typeAndLeave without the
+// field's length, so that a value with more digits than the field takes is
+// one outside its limits, brought within them like any other. Characters the
+// field refuses and read-only fields still return false.
+bool enterAndLeave(NumberField& field, std::string_view typed);
+
 // The fields by stat code and slot.
 class Sheet {
 public:

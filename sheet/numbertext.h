@@ -4,6 +4,7 @@
 // edit widget both call them.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,9 @@ struct TypingResult {
 
 TypingResult typeInto(std::string_view text, int selStart, int selLength, std::string_view typed, int maxLength,
                       bool readOnly, const NumberFormat& format = {});
+
+// A maxLength for text given whole rather than typed, as on the command line.
+constexpr int kAnyLength = std::numeric_limits<int>::max();
 
 // Whether typing `typed` into an emptied field gives exactly that text.
 bool isTypable(std::string_view typed, int maxLength, bool readOnly, const NumberFormat& format = {});

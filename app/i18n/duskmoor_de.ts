@@ -443,6 +443,18 @@ Zurückholen ändert: %4</translation>
         <source>The savegame as it was is kept as %1</source>
         <translation>Der Spielstand, wie er war, ist aufbewahrt als %1</translation>
     </message>
+    <message>
+        <source>The savegame was restored from %1</source>
+        <translation>Der Spielstand wurde zurückgeholt aus %1</translation>
+    </message>
+    <message>
+        <source>; the savegame as it was is kept as %1</source>
+        <translation>; der Spielstand, wie er war, ist aufbewahrt als %1</translation>
+    </message>
+    <message>
+        <source>Restored</source>
+        <translation>Zurückgeholt</translation>
+    </message>
 </context>
 <context>
     <name>app::TEditor</name>

@@ -4,6 +4,7 @@
 #include "savegame/backup.h"
 #include "savegame/compare.h"
 #include "app/itemlist.h"
+#include "app/savenote.h"
 #include "tests/app/uitest.h"
 
 #include <QAccessible>
@@ -224,6 +225,7 @@ void BackupsPageTest::restoreThroughThePage()
     QCOMPARE(list(w, "EditList")->topLevelItemCount(), 0);
 
     w.typeInto("GM1", "7"); // an edit the restore drops
+    const QString restoredFrom = QFileInfo(QString::fromStdString(savegame::listBackups(file).at(0))).fileName();
     w.showPage("Backups");
     chooseRow(w, backups, 0);
     const auto asked = answerRestoreQuestion(confirm);
@@ -251,8 +253,23 @@ void BackupsPageTest::restoreThroughThePage()
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
     QVERIFY2(w.caption().startsWith("Duskmoor - Im Moor - restored from "),
              qPrintable(w.caption()));
-    QVERIFY2(w.caption().endsWith(QFileInfo(QString::fromStdString(own.front().path)).fileName()),
-             qPrintable(w.caption()));
+    const QString keptAs = QFileInfo(QString::fromStdString(own.front().path)).fileName();
+    QVERIFY2(w.caption().endsWith(keptAs), qPrintable(w.caption()));
+    // Said in the bar's place too, as a save is, since the caption is cut:
+    // the backup put back, and whole in the tooltip and to a screen reader.
+    auto* note = w.find<app::SaveNote>("SaveNote");
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), "Restored\n" + note->shownName());
+    const QStringList ends = note->shownName().split(QChar(0x2026));
+    QVERIFY2(note->shownName() == restoredFrom
+                 || (ends.size() == 2 && restoredFrom.startsWith(ends[0]) && restoredFrom.endsWith(ends[1])),
+             qPrintable(note->shownName()));
+    const QString whole = "The savegame was restored from " + restoredFrom
+                          + "; the savegame as it was is kept as " + keptAs;
+    QCOMPARE(note->toolTip(), whole);
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(note);
+    QCOMPARE(told->text(QAccessible::Name), QString("Restored"));
+    QCOMPARE(told->text(QAccessible::Description), whole);
     // As after a Load, the player's page is shown; back on the Backups page,
     // the folder as it is now: what restoring each would change.
     QVERIFY(w.currentPage() != "Sicherungen");

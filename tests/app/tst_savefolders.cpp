@@ -10,6 +10,7 @@
 #include "tests/fixtures/wineprefix.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QListView>
 #include <QSettings>
@@ -59,7 +60,32 @@ struct Seen {
     QStringList places;
     QStringList cut;
     QStringList marked;
+    QStringList history;
 };
+
+// Qt's own settings, where its file dialog keeps its state unless told
+// otherwise: on Windows the registry.
+QSettings qtSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "QtProject");
+}
+
+bool qtSettingsExist()
+{
+#ifdef Q_OS_WIN
+    return QSettings("HKEY_CURRENT_USER\\Software", QSettings::NativeFormat).childGroups().contains("QtProject");
+#else
+    return QFile::exists(qtSettings().fileName());
+#endif
+}
+
+QVariantMap everything(QSettings&& settings)
+{
+    QVariantMap all;
+    for (const QString& key : settings.allKeys())
+        all.insert(key, settings.value(key));
+    return all;
+}
 
 } // namespace
 
@@ -74,6 +100,8 @@ private slots:
     void startsWhereTheSavegamesAre();
     void startsInTheLastSavegamesFolderWhenNothingIsFound();
     void opensWhileTheSearchStillRuns();
+    void keepsTheDialogsStateInItsOwnFile_data();
+    void keepsTheDialogsStateInItsOwnFile();
 
 private:
     std::shared_ptr<Seen> pressLoad(uitest::Window& w);
@@ -120,6 +148,7 @@ std::shared_ptr<Seen> SaveFoldersTest::pressLoad(uitest::Window& w)
         auto* dialog = static_cast<QFileDialog*>(widget);
         seen->shown = true;
         seen->directory = dialog->directory().absolutePath();
+        seen->history = dialog->history();
         if (auto* sidebar = dialog->findChild<QListView*>("sidebar")) {
             const QAbstractItemModel* model = sidebar->model();
             for (int row = 0; row < model->rowCount(); ++row) {
@@ -264,6 +293,65 @@ void SaveFoldersTest::opensWhileTheSearchStillRuns()
     QVERIFY(shown);
     QVERIFY(searchRan);
     QVERIFY(sidebarFilled);
+}
+
+void SaveFoldersTest::keepsTheDialogsStateInItsOwnFile_data()
+{
+    QTest::addColumn<bool>("qtHadSettings");
+    QTest::newRow("no settings of Qt's") << false;
+    QTest::newRow("Qt's settings of another program") << true;
+}
+
+// The dialog's history goes to the editor's own settings file and comes
+// back from there; Qt's place (the registry on Windows) is left as found.
+void SaveFoldersTest::keepsTheDialogsStateInItsOwnFile()
+{
+    QFETCH(bool, qtHadSettings);
+    {
+        QSettings qt = qtSettings();
+        qt.clear();
+        if (qtHadSettings) {
+            qt.setValue("FileDialog/viewMode", "Detail");
+            qt.setValue("FileDialog/history", QStringList{"file:///elsewhere"});
+            qt.setValue("Other/kept", 7);
+        }
+    }
+    if (!qtHadSettings) {
+#ifdef Q_OS_WIN
+        QSettings("HKEY_CURRENT_USER\\Software", QSettings::NativeFormat).remove("QtProject");
+#else
+        QFile::remove(qtSettings().fileName());
+#endif
+    }
+    QCOMPARE(qtSettingsExist(), qtHadSettings);
+    const QVariantMap before = everything(qtSettings());
+    const fs::path folder = m_home / "Saves";
+    fs::create_directories(folder);
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "duskmoor", "duskmoor-editor")
+        .setValue("load/lastFolder", qpath(folder));
+
+    const QString folderUrl = QUrl::fromLocalFile(qpath(folder)).toString();
+    {
+        uitest::Window w;
+        const auto seen = pressLoad(w);
+        QVERIFY(seen->shown);
+        QCOMPARE(seen->directory, qpath(fs::canonical(folder)));
+    }
+    QCOMPARE(qtSettingsExist(), qtHadSettings);
+    QCOMPARE(everything(qtSettings()), before);
+    const QStringList kept = QSettings(QSettings::IniFormat, QSettings::UserScope, "duskmoor", "duskmoor-editor")
+                                 .value("loadDialog/history")
+                                 .toStringList();
+    QVERIFY2(kept.contains(folderUrl), qPrintable(kept.join('\n')));
+
+    // The next dialog, started elsewhere, has it in its history.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "duskmoor", "duskmoor-editor").remove("load/lastFolder");
+    uitest::Window w;
+    const auto seen = pressLoad(w);
+    QVERIFY(seen->shown);
+    QVERIFY2(seen->history.contains(qpath(folder)) || seen->history.contains(qpath(fs::canonical(folder))),
+             qPrintable(seen->history.join('\n')));
+    QCOMPARE(everything(qtSettings()), before);
 }
 
 QTEST_MAIN(SaveFoldersTest)

@@ -18,7 +18,9 @@
 #include "platform/paths.h"
 #include "tests/fixtures/process.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -83,7 +85,25 @@ protected:
     std::string copy = dir.file("SAVE0.sav");
     // English unless a test says otherwise, whatever the machine's language.
     fixtures::ScopedLanguage language{base::Language::English};
+#ifdef _WIN32
+    // Output to a file follows the console's code page where there is a
+    // console: UTF-8 for the tests unless one says otherwise, and the
+    // console's own put back after it.
+    UINT m_consoleCodePage = ::GetConsoleOutputCP();
+    void SetUp() override
+    {
+        demo.write(copy);
+        if (m_consoleCodePage != 0)
+            ::SetConsoleOutputCP(CP_UTF8);
+    }
+    void TearDown() override
+    {
+        if (m_consoleCodePage != 0)
+            ::SetConsoleOutputCP(m_consoleCodePage);
+    }
+#else
     void SetUp() override { demo.write(copy); }
+#endif
 };
 
 TEST_F(CliTest, BundledDemoIsTheBuildersDemo)
@@ -120,8 +140,43 @@ TEST_F(CliTest, ShowPrintsATable)
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Im Moor bei Graufurt, Tag 31"), std::string::npos);
     EXPECT_NE(r.out.find("Kestrel, playing the Thief"), std::string::npos);
-    EXPECT_NE(r.out.find("74/96"), std::string::npos); // the Fighter's constitution
+    EXPECT_NE(r.out.find("CO     Constitution               74      55"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("COMAX  Maximum constitution       96      70"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
+}
+
+// A console is 80 columns wide: the table keeps within them in both
+// languages, with the widest value every field takes.
+TEST_F(CliTest, ShowKeepsWithinEightyColumns)
+{
+    std::vector<std::string> widest = {"edit", copy, "--dry-run"};
+    for (int k = 1; k <= 6; ++k) {
+        for (const char* name : {"CO", "COMAX"})
+            widest.push_back(name + std::to_string(k) + "=9999");
+    }
+    for (const base::Language each : {base::Language::English, base::Language::German}) {
+        const fixtures::ScopedLanguage inLanguage(each);
+        for (const auto& args : {std::vector<std::string>{"show", copy}, widest}) {
+            const Outcome r = run(args);
+            ASSERT_EQ(r.code, 0) << r.err;
+            std::istringstream lines(r.out);
+            int rows = 0;
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find(copy) != std::string::npos)
+                    continue; // the file's name is as long as it is
+                std::erase(line, '\r');
+                std::size_t letters = 0;
+                for (const char c : line)
+                    letters += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
+                EXPECT_LE(letters, 80u) << line;
+                ++rows;
+            }
+            EXPECT_GE(rows, 18) << r.out;
+            if (args.size() > 2) {
+                EXPECT_NE(r.out.find("9999    9999    9999    9999    9999    9999"), std::string::npos) << r.out;
+            }
+        }
+    }
 }
 
 // The demo cut to its first 4000 bytes loads (the Thief then shows the
@@ -213,12 +268,18 @@ TEST_F(CliTest, EditsAreTypedAndLeftThenRestThenSave)
 TEST_F(CliTest, ValuesBroughtWithinLimitsAreSaidAndNoChangeWritesNothing)
 {
     const std::string monk = std::to_string(demo.strengthOf(3));
-    Outcome r = run({"edit", copy, "ST3=5", "AT1=99", "GC2=500"});
+    Outcome r = run({"edit", copy, "ST3=5", "AT1=99", "GC2=500", "EP1=1000", "CO5=0000042", "--json"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("Monk ST 5 \u2192 " + monk + ": never below the Strength in the savegame"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("Fighter AT 99 \u2192 20: the most it takes is 20"), std::string::npos) << r.err;
+    // More digits than the field shows: a value past its limit like any other.
+    EXPECT_NE(r.err.find("Fighter EP 1000 \u2192 999: the most it takes is 999"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("GC"), std::string::npos) << "a value within its limits is not mentioned: " << r.err;
+    EXPECT_EQ(r.err.find("CO"), std::string::npos) << "leading zeros change no value: " << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["fields"]["Fighter.EP"], 999);
+    EXPECT_EQ(j["fields"]["Hadro.CO"], 42);
 
     const Bytes saved = fixtures::readFile(copy);
     const std::size_t backups = savegame::listBackups(copy).size();
@@ -308,7 +369,6 @@ TEST_F(CliTest, UsageErrorsWriteNothing)
         {"edit", copy, "XY1=3"},          // no such field
         {"edit", copy, "MP1=1"},          // read-only
         {"edit", copy, "ST3=1x"},         // not typable
-        {"edit", copy, "ST3=123"},        // longer than the field takes
         {"edit", copy, "ST3=1.5.0"},      // the decimal point once only
         {"edit", copy, "ST3"},            // not NAME=VALUE
         {"edit", copy, "ST3=E"},          // typable, but no number
@@ -391,14 +451,14 @@ TEST_F(CliTest, SpeaksThePlayersLanguage)
          "die Stärke von Monk (23) liegt unter der Stärke im Spielstand (25). Nichts wurde geschrieben. Den Spielstand "
          "neu laden, um die Stärke 25 von Monk zurückzubekommen",
          "kann nicht zurückgeholt werden: es gibt keine Sicherungen davon. Nichts wurde zurückgeholt",
-         "es gibt kein Feld 'XX9'; nichts wurde geschrieben", "GC          Goldmünzen",
+         "es gibt kein Feld 'XX9'; nichts wurde geschrieben", "GC     Goldmünzen",
          "Eine Sicherung an die Stelle des Spielstands zurückholen (die neueste oder BACKUP) und von ihm eine Sicherung behalten\nAufruf: ", " restore [OPTIONEN] FILE [BACKUP]\n\nArgumente:\n  FILE TEXT ERFORDERLICH      der Spielstand"},
         {base::Language::English, "Range check error: the ", "Cannot open", "Monk ST 5 \u2192 10: never below the Strength in the savegame",
          "'.' is not a valid floating point value; nothing was written", "Mage: AT 237, the game's limit is 20",
          "the Monk's Strength (23) is below the Strength the savegame holds (25). Nothing was written. Load the "
          "savegame again to get the Monk's Strength of 25 back",
          "': it has no backups. Nothing was restored", "there is no field 'XX9'; nothing was written",
-         "GC          Gold coins",
+         "GC     Gold coins",
          "Put a backup back in the savegame's place (the newest, or BACKUP), keeping a backup of it\nUsage: ", " restore [OPTIONS] FILE [BACKUP]\n\nPositionals:\n  FILE TEXT REQUIRED          the savegame"},
     };
     for (const Case& c : cases) {
@@ -430,6 +490,48 @@ TEST_F(CliTest, SpeaksThePlayersLanguage)
     }
 }
 
+#ifdef _WIN32
+// In a German console (code page 850), `diff A > d.txt` then `type d.txt`
+// shows "Bärbel": output to a file is written in the console's code page,
+// a letter it lacks as '?' and the arrow as "->"; JSON stays UTF-8.
+TEST_F(CliTest, OutputToAFileIsInTheConsolesCodePage)
+{
+    // Wine started without a terminal gives no console; one is made for
+    // the test (it needs a display), and the programs it starts share it.
+    // It stays: without one, each program started would get a console of
+    // its own, in the system's code page. The tests after this one set it
+    // to UTF-8 as any console.
+    if (m_consoleCodePage == 0) {
+        ::FreeConsole();
+        if (::AllocConsole() == 0 || ::GetConsoleOutputCP() == 0)
+            GTEST_SKIP() << "no console to be had here";
+    }
+    ASSERT_NE(::SetConsoleOutputCP(850), 0);
+    const std::string named = dir.file("SAVE5.sav");
+    SavegameBuilder(demo).playerName("B\xe4rbel").title("Goldm\xfcnzen \x80 100").write(named);
+    const fixtures::ScopedLanguage german(base::Language::German);
+
+    const Outcome shown = run({"show", named});
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    EXPECT_NE(shown.out.find("Spieler: B\x84rbel"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("Goldm\x81nzen ? 100"), std::string::npos) << shown.out; // no euro sign in 850
+    EXPECT_NE(shown.out.find("Goldm\x81nzen  "), std::string::npos) << shown.out;       // GC's meaning, its column kept
+    EXPECT_EQ(shown.out.find("\xc3"), std::string::npos) << "no UTF-8 left: " << shown.out;
+
+    const Outcome clamped = run({"edit", named, "AT1=99", "--dry-run"});
+    ASSERT_EQ(clamped.code, 0) << clamped.err;
+    EXPECT_NE(clamped.err.find("Fighter AT 99 -> 20: es nimmt h\x94" "chstens 20"), std::string::npos) << clamped.err;
+
+    const Outcome json = run({"show", named, "--json"});
+    ASSERT_EQ(json.code, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(json.out)["playerName"], "B\u00e4rbel");
+
+    // A console in UTF-8 gets UTF-8.
+    ASSERT_NE(::SetConsoleOutputCP(CP_UTF8), 0);
+    EXPECT_NE(run({"show", named}).out.find("Spieler: B\u00e4rbel"), std::string::npos);
+}
+#endif
+
 TEST_F(CliTest, VersionNamesTheProgramAndItsVersion)
 {
     const Outcome r = run({"--version"});
@@ -437,6 +539,14 @@ TEST_F(CliTest, VersionNamesTheProgramAndItsVersion)
     std::string out = r.out;
     std::erase(out, '\r'); // Windows ends its lines with CR LF
     EXPECT_EQ(out, std::string("duskmoor-save ") + DUSKMOOR_VERSION + "\n");
+
+    // Help names the program, not the path it was started by.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"show", "--help"}}) {
+        const Outcome help = run(args);
+        EXPECT_EQ(help.code, 0);
+        const std::string expected = "Usage: duskmoor-save " + (args.size() > 1 ? args[0] + " " : "") + "[OPTIONS]";
+        EXPECT_NE(help.out.find(expected), std::string::npos) << help.out;
+    }
 }
 
 TEST_F(CliTest, EditHelpSaysInWhichOrderEditsAndRestsHappen)
@@ -452,7 +562,7 @@ TEST_F(CliTest, EditHelpSaysInWhichOrderEditsAndRestsHappen)
                              "WI1 to WI4 are refused"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     const Outcome shown = run({"show", copy});
-    for (const char* row : {"GC          Gold coins", "CO/COMAX    Constitution", "WI          Wisdom"})
+    for (const char* row : {"GC     Gold coins", "COMAX  Maximum constitution", "WI     Wisdom"})
         EXPECT_NE(shown.out.find(row), std::string::npos) << row << "\n" << shown.out;
 }
 

@@ -302,6 +302,40 @@ TEST_F(FieldTest, TypingThatCouldNotHappenChangesNothing)
     }
 }
 
+// A value given whole (the command line) has no length limit: more digits
+// than the field shows make a value outside its limits, clamped like any
+// other; what could not be typed at all is still refused.
+TEST_F(FieldTest, AValueGivenWholeIsBroughtWithinTheLimitsWhateverItsLength)
+{
+    const struct {
+        const char* field;
+        const char* given;
+        const char* expected; // nullptr: refused, the field unchanged
+    } cases[] = {
+        {"GM2", "1000", "999"},
+        {"EP1", "0100", "100"}, // typed, the fourth character would be dropped: 10
+        {"ST1", "123", "23"},
+        {"KA1", "123456789012345678901234567890", "9999"},
+        {"TA1", "-0000000000", "1"},
+        {"KA1", "0000012.5", "13"},
+        {"EP1", "5", "5"},
+        {"KA1", "1.2.", nullptr},
+        {"KA1", "10000x", nullptr},
+        {"WA1", "12345", nullptr}, // read-only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.given);
+        NumberField& f = field(c.field);
+        f.setValue(7);
+        EXPECT_EQ(sheet::enterAndLeave(f, c.given), c.expected != nullptr);
+        EXPECT_EQ(f.fieldText(), c.expected != nullptr ? c.expected : "7");
+    }
+    NumberField& st = field("ST3");
+    st.setMinValue(15);
+    ASSERT_TRUE(sheet::enterAndLeave(st, "0000012"));
+    EXPECT_EQ(st.fieldText(), "15");
+}
+
 TEST_F(FieldTest, ReadOnlyFieldCannotBeEmptied)
 {
     // A read-only field accepts no typing, so the user cannot empty it either:
