@@ -1,5 +1,7 @@
 #include "app/savefolders.h"
 
+#include "app/filedialogspeech.h"
+
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFileDialog>
@@ -164,6 +166,7 @@ void rememberLoadedSavegame(const QString& path)
 
 void addSidebarPlaces(QFileDialog& dialog, const QList<SavePlace>& places)
 {
+    makeFileDialogSpeak(dialog);
     if (places.isEmpty())
         return;
     QList<QUrl> urls = dialog.sidebarUrls();
