@@ -47,8 +47,10 @@ protected:
             QTimer::singleShot(0, view, [view] {
                 if (view == nullptr || !view->hasFocus())
                     return;
-                if (!view->currentIndex().isValid() && view->model() != nullptr
-                    && view->model()->rowCount(view->rootIndex()) > 0)
+                // (In the sidebar the current place is where the dialog
+                // goes: none is made there.)
+                if (!view->currentIndex().isValid() && view->objectName() != QLatin1String("sidebar")
+                    && view->model() != nullptr && view->model()->rowCount(view->rootIndex()) > 0)
                     view->selectionModel()->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()),
                                                             QItemSelectionModel::NoUpdate);
                 announceCurrent(*view);

@@ -3,10 +3,10 @@
 
 Run by screen-reader-speech.sh as screen-reader-speech.py is, in a home
 with a Wine prefix whose registry names the game and whose SAVE folder holds
-one savegame. The dialog starts in that folder; Orca must name the file
-there when the file list gets the focus, and in the sidebar the found place
-by the name the editor gives it ("Wine (~/.wine)"), reached with the arrow
-keys from the places before it.
+one savegame, and Steam's prefix of the game beside it. The dialog starts
+in that SAVE folder; Orca must name the file there when the file list gets
+the focus, and in the sidebar each found place by the name the editor gives
+it ("Wine (~/.wine)", "Steam: Duskmoor") as the arrow keys reach it.
 """
 import atexit
 import importlib.util
@@ -23,13 +23,13 @@ spec.loader.exec_module(speech_test)
 Speech, fail, key, orca_listens = speech_test.Speech, speech_test.fail, speech_test.key, speech_test.orca_listens
 
 WINE_PLACE = "Wine (~/.wine)"
+STEAM_PLACE = "Steam: Duskmoor"
 
 
-def make_wine_prefix(home, savegame):
-    """~/.wine as Wine lays it out as far as the editor reads it: drive C:
-    as a link, the game's key in system.reg, one savegame in its SAVE
-    folder."""
-    prefix = os.path.join(home, ".wine")
+def make_wine_prefix(prefix, savegame):
+    """A prefix as Wine lays it out as far as the editor reads it: drive C:
+    as a link, the game's key in system.reg, and its SAVE folder, with
+    `savegame` in it if one is named."""
     save = os.path.join(prefix, "drive_c", "Games", "Duskmoor", "SAVE")
     os.makedirs(save)
     os.makedirs(os.path.join(prefix, "dosdevices"))
@@ -38,14 +38,25 @@ def make_wine_prefix(home, savegame):
         reg.write("WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n"
                   "[Software\\\\Wow6432Node\\\\Corvant\\\\DUSKMOOR] 1700000000\n#time=1d9f0e0e0e0e0e0\n"
                   "\"INSTALL_PATH\"=\"C:\\\\Games\\\\Duskmoor\"\n")
-    shutil.copyfile(savegame, os.path.join(save, "SAVE1.sav"))
+    if savegame:
+        shutil.copyfile(savegame, os.path.join(save, "SAVE1.sav"))
     return save
+
+
+def make_steam_game(home):
+    """Proton's prefix of the game in Steam's library, which the library's
+    manifest names."""
+    steamapps = os.path.join(home, ".local", "share", "Steam", "steamapps")
+    make_wine_prefix(os.path.join(steamapps, "compatdata", "1234", "pfx"), None)
+    with open(os.path.join(steamapps, "appmanifest_1234.acf"), "w") as manifest:
+        manifest.write('"AppState"\n{\n\t"appid"\t\t"1234"\n\t"name"\t\t"Duskmoor"\n}\n')
 
 
 def main():
     work, editor, save = sys.argv[1:4]
     savegame = os.path.join(work, "demo.sav")
-    folder = make_wine_prefix(os.environ["HOME"], savegame)
+    folder = make_wine_prefix(os.path.join(os.environ["HOME"], ".wine"), savegame)
+    make_steam_game(os.environ["HOME"])
     speech = Speech(os.path.join(work, "orca.log"))
     orca_listens()
 
@@ -81,10 +92,14 @@ def main():
     key("shift+Tab")
     speech.wait("the sidebar", lambda s: s.startswith("Sidebar"))
     speech.wait(f"the place '{WINE_PLACE}'", lambda s: s.startswith(WINE_PLACE))
+    key("Down")
+    speech.wait(f"the place '{STEAM_PLACE}'", lambda s: s.startswith(STEAM_PLACE))
+    key("Up")
+    speech.wait(f"the place '{WINE_PLACE}' again", lambda s: s.startswith(WINE_PLACE))
     key("Up")
     above = speech.wait("the place above", lambda s: s.strip() != "" and not s.startswith(WINE_PLACE))
     key("Down")
-    speech.wait(f"the place '{WINE_PLACE}' again", lambda s: s.startswith(WINE_PLACE))
+    speech.wait(f"the place '{WINE_PLACE}' once more", lambda s: s.startswith(WINE_PLACE))
     key("Escape")
     speech.wait("the window again", lambda s: s.startswith("Duskmoor - ") and s.endswith(" frame."))
     print(f"ok: above {WINE_PLACE} Orca named '{above}'; Orca said:\n  " + "\n  ".join(speech.said))

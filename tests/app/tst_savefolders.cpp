@@ -271,7 +271,8 @@ void SaveFoldersTest::opensWhileTheSearchStillRuns()
 // With the keys alone: Up and Down in the sidebar go from place to place,
 // each into its folder (Qt's dialog cleared the sidebar's current place
 // whenever it went to a folder, so Down always landed on the first place),
-// and the file list of a folder with one savegame starts on that file.
+// and the file list of a folder with one savegame starts on that file; the
+// focus entering the sidebar takes the dialog nowhere.
 // What a screen reader says of them, Orca's test hears
 // (screen-reader-load.py).
 void SaveFoldersTest::keysReachEveryPlaceAndTheOneFile()
@@ -287,6 +288,9 @@ void SaveFoldersTest::keysReachEveryPlaceAndTheOneFile()
     QVERIFY(w.waitForSaveFolders());
     QStringList went; // the dialog's folder after each key
     QString fileCurrent;
+    const fs::path elsewhere = m_home / "Elsewhere";
+    fs::create_directories(elsewhere);
+    QString stayed;
     uitest::whenModal("QFileDialog", [&](QWidget* widget) {
         auto* dialog = static_cast<QFileDialog*>(widget);
         auto* sidebar = dialog->findChild<QAbstractItemView*>("sidebar");
@@ -307,6 +311,13 @@ void SaveFoldersTest::keysReachEveryPlaceAndTheOneFile()
         files->setFocus(Qt::TabFocusReason);
         if (QTest::qWaitFor([files] { return files->currentIndex().isValid(); }, 10000))
             fileCurrent = files->currentIndex().data().toString();
+        // In a folder the sidebar does not hold, the focus entering it goes
+        // nowhere.
+        dialog->setDirectory(qpath(elsewhere));
+        sidebar->setFocus(Qt::TabFocusReason);
+        QVERIFY(QTest::qWaitFor([sidebar] { return sidebar->hasFocus(); }));
+        QCoreApplication::processEvents();
+        stayed = dialog->directory().absolutePath();
         dialog->reject();
     });
     w.click(w.find<QPushButton>("Laden"));
@@ -318,6 +329,7 @@ void SaveFoldersTest::keysReachEveryPlaceAndTheOneFile()
     QVERIFY2(went[2] != qpath(wineSave) && went[2] != qpath(steamSave), qPrintable(went[2]));
     QCOMPARE(went[3], qpath(wineSave));
     QCOMPARE(fileCurrent, QString("SAVE1.sav"));
+    QCOMPARE(stayed, qpath(fs::canonical(elsewhere)));
 }
 
 QTEST_MAIN(SaveFoldersTest)
