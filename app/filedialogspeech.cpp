@@ -50,7 +50,8 @@ protected:
                 // (In the sidebar the current place is where the dialog
                 // goes: none is made there.)
                 if (!view->currentIndex().isValid() && view->objectName() != QLatin1String("sidebar")
-                    && view->model() != nullptr && view->model()->rowCount(view->rootIndex()) > 0)
+                    && view->model() != nullptr && view->selectionModel() != nullptr
+                    && view->model()->rowCount(view->rootIndex()) > 0)
                     view->selectionModel()->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()),
                                                             QItemSelectionModel::NoUpdate);
                 announceCurrent(*view);
@@ -80,14 +81,13 @@ void makeFileDialogSpeak(QFileDialog& dialog)
     // the top again and never gets past the first place, and a screen
     // reader is told of none. The current item follows the selection.
     QItemSelectionModel* selection = sidebar->selectionModel();
-    QObject::connect(selection, &QItemSelectionModel::selectionChanged, sidebar, [selection] {
+    const auto followSelection = [selection] {
         const QModelIndexList selected = selection->selectedIndexes();
         if (selected.size() == 1 && selection->currentIndex() != selected.front())
             selection->setCurrentIndex(selected.front(), QItemSelectionModel::NoUpdate);
-    });
-    const QModelIndexList selected = selection->selectedIndexes();
-    if (selected.size() == 1 && selection->currentIndex() != selected.front())
-        selection->setCurrentIndex(selected.front(), QItemSelectionModel::NoUpdate);
+    };
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, sidebar, followSelection);
+    followSelection();
 }
 
 } // namespace app
