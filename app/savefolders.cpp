@@ -1,5 +1,7 @@
 #include "app/savefolders.h"
 
+#include "app/filedialogspeech.h"
+
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
@@ -244,6 +246,7 @@ void FileDialogState::restore(QFileDialog& dialog) const
 
 void addSidebarPlaces(QFileDialog& dialog, const QList<SavePlace>& places)
 {
+    makeFileDialogSpeak(dialog);
     if (places.isEmpty())
         return;
     QList<QUrl> urls = dialog.sidebarUrls();

@@ -96,7 +96,8 @@ private:
 };
 
 // Adds the places to the dialog's sidebar after its own, under their labels,
-// makes the sidebar wide enough for them, and marks the folder it shows.
+// makes the sidebar wide enough for them, and marks the folder it shows;
+// first makes the dialog speak (makeFileDialogSpeak), places or none.
 void addSidebarPlaces(QFileDialog& dialog, const QList<SavePlace>& places);
 
 } // namespace app

@@ -76,7 +76,15 @@ foreach(size 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/assets/icon-${size}.png
     DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME duskmoor-editor.png ${portable})
 endforeach()
-install(PROGRAMS ${portable_dir}/install.sh DESTINATION . ${portable})
+# The oldest C library and C++ library the folder runs with: the newest
+# symbol versions its programs and bundled libraries ask for (objdump -T), as
+# Debian 12's Qt and GCC 12 give them. README.txt and install.sh name them;
+# scripts/test-portable checks them against the built folder.
+set(DUSKMOOR_PORTABLE_GLIBC 2.35)
+set(DUSKMOOR_PORTABLE_GLIBCXX 3.4.30)
+set(DUSKMOOR_PORTABLE_CXXABI 1.3.13)
+configure_file(${portable_dir}/install.sh.in ${generated}/portable/install.sh @ONLY)
+install(PROGRAMS ${generated}/portable/install.sh DESTINATION . ${portable})
 
 set(DUSKMOOR_PORTABLE_TITLE "Duskmoor Character Editor ${PROJECT_VERSION} for Linux (x86-64)")
 string(LENGTH "${DUSKMOOR_PORTABLE_TITLE}" length)

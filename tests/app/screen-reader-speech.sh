@@ -4,7 +4,9 @@
 # their own, and screen-reader-speech.py presses keys with xdotool and reads
 # what Orca said from its debug log.
 #
-# Usage: screen-reader-speech.sh EDITOR DUSKMOOR-SAVE DEMO.sav
+# Usage: screen-reader-speech.sh EDITOR DUSKMOOR-SAVE DEMO.sav [SCRIPT.py]
+# SCRIPT.py, in this folder, presses the keys and reads the log
+# (screen-reader-speech.py unless named).
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 
@@ -13,6 +15,7 @@ if [[ "${1:-}" == --session ]]; then
     editor=$1
     save=$2
     demo=$3
+    script=$4
     work=$(mktemp -d)
     pids=()
     cleanup() {
@@ -65,7 +68,7 @@ PYTHON
         # libxkbcommon-x11 hands strndup a buffer without a final NUL.
         export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
     fi
-    if ! "${PYTHON3:-python3}" "$here/screen-reader-speech.py" "$work" "$editor" "$save"; then
+    if ! "${PYTHON3:-python3}" "$here/$script" "$work" "$editor" "$save"; then
         sed 's/^/editor: /' "$work/editor.log" >&2 || true
         grep -a "SPEECH OUTPUT" "$work/orca.log" | sed 's/^/orca: /' >&2 || true
         exit 1
@@ -76,5 +79,6 @@ fi
 editor=$(realpath "$1")
 save=$(realpath "$2")
 demo=$(realpath "$3")
+script=${4:-screen-reader-speech.py}
 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24 -dpi 96" \
-    dbus-run-session -- "$0" --session "$editor" "$save" "$demo"
+    dbus-run-session -- "$0" --session "$editor" "$save" "$demo" "$script"

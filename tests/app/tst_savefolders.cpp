@@ -9,6 +9,7 @@
 #include "tests/fixtures/demo.h"
 #include "tests/fixtures/wineprefix.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -102,6 +103,7 @@ private slots:
     void opensWhileTheSearchStillRuns();
     void keepsTheDialogsStateInItsOwnFile_data();
     void keepsTheDialogsStateInItsOwnFile();
+    void keysReachEveryPlaceAndTheOneFile();
 
 private:
     std::shared_ptr<Seen> pressLoad(uitest::Window& w);
@@ -352,6 +354,68 @@ void SaveFoldersTest::keepsTheDialogsStateInItsOwnFile()
     QVERIFY2(seen->history.contains(qpath(folder)) || seen->history.contains(qpath(fs::canonical(folder))),
              qPrintable(seen->history.join('\n')));
     QCOMPARE(everything(qtSettings()), before);
+// With the keys alone: Up and Down in the sidebar go from place to place,
+// each into its folder (Qt's dialog cleared the sidebar's current place
+// whenever it went to a folder, so Down always landed on the first place),
+// and the file list of a folder with one savegame starts on that file; the
+// focus entering the sidebar takes the dialog nowhere.
+// What a screen reader says of them, Orca's test hears
+// (screen-reader-load.py).
+void SaveFoldersTest::keysReachEveryPlaceAndTheOneFile()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Wine prefixes and launchers are looked for on Linux");
+#endif
+    const fs::path wineSave = makePrefix(m_home / ".wine", true, 2);
+    const fs::path steamSave = makePrefix(m_home / ".local/share/Steam/steamapps/compatdata/1234/pfx", true, -1);
+    std::ofstream(m_home / ".local/share/Steam/steamapps/appmanifest_1234.acf")
+        << "\"AppState\"\n{\n\t\"appid\"\t\t\"1234\"\n\t\"name\"\t\t\"Duskmoor\"\n}\n";
+    uitest::Window w;
+    QVERIFY(w.waitForSaveFolders());
+    QStringList went; // the dialog's folder after each key
+    QString fileCurrent;
+    const fs::path elsewhere = m_home / "Elsewhere";
+    fs::create_directories(elsewhere);
+    QString stayed;
+    uitest::whenModal("QFileDialog", [&](QWidget* widget) {
+        auto* dialog = static_cast<QFileDialog*>(widget);
+        auto* sidebar = dialog->findChild<QAbstractItemView*>("sidebar");
+        QVERIFY(sidebar != nullptr);
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        sidebar->setFocus(Qt::TabFocusReason);
+        QVERIFY(QTest::qWaitFor([sidebar] { return sidebar->hasFocus(); }));
+        for (const Qt::Key pressed : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down}) {
+            QTest::keyClick(sidebar, pressed);
+            went << dialog->directory().absolutePath();
+        }
+        // The file list of the folder shown, once it has read the folder.
+        auto* files = dialog->findChild<QAbstractItemView*>(dialog->viewMode() == QFileDialog::Detail ? "treeView"
+                                                                                                     : "listView");
+        QVERIFY(files != nullptr);
+        QVERIFY(QTest::qWaitFor([files] { return files->model()->rowCount(files->rootIndex()) == 1; }, 30000));
+        files->setFocus(Qt::TabFocusReason);
+        if (QTest::qWaitFor([files] { return files->currentIndex().isValid(); }, 10000))
+            fileCurrent = files->currentIndex().data().toString();
+        // In a folder the sidebar does not hold, the focus entering it goes
+        // nowhere.
+        dialog->setDirectory(qpath(elsewhere));
+        sidebar->setFocus(Qt::TabFocusReason);
+        QVERIFY(QTest::qWaitFor([sidebar] { return sidebar->hasFocus(); }));
+        QCoreApplication::processEvents();
+        stayed = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    w.click(w.find<QPushButton>("Laden"));
+    w.activate();
+
+    QCOMPARE(went.size(), 4);
+    QCOMPARE(went[0], qpath(steamSave));
+    QCOMPARE(went[1], qpath(wineSave));
+    QVERIFY2(went[2] != qpath(wineSave) && went[2] != qpath(steamSave), qPrintable(went[2]));
+    QCOMPARE(went[3], qpath(wineSave));
+    QCOMPARE(fileCurrent, QString("SAVE1.sav"));
+    QCOMPARE(stayed, qpath(fs::canonical(elsewhere)));
 }
 
 QTEST_MAIN(SaveFoldersTest)
