@@ -354,6 +354,8 @@ void SaveFoldersTest::keepsTheDialogsStateInItsOwnFile()
     QVERIFY2(seen->history.contains(qpath(folder)) || seen->history.contains(qpath(fs::canonical(folder))),
              qPrintable(seen->history.join('\n')));
     QCOMPARE(everything(qtSettings()), before);
+}
+
 // With the keys alone: Up and Down in the sidebar go from place to place,
 // each into its folder (Qt's dialog cleared the sidebar's current place
 // whenever it went to a folder, so Down always landed on the first place),
