@@ -45,6 +45,7 @@ struct ExpectedFile {
 };
 
 struct ReplaceOptions {
+    ReplacePurpose purpose = ReplacePurpose::Save;
     // Nothing: whatever file is there is backed up and replaced (restore).
     std::optional<ExpectedFile> expected;
     const ReplaceHook* hook = nullptr;
@@ -59,6 +60,9 @@ struct ReplaceResult {
     // Not empty: the new savegame is in place, but something after that
     // failed (the folder's flush); says so, for the player to see.
     std::string warning;
+    // The content was byte for byte the savegame expected: nothing was
+    // written and no backup made.
+    bool unchanged = false;
 };
 
 // The content of a new savegame: pieces of bytes, written one after the other.
@@ -69,7 +73,8 @@ using Pieces = std::span<const std::span<const std::uint8_t>>;
 // SaveRefusedError when the savegame is no longer the one expected; then
 // the savegame and its backups are as they were, except that a game's save
 // that could not go back in place is kept as the newest backup, and the
-// message names it. Once the new savegame is in place nothing throws: what
+// message names it. Content equal to the expected savegame changes
+// nothing: the result says so, and nothing is written. Once the new savegame is in place nothing throws: what
 // fails after that is the result's warning.
 ReplaceResult replaceSavegame(const std::string& path, Pieces content, const ReplaceOptions& options);
 
