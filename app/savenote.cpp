@@ -1,5 +1,7 @@
 #include "app/savenote.h"
 
+#include "base/messages.h"
+
 #include "app/windowfont.h"
 
 #include <QFontMetrics>
@@ -28,6 +30,18 @@ void SaveNote::showSaved(const QString& backupName)
     setAccessibleName(tr("Saved"));
     setAccessibleDescription(kept);
     // Shown anew for every save, so that every save is announced.
+    hide();
+    show();
+}
+
+void SaveNote::showUnchanged()
+{
+    const QString said = QString::fromStdString(base::message(base::Msg::NothingChanged));
+    m_shownName.clear();
+    setText(said);
+    setToolTip(said);
+    setAccessibleName(said);
+    setAccessibleDescription(QString());
     hide();
     show();
 }

@@ -17,6 +17,8 @@ public:
 
     // Shows the note for a save whose backup is `backupName` (a file name).
     void showSaved(const QString& backupName);
+    // Shows that the save wrote nothing: its bytes were the savegame's.
+    void showUnchanged();
 
     // The backup's name as the note shows it: whole where it fits.
     QString shownName() const { return m_shownName; }
