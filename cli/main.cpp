@@ -273,7 +273,7 @@ int restoreBackup(const std::string& file, const std::string& backup)
 int diffSavegames(const std::string& file, std::string other, bool json)
 {
     if (other.empty()) {
-        const std::vector<savegame::BackupInfo> backups = savegame::ownBackupsNewestFirst(file);
+        const std::vector<savegame::BackupInfo> backups = savegame::restorableByDefault(file);
         if (backups.empty())
             return cli::fail(base::message(base::Msg::CliNoBackupsToCompare, {file}), file);
         other = backups.front().path;

@@ -276,14 +276,12 @@ std::vector<BackupInfo> backupsNewestFirst(const std::string& saveFile)
     return all;
 }
 
-void takeOverEarlierBackups(const std::string& saveFile)
+static std::vector<BackupInfo> earlierVersionsOwn(const std::vector<BackupInfo>& all)
 {
     std::vector<BackupInfo> earlier;
-    for (BackupInfo& b : backupsOf(saveFile)) {
-        if (b.origin == BackupOrigin::ThisEditor)
-            return;
+    for (const BackupInfo& b : all) {
         if (b.origin == BackupOrigin::EarlierVersion && b.number != 0 && b.number <= kEarlierLargestNumber)
-            earlier.push_back(std::move(b));
+            earlier.push_back(b);
     }
     std::sort(earlier.begin(), earlier.end(), [](const BackupInfo& a, const BackupInfo& b) {
         return a.number != b.number ? a.number < b.number : a.path < b.path;
@@ -305,19 +303,42 @@ void takeOverEarlierBackups(const std::string& saveFile)
         }
         from = to;
     }
-    if (bestTo == bestFrom)
+    return {earlier.begin() + static_cast<std::ptrdiff_t>(bestFrom), earlier.begin() + static_cast<std::ptrdiff_t>(bestTo)};
+}
+
+void takeOverEarlierBackups(const std::string& saveFile)
+{
+    const std::vector<BackupInfo> all = backupsOf(saveFile);
+    if (std::ranges::any_of(all, [](const BackupInfo& b) { return b.origin == BackupOrigin::ThisEditor; }))
+        return;
+    const std::vector<BackupInfo> earlier = earlierVersionsOwn(all);
+    if (earlier.empty())
         return;
     const std::string folder = splitPath(platform::linkTarget(saveFile)).first;
     const std::string base = splitPath(platform::linkTarget(saveFile)).second;
     // Newest first: a power cut halfway leaves the newest taken over, and
     // the default restore finds what it found before.
-    for (std::size_t i = bestTo; i-- > bestFrom;) {
+    for (std::size_t i = earlier.size(); i-- > 0;) {
         const std::string name = platform::fromPath(platform::toPath(earlier[i].path).filename());
         // The time as the name has it, whatever the clock says now.
         const std::string stamp = name.substr(base.size() + 1, 16);
         (void)platform::renameNew(earlier[i].path, nameWithMark(folder + base, stamp, earlier[i].number));
     }
-    (void)platform::syncFolder(saveFile);
+    // No flush of its own: under either name a backup is whole, and the
+    // flush of the folder that makes the new backup carries the renames.
+}
+
+std::vector<BackupInfo> restorableByDefault(const std::string& saveFile)
+{
+    std::vector<BackupInfo> own = ownBackupsNewestFirst(saveFile);
+    // Those of an earlier version that the first save takes over, as long
+    // as it has not: after this editor's own, numbered below them (a power
+    // cut can keep the first backup's name and lose the renames).
+    std::vector<BackupInfo> earlier = earlierVersionsOwn(backupsOf(saveFile));
+    if (!earlier.empty() && (own.empty() || earlier.back().number < own.back().number)) {
+        own.insert(own.end(), earlier.rbegin(), earlier.rend());
+    }
+    return own;
 }
 
 namespace {

@@ -61,6 +61,10 @@ std::vector<BackupInfo> backupsOf(const std::string& saveFile);
 std::vector<std::string> listBackups(const std::string& saveFile);
 // This editor's backups of the savegame, newest first.
 std::vector<BackupInfo> ownBackupsNewestFirst(const std::string& saveFile);
+// What restore without a name chooses from, newest first: this editor's
+// backups, then those of an earlier version that a save takes over where
+// none has yet (numbered below this editor's).
+std::vector<BackupInfo> restorableByDefault(const std::string& saveFile);
 // Every file under a backup's name as a player is shown them: this
 // editor's newest first, then the others, newest first.
 std::vector<BackupInfo> backupsNewestFirst(const std::string& saveFile);

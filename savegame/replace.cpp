@@ -400,8 +400,10 @@ private:
             atPath = gameSaveId;
             gameSave = placed.aside;
         }
+        (void)hook(ReplaceStep::PutBack);
         (void)platform::syncFolder(m_path);
-        // What is at the path now tells what the player is told.
+        // What is at the path now tells what the player is told. The new
+        // file is still held open, so its identity is nobody else's.
         std::error_code endError;
         const platform::FileId atEnd = platform::idOf(m_path, endError);
         std::string keptText;

@@ -30,6 +30,8 @@ enum class ReplaceStep {
                     // can be kept aside by that step (an exchange of two names,
                     // Windows' replace), the last look comes after it
     PuttingBack,    // the look found a game's save: it is put back in place next
+    PutBack,        // ... it is back, this save's own new file removed; the
+                    // look at what is at the path comes next
     Replaced,       // the new savegame is in its place, and the save stands; an
                     // error returned here stands for the folder's flush failing
 };

@@ -113,7 +113,7 @@ RestoreResult restoreBackup(const std::string& saveFile, const std::string& back
     } else {
         // The newest of the savegame's own backups that loads and is not
         // what the savegame holds now.
-        const std::vector<BackupInfo> own = ownBackupsNewestFirst(saveFile);
+        const std::vector<BackupInfo> own = restorableByDefault(saveFile);
         if (own.empty())
             throw FileAccessError(nothingRestored(
                 base::message(base::Msg::RestoreCannot, {saveFile, base::message(base::Msg::RestoreNoBackups)})));

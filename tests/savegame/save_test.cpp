@@ -652,6 +652,42 @@ TEST_F(SaveTest, TheGameSavingAgainWhileItsSaveIsPutBackLosesNeither)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
+// The game saves again just after the put-back removed the editor's new
+// file: the file system may hand that file's number to the game's new file,
+// but the editor holds its file open until it has decided, so the game's
+// save is taken for the game's, and the message says what is there.
+TEST_F(SaveTest, AGameSaveRightAfterThePutBackIsTheGames)
+{
+    using savegame::ReplaceStep;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        TestSession fresh;
+        startRound(fresh);
+        Bytes first = original;
+        first[at(1, 71)] ^= 0x11;
+        Bytes second = original;
+        second[at(1, 71)] ^= 0x22;
+        savegame::ReplaceHook hook = [&](ReplaceStep step) {
+            if (step == ReplaceStep::Placing)
+                gameSavesByRename(first);
+            if (step == ReplaceStep::PutBack)
+                gameSavesByRename(second);
+            return std::error_code{};
+        };
+        fresh.setReplaceHook(hook);
+        try {
+            fresh.WriteSavegame();
+            ADD_FAILURE() << "saved";
+        } catch (const savegame::SaveRefusedError& e) {
+            EXPECT_NE(std::string(e.what()).find("changed on disk"), std::string::npos) << e.what();
+        } catch (const base::Error& e) {
+            ADD_FAILURE() << "a false message: " << e.what();
+        }
+        EXPECT_EQ(onDisk(), second);
+        EXPECT_TRUE(savegame::listBackups(path).empty());
+    }
+}
+
 // A save killed between making its backup and its exchange leaves a backup
 // that is a second name of the savegame. The next save takes it as its own
 // backup rather than making one more of the same bytes; once the new
