@@ -17,6 +17,7 @@
 #include <optional>
 #include <random>
 #include <regex>
+#include <string_view>
 #include <system_error>
 
 namespace savegame {
@@ -140,16 +141,30 @@ struct BackupName {
 // long; one past what an editor counts to parses as 0 and is never its own.
 std::optional<BackupName> parseBackupName(const std::string& base, const std::string& name)
 {
-    static const std::regex pattern(R"(\.(\d{8}T\d{6}Z)-(?:([0-9a-f]{8})-)?([1-9]\d*)\.bak)");
+    // Read by hand: a listing parses every name in the folder, and a
+    // regular expression would cost it more than the headers it reads.
     if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0)
         return std::nullopt;
-    std::smatch m;
-    const std::string rest = name.substr(base.size());
-    if (!std::regex_match(rest, m, pattern))
+    const std::string_view rest = std::string_view(name).substr(base.size());
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    constexpr std::string_view kEnd = ".bak";
+    // ".20261215T032405Z-" is 18 characters; at least one digit and ".bak" follow.
+    if (rest.size() < 18 + 1 + kEnd.size() || rest[0] != '.' || !digits(rest.substr(1, 8)) || rest[9] != 'T'
+        || !digits(rest.substr(10, 6)) || rest[16] != 'Z' || rest[17] != '-'
+        || rest.substr(rest.size() - kEnd.size()) != kEnd)
         return std::nullopt;
-    const std::string digits = m[3].str();
-    const std::uint64_t number = digits.size() <= 18 ? std::stoull(digits) : 0;
-    return BackupName{parseStamp(m[1].str()), number, m[2].str()};
+    std::string_view tail = rest.substr(18, rest.size() - 18 - kEnd.size());
+    std::string editor;
+    if (tail.size() > 9 && tail[8] == '-' && isMark(std::string(tail.substr(0, 8)))) {
+        editor = std::string(tail.substr(0, 8));
+        tail.remove_prefix(9);
+    }
+    if (!digits(tail) || tail[0] == '0')
+        return std::nullopt;
+    const std::uint64_t number = tail.size() <= 18 ? std::stoull(std::string(tail)) : 0;
+    return BackupName{parseStamp(std::string(rest.substr(1, 15))), number, std::move(editor)};
 }
 
 std::string nameWithMark(const std::string& saveFile, const std::string& stamp, std::uint64_t number)
