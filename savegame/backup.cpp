@@ -36,8 +36,8 @@ std::string g_markForTest;
 std::uint32_t hashOf(const std::string& text)
 {
     std::uint64_t h = 14695981039346656037ull;
-    for (const unsigned char c : text) {
-        h ^= c;
+    for (const char c : text) {
+        h ^= static_cast<unsigned char>(c);
         h *= 1099511628211ull;
     }
     return static_cast<std::uint32_t>(h ^ (h >> 32));

@@ -87,6 +87,53 @@ TEST(Restore, ABackupThatIsTheSavegameChangesNothing)
     EXPECT_EQ(fixtures::readFile(path), savegameTitled("now"));
 }
 
+// A restore that fails says so as a restore, never as a save, and leaves
+// the savegame and its backups as they were.
+TEST(Restore, ItsFailuresSpeakAsARestore)
+{
+    struct Case {
+        const char* label;
+        savegame::ReplaceStep step; // the step that fails, or the game saves at
+        bool gameSaves;             // else the step fails with "permission denied"
+    };
+    const Case cases[] = {
+        {"writing the backup's bytes fails", savegame::ReplaceStep::Written, false},
+        {"keeping the savegame as it is now fails", savegame::ReplaceStep::BackedUp, false},
+        {"the game saves before the last look", savegame::ReplaceStep::BeforeCheck, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fixtures::TempDir dir;
+        const std::string path = dir.file("SAVE3.sav");
+        fixtures::writeFile(path, savegameTitled("now"));
+        const std::string backup = savegame::backupName(path, kNoon, 1);
+        fixtures::writeFile(backup, savegameTitled("earlier"));
+        const Bytes game = savegameTitled("the game's");
+        savegame::ReplaceHook hook = [&](savegame::ReplaceStep step) {
+            if (step != c.step)
+                return std::error_code{};
+            if (!c.gameSaves)
+                return std::make_error_code(std::errc::permission_denied);
+            fixtures::writeFile(path, game);
+            return std::error_code{};
+        };
+        savegame::RestoreOptions options;
+        options.hook = &hook;
+        try {
+            savegame::restoreBackup(path, "", options);
+            ADD_FAILURE() << "restored";
+        } catch (const base::Error& e) {
+            const std::string said = e.what();
+            EXPECT_NE(said.find("Cannot restore"), std::string::npos) << said;
+            EXPECT_NE(said.find("Nothing was restored"), std::string::npos) << said;
+            EXPECT_EQ(said.find("Cannot save"), std::string::npos) << said;
+            EXPECT_EQ(said.find("Nothing was written"), std::string::npos) << said;
+        }
+        EXPECT_EQ(fixtures::readFile(path), c.gameSaves ? game : savegameTitled("now"));
+        EXPECT_EQ(savegame::listBackups(path), std::vector<std::string>{backup});
+    }
+}
+
 // A save killed between its backup's link and its exchange leaves a newest
 // backup that is the savegame's own file. Restore passes it over and says
 // so, and makes no second backup of the same bytes: restoring again and
