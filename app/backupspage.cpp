@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 
 #include <algorithm>
 #include <map>
@@ -147,7 +148,12 @@ BackupsPage::BackupsPage(EditorSheet& sheet, Restored restored, QWidget* parent)
     refresh();
 }
 
-BackupsPage::~BackupsPage() = default;
+BackupsPage::~BackupsPage()
+{
+    // A comparison still running reports to this page: it ends first.
+    if (m_worker != nullptr)
+        m_worker->wait();
+}
 
 QString BackupsPage::fileName() const
 {
@@ -217,37 +223,30 @@ void BackupsPage::refreshBackups()
         return;
     }
 
-    // The savegame on disk, which a restore replaces.
-    savegame::MemorySession<> current;
-    std::optional<QString> currentFails;
-    try {
-        current.ReadSavegame(m_path);
-    } catch (const base::Error& e) {
-        currentFails = utf8(savegame::describeError(e));
-    }
-
-    const std::vector<savegame::BackupInfo> found = savegame::backupsNewestFirst(m_path);
+    // Each backup from its header and a stat; what restoring it would
+    // change is worked out in the background.
+    const std::vector<savegame::BackupDescription> found = m_descriptions.describe(m_path);
+    ++m_listing;
     std::map<QString, int> sameMinute;
-    for (const savegame::BackupInfo& info : found)
-        ++sameMinute[madeAt(info.made, false)];
+    for (const savegame::BackupDescription& d : found)
+        ++sameMinute[madeAt(d.backup.made, false)];
+    m_toWorkOut.clear();
 
-    for (const savegame::BackupInfo& info : found) {
-        Backup backup{info, madeAt(info.made, sameMinute[madeAt(info.made, false)] > 1), {}, false};
-        savegame::MemorySession<> held;
-        QString size, who;
-        try {
-            held.ReadSavegame(info.path);
-            backup.loads = true;
-            size = tr("%1 bytes").arg(held.globals().SaveFileSize);
-            who = utf8(savegame::windows1252ToUtf8(held.data().title())) + QStringLiteral(" - ")
-                  + utf8(savegame::windows1252ToUtf8(held.data().playerName()));
-            if (currentFails)
-                backup.changes = tr("a savegame that loads; the one there now does not: ") + *currentFails;
-            else
-                backup.changes = utf8(savegame::describeDifferences(
-                    savegame::differingFields(current.sheet, held.sheet), tr("the same as the savegame").toStdString()));
-        } catch (const base::Error& e) {
-            backup.changes = tr("does not load: ") + utf8(savegame::describeError(e));
+    for (const savegame::BackupDescription& d : found) {
+        const savegame::BackupInfo& info = d.backup;
+        Backup backup{info, madeAt(info.made, sameMinute[madeAt(info.made, false)] > 1), {}, d.problem.empty(), false,
+                      false};
+        QString size = tr("%1 bytes").arg(d.size);
+        QString who;
+        if (backup.readable) {
+            who = utf8(savegame::windows1252ToUtf8(d.title)) + QStringLiteral(" - ")
+                  + utf8(savegame::windows1252ToUtf8(d.playerName));
+            backup.changes = tr("being worked out...");
+            m_toWorkOut.push_back(info.path);
+        } else {
+            backup.workedOut = true;
+            size.clear();
+            backup.changes = tr("does not load: ") + utf8(d.problem);
         }
 
         const int row = m_backupList->addRow({backup.when, size, who, backup.changes});
@@ -256,15 +255,8 @@ void BackupsPage::refreshBackups()
         item->setData(nameOf(info.path), Qt::UserRole + 1);
         m_backupList->cell(row, 1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         item->setData(tr("Backup of %1").arg(backup.when), Qt::AccessibleTextRole);
-        QString about = tr("%1\n%2%3\nRestoring it changes: %4")
-                            .arg(nameOf(info.path), size.isEmpty() ? QString() : size + QStringLiteral(", "), who,
-                                 backup.changes);
-        if (info.stray)
-            about += QLatin1Char('\n') + tr("Not made by this savegame's saves: never removed, restored only when chosen");
-        item->setData(about, Qt::AccessibleDescriptionRole);
-        for (int column = 0; column < m_backupList->columnCount(); ++column)
-            m_backupList->cell(row, column)->setToolTip(about);
         m_backups.push_back(std::move(backup));
+        showChanges(m_backups.size() - 1);
     }
 
     if (m_backups.empty())
@@ -280,6 +272,87 @@ void BackupsPage::refreshBackups()
     m_backupList->setCurrentItem(choose);
     chosenBackupChanged();
     m_hasBackups = !m_backups.empty();
+    workOutNext();
+}
+
+void BackupsPage::showChanges(std::size_t index)
+{
+    const Backup& backup = m_backups.at(index);
+    const int row = static_cast<int>(index);
+    m_backupList->cell(row, 3)->setText(backup.changes);
+    QString about = tr("%1\n%2%3\nRestoring it changes: %4")
+                        .arg(nameOf(backup.info.path),
+                             m_backupList->cell(row, 1)->text().isEmpty()
+                                 ? QString()
+                                 : m_backupList->cell(row, 1)->text() + QStringLiteral(", "),
+                             m_backupList->cell(row, 2)->text(), backup.changes);
+    if (backup.info.origin == savegame::BackupOrigin::OtherEditor)
+        about += QLatin1Char('\n') + tr("Made by the editor of another computer or user: never removed, restored only when chosen");
+    else if (backup.info.origin == savegame::BackupOrigin::EarlierVersion)
+        about += QLatin1Char('\n') + tr("Named as an earlier version of this editor named backups: never removed, restored only when chosen");
+    m_backupList->cell(row, 0)->setData(about, Qt::AccessibleDescriptionRole);
+    for (int column = 0; column < m_backupList->columnCount(); ++column)
+        m_backupList->cell(row, column)->setToolTip(about);
+}
+
+void BackupsPage::workOutNext()
+{
+    if (m_worker != nullptr)
+        return;
+    if (m_toWorkOut.empty()) {
+        emit changesWorkedOut();
+        return;
+    }
+    // The chosen backup goes first.
+    if (const QStandardItem* item = m_backupList->currentItem()) {
+        const std::string& chosen = m_backups.at(static_cast<std::size_t>(item->data(Qt::UserRole).toInt())).info.path;
+        const auto it = std::find(m_toWorkOut.begin(), m_toWorkOut.end(), chosen);
+        if (it != m_toWorkOut.end())
+            std::rotate(m_toWorkOut.begin(), it, it + 1);
+    }
+    const std::string backup = m_toWorkOut.front();
+    m_toWorkOut.pop_front();
+    const std::string savegameFile = m_path;
+    const std::string same = tr("the same as the savegame").toStdString();
+    m_worker = QThread::create([this, savegameFile, backup, same, listing = m_listing] {
+        // One savegame in memory at a time; the window holds its own.
+        WorkedOut found{backup, {}, WorkedOut::Kind::Changes, listing};
+        std::string failing;
+        try {
+            const savegame::Comparison c = savegame::compareSavegames(savegameFile, backup, &failing);
+            found.text = savegame::describeDifferences(c.fields, same);
+        } catch (const base::Error& e) {
+            found.text = savegame::describeError(e);
+            found.kind = failing == backup ? WorkedOut::Kind::BackupFails : WorkedOut::Kind::SavegameFails;
+        } catch (const std::exception& e) {
+            found.text = e.what();
+            found.kind = WorkedOut::Kind::BackupFails;
+        }
+        QMetaObject::invokeMethod(this, [this, found] { workedOut(found); }, Qt::QueuedConnection);
+    });
+    connect(m_worker, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_worker->start(QThread::LowPriority);
+}
+
+void BackupsPage::workedOut(const WorkedOut& found)
+{
+    m_worker = nullptr;
+    for (std::size_t i = 0; i < m_backups.size() && found.listing == m_listing; ++i) {
+        Backup& backup = m_backups[i];
+        if (backup.info.path != found.path || backup.workedOut)
+            continue;
+        backup.workedOut = true;
+        backup.loads = found.kind != WorkedOut::Kind::BackupFails;
+        if (found.kind == WorkedOut::Kind::Changes)
+            backup.changes = utf8(found.text);
+        else if (found.kind == WorkedOut::Kind::SavegameFails)
+            backup.changes = tr("a savegame that loads; the one there now does not: ") + utf8(found.text);
+        else
+            backup.changes = tr("does not load: ") + utf8(found.text);
+        showChanges(i);
+    }
+    chosenBackupChanged();
+    workOutNext();
 }
 
 void BackupsPage::refreshEdits()
@@ -331,9 +404,10 @@ void BackupsPage::chosenBackupChanged()
     const QStandardItem* item = m_backupList->currentItem();
     const Backup* backup =
         item != nullptr ? &m_backups.at(static_cast<std::size_t>(item->data(Qt::UserRole).toInt())) : nullptr;
-    m_restore->setEnabled(backup != nullptr && backup->loads);
+    const bool restorable = backup != nullptr && backup->readable && (!backup->workedOut || backup->loads);
+    m_restore->setEnabled(restorable);
     const QString changes = backup == nullptr ? QString()
-                            : backup->loads   ? tr("Restoring it changes: %1").arg(backup->changes)
+                            : restorable      ? tr("Restoring it changes: %1").arg(backup->changes)
                                               : tr("It %1").arg(backup->changes);
     m_changes->setText(changes);
     m_changes->setToolTip(changes);
@@ -362,6 +436,10 @@ void BackupsPage::restoreChosen()
     box.setObjectName(QStringLiteral("RestoreQuestion"));
     box.setFont(windowFont(kWindowFontPixels));
     QString detail = tr("Restoring it changes: %1.").arg(backup.changes);
+    if (backup.info.origin == savegame::BackupOrigin::OtherEditor)
+        detail += QStringLiteral("\n\n") + tr("This backup was not made by this editor but by the editor of another computer or user.");
+    else if (backup.info.origin == savegame::BackupOrigin::EarlierVersion)
+        detail += QStringLiteral("\n\n") + tr("This backup was not made by this editor; it is named as earlier versions named backups.");
     detail += QStringLiteral("\n\n")
               + tr("The savegame as it is now is kept as a backup, so another restore can undo this one. The restored "
                    "savegame is then loaded.");

@@ -6,13 +6,17 @@
 
 #include "app/editorsheet.h"
 #include "savegame/backup.h"
+#include "savegame/backupdescription.h"
 #include "savegame/compare.h"
 #include "savegame/restore.h"
 #include "sheet/memorysheet.h"
 
+#include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,19 +59,39 @@ public:
     // Reads the backups from disk and the edits from the sheet again.
     void refresh();
 
+    // Whether what restoring some backup would change is still being
+    // worked out (in the background, one backup at a time).
+    bool changesPending() const { return m_worker != nullptr || !m_toWorkOut.empty(); }
+
 signals:
     // An edit was put back.
     void editsChanged();
+    // What restoring each listed backup would change is worked out.
+    void changesWorkedOut();
 
 private:
     struct Backup {
         savegame::BackupInfo info;
         QString when;
         QString changes; // what restoring it would change, or why it cannot be restored
+        bool readable = false; // its header reads as a savegame's
+        bool workedOut = false; // `changes` and `loads` are known
         bool loads = false;
+    };
+    // What a worker found for one backup.
+    struct WorkedOut {
+        std::string path;
+        std::string text;
+        enum class Kind { Changes, BackupFails, SavegameFails } kind = Kind::Changes;
+        unsigned listing = 0; // the listing it was asked for
     };
 
     void refreshBackups();
+    // Starts the next backup's comparison off the window's thread, the one
+    // chosen first; one at a time, so that one backup is held at a time.
+    void workOutNext();
+    void workedOut(const WorkedOut& found);
+    void showChanges(std::size_t index);
     void refreshEdits();
     void chosenBackupChanged();
     void chosenEditChanged();
@@ -84,6 +108,11 @@ private:
     std::vector<Backup> m_backups;
     bool m_hasBackups = false;
     std::vector<savegame::FieldDifference> m_edits;
+    // The backups as last described, kept by each file's identity.
+    savegame::BackupDescriptions m_descriptions;
+    std::deque<std::string> m_toWorkOut; // paths of backups still to compare
+    QPointer<QThread> m_worker;
+    unsigned m_listing = 0; // counts the listings: a late answer to an earlier one is dropped
 
     QLabel* m_backupsCaption = nullptr;
     ItemList* m_backupList = nullptr;

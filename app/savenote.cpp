@@ -1,5 +1,7 @@
 #include "app/savenote.h"
 
+#include "base/messages.h"
+
 #include "app/windowfont.h"
 
 #include <QFontMetrics>
@@ -40,6 +42,18 @@ void SaveNote::showNote(const QString& headline, const QString& name, const QStr
     setAccessibleName(headline);
     setAccessibleDescription(whole);
     // Shown anew for every save or restore, so that each is announced.
+    hide();
+    show();
+}
+
+void SaveNote::showUnchanged()
+{
+    const QString said = QString::fromStdString(base::message(base::Msg::NothingChanged));
+    m_shownName.clear();
+    setText(said);
+    setToolTip(said);
+    setAccessibleName(said);
+    setAccessibleDescription(QString());
     hide();
     show();
 }

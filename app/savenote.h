@@ -18,6 +18,8 @@ public:
 
     // Shows the note for a save whose backup is `backupName` (a file name).
     void showSaved(const QString& backupName);
+    // Shows that the save wrote nothing: its bytes were the savegame's.
+    void showUnchanged();
 
     // Shows the note for a restore of the backup `restoredFrom`, the
     // savegame as it was kept as `keptAs` where one was made (file names).

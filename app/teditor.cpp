@@ -461,7 +461,10 @@ void TEditor::SpeichernClick()
     setWindowTitle(m_caption);
     showUnsavedMark();
     // Said where the player looks, with where the file as it was went.
-    m_saveNote->showSaved(QFileInfo(QString::fromStdString(saved.backupPath)).fileName());
+    if (saved.unchanged)
+        m_saveNote->showUnchanged(); // nothing written, no backup spent
+    else
+        m_saveNote->showSaved(QFileInfo(QString::fromStdString(saved.backupPath)).fileName());
     if (!saved.warning.empty())
         showWarningBox(QString::fromStdString(saved.warning));
 }

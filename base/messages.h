@@ -70,7 +70,6 @@ enum class Msg {
     CliCannotBeTyped,      // {1} value, {2} name, {3} the field
     CliNothingToChange,    // {1} the file
     CliGiveEdits,
-    CliEveryValueAsItWas,
     CliMostItTakes,        // {1} value
     CliLeastItTakes,       // {1} value
     CliStrengthFloor,
@@ -88,7 +87,8 @@ enum class Msg {
     CliNoBackups,          // {1} the file
     CliNoBackupsToCompare, // {1} the file
     CliCannotBeRead,       // {1} why
-    CliStrayBackup,
+    CliOtherEditorBackup,  // {1} the other editor's mark
+    CliEarlierVersionBackup,
     CliPassedOver,         // {1} the backup
     CliRestored,           // {1} the file, {2} the backup, {3} size, {4} title
     CliKeptAs,             // {1} the backup
@@ -123,7 +123,6 @@ enum class Msg {
     SaveOutOfOrder,        // {1} the file
     BackupFailed,          // {1} the backup, {2} the file, {3} why
     BackupFolderNotFlushed, // {1} the file, {2} why
-    BackupLastNumber,      // {1} the file, {2} the file in the way
     RestoreReasonNothingRestored, // {1} the failure
     RestoreFromNoSuchFile, // {1} the backup
     RestoreFrom,           // {1} the backup, {2} why
@@ -133,6 +132,25 @@ enum class Msg {
     RestoreNoBackups,
     RestoreNoneLoads,      // {1} why the newest does not load
     RestoreAllSame,
+    NothingChanged,
+    RestoreCannotLead,     // {1} the file
+    RestoreInUse,          // {1} the file
+    RestoreFileGone,       // {1} the file
+    RestoreKeepsReplacing, // {1} the file
+    RestoreCannotCreate,   // {1} the file
+    RestoreWritingFailed,  // {1} the file
+    RestoreFlushingFailed, // {1} the file
+    RestoreBackupLead,     // {1} the backup, {2} the file
+    RestoreCannotPlace,    // {1} the file
+    RestoreMovedAside,     // {1} the file, {2} why, {3} where the savegame is now
+    RestoreGameRemovedIt,  // {1} the file
+    RestorePutBackFailed,  // {1} the file, {2} why
+    RestoreChangedMeanwhile, // {1} the file, {2} why
+    RestoreChangedOnDisk,  // {1} the file
+    RestoreFolderNotFlushed, // {1} the file, {2} why
+    NotASavegameNamed,     // {1} the file, {2} why
+    RestoreBackupFailed,   // {1} the backup, {2} the file, {3} why
+    RestoreBackupFolderNotFlushed, // {1} the file, {2} why
     // What the game itself never writes, found on Load.
     FindingAboveLimit,     // {1} the character, {2} the field, {3} its value, {4} the limit
     FindingBelowLowest,    // {1} the character, {2} the field, {3} its value, {4} the lowest

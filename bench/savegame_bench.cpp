@@ -4,6 +4,9 @@
 
 #include "base/buffersearch.h"
 #include "base/text.h"
+#include "savegame/backup.h"
+#include "savegame/backupdescription.h"
+#include "savegame/compare.h"
 #include "savegame/session.h"
 #include "tests/fixtures/savegamebuilder.h"
 
@@ -19,7 +22,9 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -278,6 +283,131 @@ void BM_SearchesFloor(benchmark::State& state)
     setBytes(state);
 }
 
+// A folder of ten backups of a savegame of `size` (hard links to one file,
+// which a listing cannot tell from ten copies), made once.
+std::string folderOfBackups(std::int64_t size)
+{
+    static std::map<std::int64_t, std::string> made;
+    auto it = made.find(size);
+    if (it != made.end())
+        return it->second;
+    const std::string dir = benchDir() + "/backups-" + std::to_string(size);
+    std::filesystem::create_directories(dir);
+    const std::string save = dir + "/SAVE3.sav";
+    if (!std::filesystem::exists(save))
+        std::filesystem::create_hard_link(savegameOfSize(size), save);
+    for (std::uint64_t n = 1; n <= 10; ++n) {
+        const std::string backup = savegame::backupName(save, 1'800'000'000, n);
+        if (!std::filesystem::exists(backup))
+            std::filesystem::create_hard_link(savegameOfSize(size), backup);
+    }
+    return made[size] = save;
+}
+
+// `duskmoor-save backups`: every backup described afresh.
+void BM_Backups(benchmark::State& state)
+{
+    const std::string save = folderOfBackups(state.range(0));
+    for (auto _ : state) {
+        savegame::BackupDescriptions descriptions;
+        benchmark::DoNotOptimize(descriptions.describe(save));
+    }
+}
+
+// The Backups page shown again: each backup only stat-ed.
+void BM_BackupsShownAgain(benchmark::State& state)
+{
+    const std::string save = folderOfBackups(state.range(0));
+    savegame::BackupDescriptions descriptions;
+    descriptions.describe(save);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(descriptions.describe(save));
+}
+
+// The least a list can do: list the folder, and open, stat and read the
+// header of each backup.
+void BM_BackupsFloor(benchmark::State& state)
+{
+    const std::string save = folderOfBackups(state.range(0));
+    const std::string folder = std::filesystem::path(save).parent_path().string();
+    for (auto _ : state) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".bak") != 0)
+                continue;
+            const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat st {};
+            ::fstat(fd, &st);
+            std::uint8_t header[388];
+            benchmark::DoNotOptimize(::pread(fd, header, sizeof header, 0));
+            ::close(fd);
+        }
+    }
+}
+
+// What the list did before: every backup loaded whole.
+void BM_BackupsLoadingEach(benchmark::State& state)
+{
+    const std::string save = folderOfBackups(state.range(0));
+    for (auto _ : state) {
+        for (const savegame::BackupInfo& b : savegame::backupsNewestFirst(save)) {
+            savegame::MemorySession<> s;
+            s.ReadSavegame(b.path);
+            benchmark::DoNotOptimize(s.data().title());
+        }
+    }
+}
+
+// Peak memory of `diff` of two savegames of `size`, in a child of its own,
+// beside the larger file's size.
+void diffPeak(benchmark::State& state, bool bothHeld)
+{
+    const std::int64_t size = state.range(0);
+    const std::string a = savegameOfSize(size);
+    const std::string b = folderOfBackups(size);
+    double peakMiB = 0;
+    for (auto _ : state) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                if (bothHeld) {
+                    // As diff did before: both savegames loaded at once.
+                    savegame::MemorySession<> x;
+                    x.ReadSavegame(a);
+                    savegame::MemorySession<> y;
+                    y.ReadSavegame(b);
+                    benchmark::DoNotOptimize(savegame::differingFields(x.sheet, y.sheet));
+                } else {
+                    benchmark::DoNotOptimize(savegame::compareSavegames(a, b));
+                }
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        struct rusage usage {};
+        ::wait4(child, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("the diff failed");
+        peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["file_MiB"] = static_cast<double>(size) / static_cast<double>(kMiB);
+    state.counters["of_file"] = peakMiB * static_cast<double>(kMiB) / static_cast<double>(size);
+}
+
+void BM_DiffPeak(benchmark::State& state)
+{
+    diffPeak(state, false);
+}
+
+void BM_DiffPeakBothHeld(benchmark::State& state)
+{
+    diffPeak(state, true);
+}
+
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     b->Arg(64 * kKiB)->Arg(16 * kMiB)->Arg(kGiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -290,6 +420,12 @@ BENCHMARK(BM_SaveFloor)->Apply(sizes);
 BENCHMARK(BM_Searches)->Apply(sizes);
 BENCHMARK(BM_SearchesPlain)->Apply(sizes);
 BENCHMARK(BM_SearchesFloor)->Apply(sizes);
+BENCHMARK(BM_Backups)->Arg(64 * kKiB)->Arg(256 * kMiB)->Arg(kGiB)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BackupsShownAgain)->Arg(64 * kKiB)->Arg(256 * kMiB)->Arg(kGiB)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BackupsFloor)->Arg(64 * kKiB)->Arg(256 * kMiB)->Arg(kGiB)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BackupsLoadingEach)->Arg(64 * kKiB)->Arg(256 * kMiB)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DiffPeakBothHeld)->Arg(256 * kMiB)->Arg(kGiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DiffPeak)->Arg(256 * kMiB)->Arg(kGiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

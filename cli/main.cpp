@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "platform/language.h"
 #include "savegame/backup.h"
+#include "savegame/backupdescription.h"
 #include "savegame/check.h"
 #include "savegame/compare.h"
 #include "savegame/replace.h"
@@ -148,46 +149,58 @@ void print(savegame::MemorySession<>& s, const std::string& file, bool json, con
         std::cout << '\n' << base::message(base::Msg::CliDryRun, {printable(file)}) << '\n';
 }
 
-// backups FILE: newest first, with what each holds.
+// Where a backup seems to come from, in a few words.
+std::string originOf(const savegame::BackupInfo& b)
+{
+    switch (b.origin) {
+    case savegame::BackupOrigin::ThisEditor: return "this editor";
+    case savegame::BackupOrigin::OtherEditor: return "another editor";
+    case savegame::BackupOrigin::EarlierVersion: return "earlier version";
+    }
+    return {};
+}
+
+// backups FILE: newest first, with what each holds, from each file's header
+// and size alone.
 int listBackups(const std::string& file, bool json)
 {
-    const std::vector<savegame::BackupInfo> backups = savegame::backupsNewestFirst(file);
+    savegame::BackupDescriptions descriptions;
+    const std::vector<savegame::BackupDescription> backups = descriptions.describe(file);
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     if (!json && backups.empty())
         std::cout << base::message(base::Msg::CliNoBackups, {printable(file)}) << '\n';
-    for (const savegame::BackupInfo& b : backups) {
-        savegame::MemorySession<> s;
-        std::string problem;
-        try {
-            s.ReadSavegame(b.path);
-        } catch (const base::Error& e) {
-            problem = messageOf(e);
-        }
-        const std::string title = problem.empty() ? savegame::windows1252ToUtf8(s.data().title()) : "";
-        const std::string player = problem.empty() ? savegame::windows1252ToUtf8(s.data().playerName()) : "";
+    for (const savegame::BackupDescription& d : backups) {
+        const savegame::BackupInfo& b = d.backup;
+        const std::string title = savegame::windows1252ToUtf8(d.title);
+        const std::string player = savegame::windows1252ToUtf8(d.playerName);
         if (json) {
             nlohmann::ordered_json j;
             j["path"] = b.path;
             j["made"] = localTime(b.made);
-            j["size"] = problem.empty() ? nlohmann::ordered_json(s.globals().SaveFileSize) : nullptr;
+            j["size"] = d.size;
             j["title"] = title;
             j["playerName"] = player;
-            if (!problem.empty())
-                j["error"] = problem;
+            if (!d.problem.empty())
+                j["error"] = d.problem;
+            j["origin"] = originOf(b);
+            if (!b.editor.empty())
+                j["editor"] = b.editor;
             if (b.stray)
                 j["stray"] = true;
             list.push_back(j);
             continue;
         }
         std::cout << localTime(b.made) << "  ";
-        if (problem.empty())
-            std::cout << std::setw(10) << base::message(base::Msg::CliBytes, {base::arg(s.globals().SaveFileSize)}) << "  "
+        if (d.problem.empty())
+            std::cout << std::setw(10) << base::message(base::Msg::CliBytes, {base::arg(d.size)}) << "  "
                       << printable(title) << " - " << printable(player) << '\n';
         else
-            std::cout << base::message(base::Msg::CliCannotBeRead, {printable(problem)}) << '\n';
+            std::cout << base::message(base::Msg::CliCannotBeRead, {printable(d.problem)}) << '\n';
         std::cout << "    " << printable(b.path) << '\n';
-        if (b.stray)
-            std::cout << "    " << base::message(base::Msg::CliStrayBackup) << '\n';
+        if (b.origin == savegame::BackupOrigin::OtherEditor)
+            std::cout << "    " << base::message(base::Msg::CliOtherEditorBackup, {b.editor}) << '\n';
+        else if (b.origin == savegame::BackupOrigin::EarlierVersion)
+            std::cout << "    " << base::message(base::Msg::CliEarlierVersionBackup) << '\n';
     }
     if (json)
         std::cout << jsonText(list) << '\n';
@@ -231,6 +244,10 @@ int restoreBackup(const std::string& file, const std::string& backup)
     } catch (const base::Error& e) {
         return cli::fail(messageOf(e), file);
     }
+    if (restored.unchanged) {
+        cli::note(base::message(base::Msg::NothingChanged));
+        return kOk;
+    }
     for (const std::string& skipped : restored.skipped)
         std::cout << base::message(base::Msg::CliPassedOver, {printable(skipped)}) << '\n';
     std::cout << base::message(base::Msg::CliRestored, {printable(file), printable(restored.restoredFrom), base::arg(restored.size),
@@ -247,16 +264,17 @@ int restoreBackup(const std::string& file, const std::string& backup)
 int diffSavegames(const std::string& file, std::string other, bool json)
 {
     if (other.empty()) {
-        const std::vector<savegame::BackupInfo> backups = savegame::ownBackupsNewestFirst(file);
+        const std::vector<savegame::BackupInfo> backups = savegame::restorableByDefault(file);
         if (backups.empty())
             return cli::fail(base::message(base::Msg::CliNoBackupsToCompare, {file}), file);
         other = backups.front().path;
     }
     savegame::Comparison compared;
+    std::string failing;
     try {
-        compared = savegame::compareSavegames(file, other);
+        compared = savegame::compareSavegames(file, other, &failing);
     } catch (const base::Error& e) {
-        return cli::fail(messageOf(e), file);
+        return cli::fail(messageOf(e), failing.empty() ? file : failing);
     }
     if (json) {
         const auto summary = [](const savegame::SavegameSummary& s) {
@@ -345,10 +363,6 @@ int editSavegame(const EditRequest& request)
     }
     warnOfDamage(s, file);
 
-    // The values as loaded: an edit that changes none of them writes nothing.
-    std::vector<long double> loaded;
-    for (int i = 0; i < sheet::kFieldCount; ++i)
-        loaded.push_back(s.sheet.field(i).value());
     for (const Edit& ed : parsed) {
         try {
             sheet::enterAndLeave(*ed.field, ed.value);
@@ -357,13 +371,9 @@ int editSavegame(const EditRequest& request)
         }
         broughtWithinLimits(*ed.field, ed.value);
     }
-    bool changes = !request.rests.empty();
-    for (int i = 0; i < sheet::kFieldCount && !changes; ++i)
-        changes = s.sheet.field(i).value() != loaded[static_cast<std::size_t>(i)];
-    if (!changes && !request.dryRun) {
+    if (parsed.empty() && request.rests.empty() && !request.dryRun) {
         cli::note(base::message(base::Msg::CliNothingToChange, {printable(base::quoted(file))}) + ": "
-                  + base::message((parsed.empty() ? base::Msg::CliGiveEdits : base::Msg::CliEveryValueAsItWas)) + "; "
-                  + base::message(base::Msg::CliNothingWritten));
+                  + base::message(base::Msg::CliGiveEdits) + "; " + base::message(base::Msg::CliNothingWritten));
         return kOk;
     }
 
@@ -375,6 +385,11 @@ int editSavegame(const EditRequest& request)
             saved = s.WriteSavegame();
     } catch (const base::Error& e) {
         return cli::fail(messageOf(e), file);
+    }
+    if (saved && saved->unchanged) {
+        // The core's one rule: bytes equal to the savegame's are no save.
+        cli::note(base::message(base::Msg::NothingChanged));
+        return kOk;
     }
     print(s, file, request.json, saved, request.dryRun);
     if (saved)

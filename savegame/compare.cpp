@@ -4,6 +4,7 @@
 #include "savegame/layout.h"
 #include "savegame/session.h"
 #include "savegame/text.h"
+#include "sheet/memorysheet.h"
 
 #include <algorithm>
 
@@ -88,13 +89,30 @@ std::int64_t growthOf(const std::vector<FieldDifference>& edits)
     return blocks * kBlockSize;
 }
 
-Comparison compareSavegames(const std::string& from, const std::string& to)
+Comparison compareSavegames(const std::string& from, const std::string& to, std::string* failing)
 {
-    MemorySession<> a;
-    a.ReadSavegame(from);
+    // One savegame in memory at a time: the first is kept as its fields'
+    // texts and its summary only.
+    Comparison result;
+    sheet::MemorySheet first;
+    {
+        if (failing != nullptr)
+            *failing = from;
+        MemorySession<> a;
+        a.ReadSavegame(from);
+        for (int i = 0; i < sheet::kFieldCount; ++i)
+            first.field(i).setFieldText(a.sheet.field(i).fieldText());
+        result.from = summaryOf(a, from);
+    }
+    if (failing != nullptr)
+        *failing = to;
     MemorySession<> b;
     b.ReadSavegame(to);
-    return {summaryOf(a, from), summaryOf(b, to), differingFields(a.sheet, b.sheet)};
+    result.to = summaryOf(b, to);
+    result.fields = differingFields(first, b.sheet);
+    if (failing != nullptr)
+        failing->clear();
+    return result;
 }
 
 } // namespace savegame

@@ -52,8 +52,9 @@ struct Comparison {
     std::vector<FieldDifference> fields;
 };
 
-// Loads both savegames, which it only reads, and compares them; throws what
-// a load throws, naming the file that failed.
-Comparison compareSavegames(const std::string& from, const std::string& to);
+// Loads both savegames, which it only reads, one after the other, and
+// compares them; throws what a load throws, and then leaves in `failing`
+// (where given) the file whose load failed.
+Comparison compareSavegames(const std::string& from, const std::string& to, std::string* failing = nullptr);
 
 } // namespace savegame

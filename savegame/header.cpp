@@ -17,12 +17,20 @@ namespace savegame {
 
 SavegameHeader readSavegameHeader(const std::string& path)
 {
+    std::error_code ec;
+    const platform::File file = platform::File::openRead(path, ec);
+    if (ec)
+        throw base::FileAccessError(base::message(base::Msg::CannotRead, {base::quoted(path), platform::describe(ec)}));
+    return readSavegameHeader(file, path);
+}
+
+SavegameHeader readSavegameHeader(const platform::File& file, const std::string& path)
+{
     // Both texts and the NUL that may end each lie before this offset.
     constexpr std::size_t kHeaderEnd =
         static_cast<std::size_t>(std::max(kTitleOffset + kTitleBuffer, kPlayerNameOffset + kPlayerNameBuffer));
     std::error_code ec;
-    const platform::File file = platform::File::openRead(path, ec);
-    const std::uint64_t size = ec ? 0 : file.size(ec);
+    const std::uint64_t size = file.size(ec);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeaderEnd)));
     if (!ec && !bytes.empty())
         ec = file.readAt(0, bytes);

@@ -2,6 +2,8 @@
 // The savegame's title and the player's name, read from the first bytes of
 // the file alone: what a list of savegames shows without loading each.
 
+#include "platform/files.h"
+
 #include <string>
 
 namespace savegame {
@@ -17,5 +19,7 @@ struct SavegameHeader {
 // buffer. What lies past the header is not looked at: a savegame listed may
 // still fail to load.
 SavegameHeader readSavegameHeader(const std::string& path);
+// The same through a file already open, named `path` in the messages.
+SavegameHeader readSavegameHeader(const platform::File& file, const std::string& path);
 
 } // namespace savegame

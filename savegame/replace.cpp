@@ -18,6 +18,9 @@
 #include "platform/place.h"
 #include "savegame/backup.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -65,6 +68,17 @@ public:
     ReplaceResult run()
     {
         lock();
+        if (m_options.expected && holdsExpected(m_content)) {
+            // One rule for every caller: bytes that would be what the
+            // savegame holds change nothing, so nothing is written and no
+            // backup spent on them.
+            ReplaceResult result;
+            result.unchanged = true;
+            // The bar takes the steps a save takes.
+            if (m_options.progress != nullptr)
+                m_options.progress->step();
+            return result;
+        }
         write();
         keep();
         place();
@@ -72,11 +86,31 @@ public:
     }
 
 private:
+    // The text of message `saving` as this replace says it: a save's or a restore's.
+    std::string say(Msg saving, std::initializer_list<std::string_view> args = {}) const
+    {
+        return message(worded(m_options.purpose, saving), args);
+    }
+
     FileAccessError failed(const std::string& what, const std::error_code& ec) const
     {
         if (ec == platform::FileErrc::inUse)
-            return FileAccessError(message(Msg::SaveInUse, {m_label}));
+            return FileAccessError(say(Msg::SaveInUse, {m_label}));
+        if (m_options.purpose == ReplacePurpose::Restore)
+            return FileAccessError(message(Msg::RestoreReasonNothingRestored, {what + ": " + platform::describe(ec)}));
         return FileAccessError(message(Msg::SaveReasonNothingWritten, {what, platform::describe(ec)}));
+    }
+
+    // Whether `content` is byte for byte the savegame expected.
+    bool holdsExpected(Pieces content) const
+    {
+        std::span<const std::uint8_t> rest = m_options.expected->bytes;
+        for (const std::span<const std::uint8_t>& piece : content) {
+            if (piece.size() > rest.size() || !std::equal(piece.begin(), piece.end(), rest.begin()))
+                return false;
+            rest = rest.subspan(piece.size());
+        }
+        return rest.empty();
     }
 
     std::error_code hook(ReplaceStep step) const
@@ -93,40 +127,40 @@ private:
             m_current = platform::File::openRead(m_path, ec);
             if (ec == std::errc::no_such_file_or_directory) {
                 if (m_options.expected)
-                    throw FileAccessError(message(Msg::SaveFileGone, {m_label}));
+                    throw FileAccessError(say(Msg::SaveFileGone, {m_label}));
                 m_exists = false;
                 break;
             }
             if (ec)
-                throw failed(message(Msg::SaveCannotOpenLead, {m_label}), ec);
+                throw failed(say(Msg::SaveCannotOpenLead, {m_label}), ec);
             if (const std::error_code rc = m_current.lockExclusive(kLockWaitMs))
-                throw failed(message(Msg::SaveCannotSaveLead, {m_label}), rc);
+                throw failed(say(Msg::SaveCannotSaveLead, {m_label}), rc);
             m_currentId = m_current.id(ec);
             if (ec)
-                throw failed(message(Msg::SaveCannotSaveLead, {m_label}), ec);
+                throw failed(say(Msg::SaveCannotSaveLead, {m_label}), ec);
             std::error_code idError;
             if (platform::idOf(m_path, idError) == m_currentId && !idError)
                 break;
             // Another program put a new file in its place meanwhile.
             if (m_options.expected)
-                throw SaveRefusedError(changedOnDisk(m_given));
+                throw SaveRefusedError(changedOnDisk(m_given, m_options.purpose));
             if (attempt == 10)
-                throw FileAccessError(message(Msg::SaveKeepsReplacing, {m_label}));
+                throw FileAccessError(say(Msg::SaveKeepsReplacing, {m_label}));
         }
         if (m_exists) {
             if (const std::error_code ec = platform::checkWritable(m_path))
-                throw failed(message(Msg::SaveCannotSaveLead, {m_label}), ec);
+                throw failed(say(Msg::SaveCannotSaveLead, {m_label}), ec);
         }
         if (m_options.expected) {
             std::error_code ec;
             const std::uint64_t size = m_current.size(ec);
             if (ec)
-                throw failed(message(Msg::SaveCannotSaveLead, {m_label}), ec);
+                throw failed(say(Msg::SaveCannotSaveLead, {m_label}), ec);
             if (m_currentId != m_options.expected->id || size != m_options.expected->bytes.size())
-                throw SaveRefusedError(changedOnDisk(m_given));
+                throw SaveRefusedError(changedOnDisk(m_given, m_options.purpose));
         }
         if (const std::error_code ec = hook(ReplaceStep::Locked))
-            throw failed(message(Msg::SaveCannotSaveLead, {m_label}), ec);
+            throw failed(say(Msg::SaveCannotSaveLead, {m_label}), ec);
         // What earlier saves that were stopped left beside it; none can be
         // running while the lock is held.
         removeUnfinishedSaves(m_path);
@@ -139,7 +173,7 @@ private:
     void write()
     {
         std::error_code ec;
-        platform::File fresh;
+        platform::File& fresh = m_fresh;
         for (int attempt = 0; attempt < 10; ++attempt) {
             m_temporary = temporaryName(m_path);
             fresh = platform::File::createNew(m_temporary, m_exists ? &m_current : m_options.modeOf, ec);
@@ -148,7 +182,7 @@ private:
         }
         if (ec) {
             m_temporary.clear();
-            throw failed(message(Msg::SaveCannotCreate, {m_label}), ec);
+            throw failed(say(Msg::SaveCannotCreate, {m_label}), ec);
         }
         m_freshId = fresh.id(ec);
         if (!ec)
@@ -156,25 +190,32 @@ private:
         if (!ec)
             ec = hook(ReplaceStep::Written);
         if (ec)
-            throw failed(message(Msg::SaveWritingFailed, {m_label}), ec);
+            throw failed(say(Msg::SaveWritingFailed, {m_label}), ec);
         ec = fresh.sync();
         if (!ec)
             ec = hook(ReplaceStep::Flushed);
         if (ec)
-            throw failed(message(Msg::SaveFlushingFailed, {m_label}), ec);
+            throw failed(say(Msg::SaveFlushingFailed, {m_label}), ec);
+#ifdef _WIN32
+        // Windows renames no file that is open without delete sharing; its
+        // file numbers are not handed on at once as inode numbers are.
         fresh.close();
+#endif
+        // Elsewhere the new file stays open until the save has decided: while
+        // it is open no other file can get its identity, so a put-back that
+        // meets that identity meets this save's own file and nothing else.
     }
 
     // 3. The savegame as it is now, kept as the newest backup.
     void keep()
     {
         if (m_exists) {
-            MadeBackup made = makeBackup(m_path, m_current, m_currentId, m_now);
+            MadeBackup made = makeBackup(m_path, m_current, m_currentId, m_now, m_options.purpose);
             m_backup = std::move(made.path);
             m_backupReused = made.reused;
         }
         if (const std::error_code ec = hook(ReplaceStep::BackedUp))
-            throw failed(message(Msg::SaveBackupLead, {m_backup, m_label}), ec);
+            throw failed(say(Msg::SaveBackupLead, {m_backup, m_label}), ec);
     }
 
     // Whether `at` names the file held, with the bytes loaded (for a
@@ -211,11 +252,11 @@ private:
     void place()
     {
         if (const std::error_code ec = hook(ReplaceStep::BeforeCheck))
-            throw failed(message(Msg::SaveCannotSaveLead, {m_label}), ec);
+            throw failed(say(Msg::SaveCannotSaveLead, {m_label}), ec);
         if (!m_exists) {
             // A restore of a savegame that is gone: nothing to look at.
             if (const std::error_code ec = platform::renameNew(m_temporary, m_path))
-                throw failed(message(Msg::SaveCannotPlaceLead, {m_label}), ec);
+                throw failed(say(Msg::SaveCannotPlaceLead, {m_label}), ec);
             m_temporary.clear();
             return;
         }
@@ -232,19 +273,19 @@ private:
             ec = platform::FileErrc::inUse;
 #endif
         if (ec == std::errc::no_such_file_or_directory)
-            throw FileAccessError(message(Msg::SaveFileGone, {m_label}));
+            throw FileAccessError(say(Msg::SaveFileGone, {m_label}));
         if (ec && !placed.aside.empty()) {
             // Windows' replace moved the savegame aside and could not put it
             // back: nothing of it is removed.
             m_backup.clear();
-            throw FileAccessError(message(Msg::SaveMovedAside, {m_label, platform::describe(ec), placed.aside}));
+            throw FileAccessError(say(Msg::SaveMovedAside, {m_label, platform::describe(ec), placed.aside}));
         }
         if (ec) {
             if (const auto* refused = std::get_if<SaveRefusedError>(&m_refusal))
                 throw *refused;
             if (const auto* unread = std::get_if<FileAccessError>(&m_refusal))
                 throw *unread;
-            throw failed(message(Msg::SaveCannotPlaceLead, {m_label}), ec);
+            throw failed(say(Msg::SaveCannotPlaceLead, {m_label}), ec);
         }
         // From here on the new file is in place, and its own name is gone.
         m_temporary.clear();
@@ -269,10 +310,10 @@ private:
                 if (lookError == std::errc::no_such_file_or_directory)
                     return lookError;
                 if (lookError) {
-                    m_refusal = failed(message(Msg::SaveCannotReadLead, {m_label}), lookError);
+                    m_refusal = failed(say(Msg::SaveCannotReadLead, {m_label}), lookError);
                     return lookError;
                 }
-                m_refusal = SaveRefusedError(changedOnDisk(m_given));
+                m_refusal = SaveRefusedError(changedOnDisk(m_given, m_options.purpose));
                 return std::make_error_code(std::errc::operation_canceled);
             }
         }
@@ -359,8 +400,10 @@ private:
             atPath = gameSaveId;
             gameSave = placed.aside;
         }
+        (void)hook(ReplaceStep::PutBack);
         (void)platform::syncFolder(m_path);
-        // What is at the path now tells what the player is told.
+        // What is at the path now tells what the player is told. The new
+        // file is still held open, so its identity is nobody else's.
         std::error_code endError;
         const platform::FileId atEnd = platform::idOf(m_path, endError);
         std::string keptText;
@@ -368,17 +411,17 @@ private:
             keptText += (keptText.empty() ? "" : ", ") + base::quoted(k);
         const std::string keptNote = kept.empty() ? "" : message(Msg::SaveEarlierKept, {keptText});
         if (endError == std::errc::no_such_file_or_directory)
-            throw FileAccessError(message(Msg::SaveGameRemovedIt, {m_label}) + keptNote);
+            throw FileAccessError(say(Msg::SaveGameRemovedIt, {m_label}) + keptNote);
         if (!endError && atEnd == m_freshId) {
             // The save stands after all, and so does its backup.
             m_backup.clear();
-            throw FileAccessError(message(Msg::SavePutBackFailed, {m_label, problem}) + keptNote);
+            throw FileAccessError(say(Msg::SavePutBackFailed, {m_label, problem}) + keptNote);
         }
         if (!problem.empty())
-            throw FileAccessError(message(Msg::SaveChangedMeanwhile, {m_label, problem}) + keptNote);
+            throw FileAccessError(say(Msg::SaveChangedMeanwhile, {m_label, problem}) + keptNote);
         if (lookError && lookError != std::errc::no_such_file_or_directory && kept.empty())
-            throw failed(message(Msg::SaveCannotReadLead, {m_label}), lookError);
-        throw SaveRefusedError(changedOnDisk(m_given) + (kept.empty() ? "" : "." + keptNote));
+            throw failed(say(Msg::SaveCannotReadLead, {m_label}), lookError);
+        throw SaveRefusedError(changedOnDisk(m_given, m_options.purpose) + (kept.empty() ? "" : "." + keptNote));
     }
 
     // 6. The save stands from here on, and so does its backup: a folder
@@ -391,7 +434,7 @@ private:
         if (!flushed)
             flushed = platform::syncFolder(m_path);
         if (flushed)
-            result.warning = message(Msg::SaveFolderNotFlushed, {m_label, platform::describe(flushed)});
+            result.warning = say(Msg::SaveFolderNotFlushed, {m_label, platform::describe(flushed)});
         pruneBackups(m_path, result.backup);
         if (m_options.progress != nullptr)
             m_options.progress->step();
@@ -410,6 +453,7 @@ private:
     bool m_exists = true;
     std::string m_temporary;      // the new file's own name, while it has it
     platform::FileId m_freshId;
+    platform::File m_fresh;       // the new file, held open until the save has decided
     std::string m_backup;         // this save's backup, removed unless the save stands
     bool m_backupReused = false;  // ... unless it was there before
     // Why the look before a plain rename stopped it.

@@ -30,6 +30,8 @@ enum class ReplaceStep {
                     // can be kept aside by that step (an exchange of two names,
                     // Windows' replace), the last look comes after it
     PuttingBack,    // the look found a game's save: it is put back in place next
+    PutBack,        // ... it is back, this save's own new file removed; the
+                    // look at what is at the path comes next
     Replaced,       // the new savegame is in its place, and the save stands; an
                     // error returned here stands for the folder's flush failing
 };
@@ -45,6 +47,7 @@ struct ExpectedFile {
 };
 
 struct ReplaceOptions {
+    ReplacePurpose purpose = ReplacePurpose::Save;
     // Nothing: whatever file is there is backed up and replaced (restore).
     std::optional<ExpectedFile> expected;
     const ReplaceHook* hook = nullptr;
@@ -59,6 +62,9 @@ struct ReplaceResult {
     // Not empty: the new savegame is in place, but something after that
     // failed (the folder's flush); says so, for the player to see.
     std::string warning;
+    // The content was byte for byte the savegame expected: nothing was
+    // written and no backup made.
+    bool unchanged = false;
 };
 
 // The content of a new savegame: pieces of bytes, written one after the other.
@@ -69,7 +75,8 @@ using Pieces = std::span<const std::span<const std::uint8_t>>;
 // SaveRefusedError when the savegame is no longer the one expected; then
 // the savegame and its backups are as they were, except that a game's save
 // that could not go back in place is kept as the newest backup, and the
-// message names it. Once the new savegame is in place nothing throws: what
+// message names it. Content equal to the expected savegame changes
+// nothing: the result says so, and nothing is written. Once the new savegame is in place nothing throws: what
 // fails after that is the result's warning.
 ReplaceResult replaceSavegame(const std::string& path, Pieces content, const ReplaceOptions& options);
 

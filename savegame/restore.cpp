@@ -113,7 +113,7 @@ RestoreResult restoreBackup(const std::string& saveFile, const std::string& back
     } else {
         // The newest of the savegame's own backups that loads and is not
         // what the savegame holds now.
-        const std::vector<BackupInfo> own = ownBackupsNewestFirst(saveFile);
+        const std::vector<BackupInfo> own = restorableByDefault(saveFile);
         if (own.empty())
             throw FileAccessError(nothingRestored(
                 base::message(base::Msg::RestoreCannot, {saveFile, base::message(base::Msg::RestoreNoBackups)})));
@@ -150,12 +150,14 @@ RestoreResult restoreBackup(const std::string& saveFile, const std::string& back
     // A savegame that is gone comes back with its backup's mode.
     const platform::File model = platform::File::openRead(result.restoredFrom, ec);
     ReplaceOptions replace;
+    replace.purpose = ReplacePurpose::Restore;
     replace.modeOf = ec ? nullptr : &model;
     replace.hook = options.hook;
     replace.now = options.now;
     if (current)
         replace.expected = ExpectedFile{current->id, current->bytes.bytes()};
     ReplaceResult replaced = replaceSavegame(saveFile, loaded->globals().FileImage.bytes(), replace);
+    result.unchanged = replaced.unchanged;
     result.keptAs = std::move(replaced.backup);
     result.warning = std::move(replaced.warning);
     result.size = loaded->globals().FileImage.size();

@@ -28,16 +28,19 @@ struct RestoreResult {
     // (a save killed before its end leaves one), newest first.
     std::vector<std::string> skipped;
     std::string warning;               // what went wrong after the restore stood (the folder's flush)
+    // The backup holds byte for byte what the savegame holds: nothing was
+    // written and no backup made.
+    bool unchanged = false;
     std::uint64_t size = 0;
     std::string title;                 // as the game writes it (Windows-1252)
 };
 
-// Puts `backup` in the place of `saveFile`, or, where `backup` is empty, the
-// newest backup this savegame's saves made that loads and differs from the
-// savegame. Only a backup that loads is put back, and only if it did not
+// Puts `backup` in the place of `saveFile` (any file that loads, whoever
+// made it), or, where `backup` is empty, the newest backup this editor made
+// that loads and differs from the savegame. Only a backup that loads is put back, and only if it did not
 // change while it was read. Throws base::FileAccessError, SaveRefusedError
 // (a backup being written, a savegame changed meanwhile) or the load's error;
-// then nothing was written. Old backups are pruned as after a save.
+// then nothing was written. This editor's old backups are pruned as after a save.
 RestoreResult restoreBackup(const std::string& saveFile, const std::string& backup, const RestoreOptions& options = {});
 
 } // namespace savegame

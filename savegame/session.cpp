@@ -235,6 +235,13 @@ SaveResult Session::writeFile()
     options.progress = &m_progress;
     SaveResult result;
     ReplaceResult replaced = replaceSavegame(m_globals.SaveFileName, m_globals.GrownImage.pieces(), options);
+    if (replaced.unchanged) {
+        // The file still holds what was loaded: it may be saved again.
+        result.unchanged = true;
+        result.newSize = m_globals.SaveFileSize;
+        m_globals.GrownImage.clear();
+        return result;
+    }
     result.backupPath = std::move(replaced.backup);
     result.warning = std::move(replaced.warning);
     // The file no longer holds what was loaded.

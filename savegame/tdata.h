@@ -29,6 +29,9 @@ struct SaveResult {
     std::string backupPath;        // where the file as it was is kept
     std::int32_t newSize = 0;
     std::string warning;           // the save stands, but this went wrong after it
+    // The bytes would have been the savegame's own: nothing was written, no
+    // backup made, and the savegame may still be saved.
+    bool unchanged = false;
 };
 
 // What a load produced, field by field: the located characters, the header

@@ -335,9 +335,24 @@ Restoring it changes: %4</source>
 Zurückholen ändert: %4</translation>
     </message>
     <message>
-        <location filename="../backupspage.cpp" line="263"/>
-        <source>Not made by this savegame&apos;s saves: never removed, restored only when chosen</source>
-        <translation>Nicht von den Speicherungen dieses Spielstands angelegt: nie entfernt, nur zurückgeholt, wenn gewählt</translation>
+        <source>Made by the editor of another computer or user: never removed, restored only when chosen</source>
+        <translation>Vom Editor eines anderen Computers oder Benutzers angelegt: nie entfernt, nur zurückgeholt, wenn gewählt</translation>
+    </message>
+    <message>
+        <source>Named as an earlier version of this editor named backups: never removed, restored only when chosen</source>
+        <translation>So benannt, wie frühere Versionen dieses Editors Sicherungen benannten: nie entfernt, nur zurückgeholt, wenn gewählt</translation>
+    </message>
+    <message>
+        <source>being worked out...</source>
+        <translation>wird ermittelt …</translation>
+    </message>
+    <message>
+        <source>This backup was not made by this editor but by the editor of another computer or user.</source>
+        <translation>Diese Sicherung hat nicht dieser Editor angelegt, sondern der Editor eines anderen Computers oder Benutzers.</translation>
+    </message>
+    <message>
+        <source>This backup was not made by this editor; it is named as earlier versions named backups.</source>
+        <translation>Diese Sicherung hat nicht dieser Editor angelegt; sie ist so benannt, wie frühere Versionen Sicherungen benannten.</translation>
     </message>
     <message>
         <location filename="../backupspage.cpp" line="271"/>

@@ -3,6 +3,7 @@
 
 #include "savegame/backup.h"
 #include "savegame/compare.h"
+#include "app/backupspage.h"
 #include "app/itemlist.h"
 #include "app/savenote.h"
 #include "tests/app/uitest.h"
@@ -105,6 +106,16 @@ QString accessibleName(app::ItemList* list, int row)
     return list->topLevelItem(row)->data(Qt::AccessibleTextRole).toString();
 }
 
+// Shows the Backups page and waits until what restoring each backup would
+// change is worked out, which happens off the window's thread.
+void showBackups(uitest::Window& w)
+{
+    w.showPage("Backups");
+    const auto* page = w.find<app::BackupsPage>("Sicherungen");
+    QVERIFY(page != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->changesPending(), 60000);
+}
+
 // Chooses a row of a list as a player does: a click into it, then the arrow keys.
 void chooseRow(uitest::Window& w, app::ItemList* list, int row)
 {
@@ -176,7 +187,7 @@ void BackupsPageTest::pageComesWithABackupOrAnEditAndFitsThePage()
     uitest::Window w;
     w.load(other);
     // Every control inside the page, none over another.
-    w.showPage("Backups");
+    showBackups(w);
     QWidget* page = w.find<QWidget>("Sicherungen");
     QCOMPARE(w.currentPage(), QString("Sicherungen"));
     const QList<QWidget*> controls = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -211,7 +222,7 @@ void BackupsPageTest::restoreThroughThePage()
     const Bytes saved = fixtures::readFile(file);
     QCOMPARE(saved.size(), builder.build().size() + 27);
 
-    w.showPage("Backups");
+    showBackups(w);
     app::ItemList* backups = list(w, "BackupList");
     QCOMPARE(backups->topLevelItemCount(), 1);
     const QString made = backups->cell(0, 0)->text();
@@ -226,7 +237,7 @@ void BackupsPageTest::restoreThroughThePage()
 
     w.typeInto("GM1", "7"); // an edit the restore drops
     const QString restoredFrom = QFileInfo(QString::fromStdString(savegame::listBackups(file).at(0))).fileName();
-    w.showPage("Backups");
+    showBackups(w);
     chooseRow(w, backups, 0);
     const auto asked = answerRestoreQuestion(confirm);
     pressWithKeys(w.find<QPushButton>("Wiederherstellen"));
@@ -273,7 +284,7 @@ void BackupsPageTest::restoreThroughThePage()
     // As after a Load, the player's page is shown; back on the Backups page,
     // the folder as it is now: what restoring each would change.
     QVERIFY(w.currentPage() != "Sicherungen");
-    w.showPage("Backups");
+    showBackups(w);
     QCOMPARE(backups->topLevelItemCount(), 2);
     QCOMPARE(backups->cell(0, 3)->text(), QString("Thief GC 120 \u2192 500, Monk ST %1 \u2192 %2")
                                                     .arg(builder.strengthOf(3))
@@ -305,7 +316,7 @@ void BackupsPageTest::aRestoreThatFailsChangesNothing()
     const std::string backup = savegame::listBackups(file).at(0);
     const QString caption = w.caption();
 
-    w.showPage("Backups");
+    showBackups(w);
     chooseRow(w, list(w, "BackupList"), 0);
     // The backup goes while the question is asked, as if a file manager took it.
     std::shared_ptr<uitest::BoxSeen> error;
@@ -344,7 +355,7 @@ void BackupsPageTest::aSavegameThatNoLongerLoadsIsRestored()
     QVERIFY(refused->shown);
     QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
 
-    w.showPage("Backups");
+    showBackups(w);
     app::ItemList* backups = list(w, "BackupList");
     QCOMPARE(backups->topLevelItemCount(), 1);
     QVERIFY2(backups->cell(0, 3)->text().startsWith("a savegame that loads; the one there now does not: "),
@@ -371,7 +382,7 @@ void BackupsPageTest::backupsThatDoNotLoadCannotBeChosenForRestore()
     w.load(path);
     w.typeInto("GM2", "500");
     w.clickSave();
-    w.showPage("Backups");
+    showBackups(w);
     app::ItemList* backups = list(w, "BackupList");
     QCOMPARE(backups->topLevelItemCount(), 1);
 
@@ -379,7 +390,7 @@ void BackupsPageTest::backupsThatDoNotLoadCannotBeChosenForRestore()
     fixtures::writeFile(savegame::backupName(file, kMade, 2), Bytes{1, 2, 3});
     fixtures::writeFile(savegame::backupName(file, kMade + 60, 3), SavegameBuilder().build());
     w.showPage("Help");
-    w.showPage("Backups");
+    showBackups(w);
     QCOMPARE(backups->topLevelItemCount(), 3);
     QCOMPARE(accessibleName(backups, 0), backupOf(kMade + 60));
     QCOMPARE(accessibleName(backups, 1), backupOf(kMade));
@@ -405,7 +416,7 @@ void BackupsPageTest::editsAreListedAndPutBack()
     w.typeInto("GM1", "5");
     w.typeInto("ST2", QString::number(thief + 2));
     w.click(w.find<QPushButton>("Rasten5"));
-    w.showPage("Backups");
+    showBackups(w);
 
     app::ItemList* edits = list(w, "EditList");
     QCOMPARE(column(edits, 0), (QStringList{"Fighter GC", "Thief ST", "Hadro CO", "Rest Hadro, 3 days"}));
@@ -440,14 +451,14 @@ void BackupsPageTest::editsAreListedAndPutBack()
     w.clickSave();
     QCOMPARE(fixtures::readFile(path.toStdString()).size(), builder.build().size());
     w.showPage("Help");
-    w.showPage("Backups");
+    showBackups(w);
     QCOMPARE(edits->topLevelItemCount(), 0);
     QCOMPARE(w.find<QLabel>("EditsCaption")->text(), QString("No edits since the Load."));
 
     // Every edit put back: nothing to lose, nothing asked.
     w.load(path);
     w.typeInto("GM1", "6");
-    w.showPage("Backups");
+    showBackups(w);
     chooseRow(w, edits, 0);
     pressWithKeys(putBack);
     bool asked = false;
@@ -467,7 +478,7 @@ void BackupsPageTest::everyControlReachedByTabAndNamed()
     uitest::Window w;
     w.load(path);
     w.typeInto("GM1", "5");
-    w.showPage("Backups");
+    showBackups(w);
 
     w.click(list(w, "BackupList")->viewport());
     QStringList seen{w.focusName()};

@@ -283,12 +283,17 @@ TEST_F(CliTest, ValuesBroughtWithinLimitsAreSaidAndNoChangeWritesNothing)
 
     const Bytes saved = fixtures::readFile(copy);
     const std::size_t backups = savegame::listBackups(copy).size();
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"edit", copy}, std::vector<std::string>{"edit", copy, "GC2=500", "ST3=5"}}) {
+    // No edit given, values as they were, and the days to rest, which no
+    // savegame keeps: the folder stays as it was.
+    const std::pair<std::vector<std::string>, std::string> unchanged[] = {
+        {{"edit", copy}, "nothing was written"},
+        {{"edit", copy, "GC2=500", "ST3=5"}, "Nothing had changed; the savegame is as it was"},
+        {{"edit", copy, "DAYS1=5"}, "Nothing had changed; the savegame is as it was"},
+    };
+    for (const auto& [args, said] : unchanged) {
         r = run(args);
         EXPECT_EQ(r.code, 0) << r.err;
-        EXPECT_NE(r.err.find("nothing to change"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
         EXPECT_EQ(fixtures::readFile(copy), saved);
         EXPECT_EQ(savegame::listBackups(copy).size(), backups) << "no backup of an unchanged savegame";
     }
@@ -668,11 +673,12 @@ TEST_F(CliTest, DiffComparesWithTheNewestBackupOrTheFileNamed)
     r = run({"diff", lone, notASavegame});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("notes.txt"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(lone), std::string::npos) << "the file that loads is not blamed: " << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
 }
 
-// A file that only bears a backup's name (it does not load, or its number
-// lies far above the others) is not what restore takes as the newest.
+// A file that only bears a backup's name (it does not load, or another
+// editor made it, whatever its number) is not what restore takes.
 TEST_F(CliTest, RestoreTakesTheNewestBackupThatLoads)
 {
     const Bytes original = demo.build();
@@ -681,7 +687,9 @@ TEST_F(CliTest, RestoreTakesTheNewestBackupThatLoads)
     const std::vector<std::string> made = savegame::listBackups(copy);
     ASSERT_EQ(made.size(), 1u);
     fixtures::writeFile(savegame::backupName(copy, 1800000000, 2), Bytes{1, 2, 3});
-    fixtures::writeFile(savegame::backupName(copy, 1800000000, 999999999), original);
+    // Another computer's and an earlier version's, made later and numbered higher.
+    fixtures::writeFile(copy + ".20300101T000000Z-0badf00d-999999999.bak", original);
+    fixtures::writeFile(copy + ".20300101T000000Z-999999999.bak", original);
     Outcome r = run({"restore", copy});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("from '" + made.front() + "'"), std::string::npos) << r.out;

@@ -409,6 +409,9 @@ struct Scenario {
     const char* before; // duskmoor-save's arguments run first, untraced ("" for none), FILE for the savegame
     const char* traced; // the run recorded
     const char* fault;  // failcall's DUSKMOOR_FAIL for both
+    // Backups an earlier version left, under the names it gave, each a
+    // savegame of its own: the recorded run takes them over.
+    int earlier = 0;
 };
 
 // The words of `args`, FILE standing for `file`.
@@ -437,6 +440,9 @@ void prepare(Prepared& p, const std::string& strace, const Scenario& s, const st
     const std::string file = p.root + "/" + kSavegame;
     // ST3=12 then raises the Monk's Strength by two: the new file is longer.
     fixtures::demoSavegame().strength(3, 10).write(file);
+    for (int n = 1; n <= s.earlier; ++n)
+        fixtures::demoSavegame().strength(3, 10).title("earlier " + std::to_string(n))
+            .write(file + ".20261201T00000" + std::to_string(n) + "Z-" + std::to_string(n) + ".bak");
     if (*s.before != '\0') {
         const Outcome o = run(withFile(s.before, file));
         ASSERT_EQ(o.code, 0) << o.err;
@@ -458,6 +464,8 @@ const Scenario kScenarios[] = {
     {"a save", "", "edit FILE ST3=12", ""},
     {"a save where no hard link can be made (its backup is a copy)", "", "edit FILE ST3=12", "link:1:1"},
     {"a restore", "edit FILE ST3=12", "restore FILE", ""},
+    {"a save that takes over an earlier version's backups", "", "edit FILE ST3=12", "", 4},
+    {"a restore that takes over an earlier version's backups", "", "restore FILE", "", 4},
 };
 
 TEST(CrashStates, EveryStateAPowerCutLeavesHoldsTheSavegameWholeAndTheNextSaveAndRestoreWork)

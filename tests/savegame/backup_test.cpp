@@ -23,6 +23,12 @@ using fixtures::Bytes;
 
 constexpr std::time_t kNoon = 1'800'000'000; // 2027-01-15 08:00:00 UTC
 
+// A backup's name after the savegame's, as this editor makes it.
+std::string ours(const std::string& stamp, std::uint64_t number)
+{
+    return "." + stamp + "-" + savegame::editorMark() + "-" + std::to_string(number) + ".bak";
+}
+
 // Plays `clock.size()` saves of one savegame: each makes a backup of the
 // savegame as it is, prunes, and puts a new savegame in its place (so each
 // backup is its own file with its own bytes: the save's number).
@@ -61,12 +67,12 @@ TEST(Backups, NamesAndPruningWhateverTheClockSays)
          {kNoon, kNoon + 60, kNoon - 3600, kNoon - 366 * 86400},
          {},
          0},
-        {"a backup dated in the future", std::vector<std::time_t>(10, kNoon), {".20991231T235959Z-1.bak"}, 0},
+        {"a backup dated in the future", std::vector<std::time_t>(10, kNoon), {ours("20991231T235959Z", 1)}, 0},
         // Stamps of another length would be names no backup has.
         {"a clock past the year 9999, then before 1970", {kNoon, 300'000'000'000, -86400, kNoon}, {}, 0},
-        {"old backups with large numbers keep their order",
+        {"backups with large numbers keep their order",
          {kNoon - 86400},
-         {".20270101T000000Z-7.bak", ".20270101T000000Z-500.bak"},
+         {ours("20270101T000000Z", 7), ours("20270101T000000Z", 500)},
          2},
     };
     for (const Case& c : cases) {
@@ -99,51 +105,61 @@ TEST(Backups, NamesAndPruningWhateverTheClockSays)
     }
 }
 
-// Files under backup names that this savegame's saves did not make (copied
-// from another computer, left from an old run of numbers) are listed, but
-// hide none of the real backups, block no save and are never pruned.
-TEST(Backups, StrayNamesHideNothingAndBlockNothing)
+// Files under backup names that this editor did not make (another
+// computer's editor in a synced folder, copies, names of earlier versions
+// once this editor has its own) are listed, but hide none of its backups,
+// are never the newest, block no save and are never pruned, whatever their
+// numbers and however many there are.
+TEST(Backups, OthersBackupsHideNothingAndBlockNothing)
 {
     struct Case {
         const char* label;
-        std::vector<std::string> real;  // after "SAVE1.sav", oldest first
-        std::vector<std::string> stray;
+        int ownCount;                // this editor's, numbered 1 on
+        std::vector<std::string> others;
     };
-    std::vector<std::string> from2000;
-    for (int n = 2000; n <= 2009; ++n)
-        from2000.push_back(".20261201T000000Z-" + std::to_string(n) + ".bak");
+    const auto numbered = [](const std::string& mark, std::uint64_t from, std::uint64_t to) {
+        std::vector<std::string> names;
+        for (std::uint64_t n = from; n <= to; ++n)
+            names.push_back(".20261201T000000Z-" + (mark.empty() ? "" : mark + "-") + std::to_string(n) + ".bak");
+        return names;
+    };
     const Case cases[] = {
-        {"ten backups from 2000 on, and a stray -1 dated 2020", from2000, {".20200101T000000Z-1.bak"}},
-        {"backups 1 to 5, and a stray with the largest number",
-         {".20261201T000000Z-1.bak", ".20261201T000000Z-2.bak", ".20261201T000000Z-3.bak",
-          ".20261201T000000Z-4.bak", ".20261201T000000Z-5.bak"},
-         {".20261201T000000Z-999999999.bak"}},
-        {"one backup, and a stray far above it dated earlier", {".20261201T000000Z-4.bak"},
-         {".20200101T000000Z-7000.bak"}},
+        {"ten of ours, five of another computer's numbered 20-24", 10, numbered("0badf00d", 20, 24)},
+        {"ten of ours, twelve of another computer's numbered 5000-5011", 10, numbered("0badf00d", 5000, 5011)},
+        {"ten of ours, 1090 of an earlier version numbered 11-1100", 10, numbered("", 11, 1100)},
+        {"the last numbers an earlier version gave", 1, numbered("", 999'999'996, 999'999'999)},
+        {"our mark with a number past any count", 1,
+         {".20261201T000000Z-" + savegame::editorMark() + "-99999999999999999999.bak"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         fixtures::TempDir dir;
         const std::string path = dir.file("SAVE1.sav");
         fixtures::writeFile(path, Bytes{0});
-        for (const std::string& name : c.real)
-            fixtures::writeFile(path + name, Bytes{0xAA});
-        for (const std::string& name : c.stray)
+        std::vector<std::string> own;
+        for (int n = 1; n <= c.ownCount; ++n) {
+            own.push_back(path + ours("20261101T000000Z", static_cast<std::uint64_t>(n)));
+            fixtures::writeFile(own.back(), Bytes{0xAA});
+        }
+        for (const std::string& name : c.others)
             fixtures::writeFile(path + name, Bytes{0xEE});
-        ASSERT_EQ(savegame::ownBackupsNewestFirst(path).front().path, path + c.real.back());
-        EXPECT_EQ(savegame::listBackups(path).size(), c.real.size() + c.stray.size()) << "every file is listed";
+        ASSERT_EQ(savegame::ownBackupsNewestFirst(path).front().path, own.back());
+        EXPECT_EQ(savegame::listBackups(path).size(), own.size() + c.others.size()) << "every file is listed";
         const auto shown = savegame::backupsNewestFirst(path);
-        EXPECT_EQ(shown.front().path, path + c.real.back()) << "the newest own backup is shown first";
-        EXPECT_TRUE(shown.back().stray) << "the strays are shown after the savegame's own";
+        EXPECT_EQ(shown.front().path, own.back()) << "our newest is shown first";
+        EXPECT_TRUE(shown.back().stray) << "the others are shown after ours";
 
         const std::vector<std::string> made = playSaves(path, {kNoon, kNoon});
-        const std::vector<savegame::BackupInfo> own = savegame::ownBackupsNewestFirst(path);
-        EXPECT_EQ(own.front().path, made.back());
-        EXPECT_EQ(own.at(1).path, made.front());
-        EXPECT_EQ(own.front().number, own.at(1).number + 1);
-        for (const std::string& name : c.stray) {
-            EXPECT_EQ(fixtures::readFile(path + name), Bytes{0xEE}) << "a stray is never pruned";
-            const auto all = savegame::backupsOf(path);
+        const std::vector<savegame::BackupInfo> after = savegame::ownBackupsNewestFirst(path);
+        EXPECT_EQ(after.front().path, made.back());
+        EXPECT_EQ(after.at(1).path, made.front());
+        EXPECT_EQ(after.front().number, after.at(1).number + 1);
+        EXPECT_EQ(after.size(), std::min<std::size_t>(own.size() + 2, savegame::kBackupsKept));
+        for (std::size_t i = own.size() + 2 - after.size(); i < own.size(); ++i)
+            EXPECT_EQ(fixtures::readFile(own[i]), Bytes{0xAA}) << "only the oldest of ours are pruned";
+        const auto all = savegame::backupsOf(path);
+        for (const std::string& name : c.others) {
+            ASSERT_EQ(fixtures::readFile(path + name), Bytes{0xEE}) << "never pruned, never taken over";
             const auto it = std::find_if(all.begin(), all.end(),
                                          [&](const savegame::BackupInfo& b) { return b.path == path + name; });
             ASSERT_NE(it, all.end());
@@ -152,35 +168,91 @@ TEST(Backups, StrayNamesHideNothingAndBlockNothing)
     }
 }
 
-// Only a file that claims the last number by itself stops the numbering, and
-// the message names it.
-TEST(Backups, TheLastNumberIsNamedWhenItBlocks)
+// A folder synced between two computers: each editor saves in turn, and
+// each keeps ten of its own and loses none of the other's.
+TEST(Backups, TwoComputersInOneFolderLoseNothing)
 {
     fixtures::TempDir dir;
     const std::string path = dir.file("SAVE1.sav");
     fixtures::writeFile(path, Bytes{0});
-    const std::string last = path + ".20270101T000000Z-999999999.bak";
-    fixtures::writeFile(last, Bytes{0xEE});
-    std::error_code ec;
-    const platform::File current = platform::File::openRead(path, ec);
-    try {
-        savegame::makeBackup(path, current, current.id(ec), kNoon);
-        ADD_FAILURE() << "a backup beyond the last number";
-    } catch (const base::FileAccessError& e) {
-        EXPECT_NE(std::string(e.what()).find("'" + last + "'"), std::string::npos) << e.what();
+    const std::string marks[] = {"0000aaaa", "0000bbbb"};
+    std::vector<std::string> made[2];
+    for (int save = 0; save < 30; ++save) {
+        const int who = save % 2;
+        savegame::setEditorMarkForTest(marks[who]);
+        const std::vector<std::string> one = playSaves(path, {kNoon + save});
+        made[who].push_back(one.front());
     }
+    for (int who = 0; who < 2; ++who) {
+        savegame::setEditorMarkForTest(marks[who]);
+        const auto own = savegame::ownBackupsNewestFirst(path);
+        ASSERT_EQ(own.size(), savegame::kBackupsKept);
+        for (std::size_t i = 0; i < own.size(); ++i)
+            EXPECT_EQ(own[i].path, made[who][made[who].size() - 1 - i]) << "the ten newest of " << marks[who];
+    }
+    savegame::setEditorMarkForTest({});
+    EXPECT_EQ(savegame::listBackups(path).size(), 2 * savegame::kBackupsKept);
 }
 
-TEST(Backups, NamesTellTheUtcTimeAndTheOrder)
+// The backups of an earlier version, which named them without a mark, are
+// taken over once, by the rule that version kept them by: its longest run
+// of close numbers gets this editor's mark (same time, same number), and
+// is pruned as this editor's own; its strays stay as they are.
+TEST(Backups, AnEarlierVersionsBackupsAreTakenOverOnce)
 {
-    EXPECT_EQ(savegame::backupName("dir/SAVE1.sav", kNoon, 17), "dir/SAVE1.sav.20270115T080000Z-17.bak");
+    fixtures::TempDir dir;
+    const std::string path = dir.file("SAVE1.sav");
+    fixtures::writeFile(path, Bytes{0});
+    for (int n = 1; n <= 12; ++n)
+        fixtures::writeFile(path + ".20261201T000000Z-" + std::to_string(n) + ".bak", Bytes{static_cast<std::uint8_t>(n)});
+    const std::string stray = path + ".20200101T000000Z-7000.bak";
+    fixtures::writeFile(stray, Bytes{0xEE});
+    const std::string others = path + ".20261201T000000Z-0badf00d-3.bak";
+    fixtures::writeFile(others, Bytes{0xEF});
+
+    const std::vector<std::string> made = playSaves(path, {kNoon});
+
+    const auto own = savegame::ownBackupsNewestFirst(path);
+    ASSERT_EQ(own.size(), savegame::kBackupsKept);
+    EXPECT_EQ(own.front().path, made.front());
+    EXPECT_EQ(own.front().number, 13u) << "numbering goes on from the taken-over";
+    for (std::size_t i = 1; i < own.size(); ++i) {
+        const std::uint64_t n = 13 - i;
+        EXPECT_EQ(own[i].path, path + ours("20261201T000000Z", n));
+        EXPECT_EQ(fixtures::readFile(own[i].path), Bytes{static_cast<std::uint8_t>(n)});
+    }
+    EXPECT_EQ(fixtures::readFile(stray), Bytes{0xEE});
+    EXPECT_EQ(fixtures::readFile(others), Bytes{0xEF});
+
+    // Once is once: an earlier version's backup that turns up later stays its own.
+    const std::string late = path + ".20261202T000000Z-14.bak";
+    fixtures::writeFile(late, Bytes{0xED});
+    playSaves(path, {kNoon + 1});
+    EXPECT_EQ(fixtures::readFile(late), Bytes{0xED});
+    EXPECT_EQ(savegame::listBackups(path).size(), savegame::kBackupsKept + 3);
+}
+
+TEST(Backups, NamesTellTheUtcTimeTheEditorAndTheOrder)
+{
+    const std::string mark = savegame::editorMark();
+    ASSERT_EQ(mark.size(), 8u);
+    EXPECT_EQ(mark.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(savegame::backupName("dir/SAVE1.sav", kNoon, 17), "dir/SAVE1.sav.20270115T080000Z-" + mark + "-17.bak");
     fixtures::TempDir dir;
     const std::string path = dir.file("SAVE1.sav");
     fixtures::writeFile(savegame::backupName(path, kNoon, 3), Bytes{1});
-    const auto found = savegame::backupsOf(path);
-    ASSERT_EQ(found.size(), 1u);
+    fixtures::writeFile(path + ".20270115T080000Z-0badf00d-4.bak", Bytes{1});
+    fixtures::writeFile(path + ".20270115T080000Z-5.bak", Bytes{1});
+    const auto found = savegame::backupsNewestFirst(path);
+    ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0].made, kNoon);
     EXPECT_EQ(found[0].number, 3u);
+    EXPECT_EQ(found[0].origin, savegame::BackupOrigin::ThisEditor);
+    EXPECT_EQ(found[1].origin, found[1].editor.empty() ? savegame::BackupOrigin::EarlierVersion
+                                                       : savegame::BackupOrigin::OtherEditor);
+    EXPECT_NE(found[1].origin, found[2].origin);
+    for (const auto& b : {found[1], found[2]})
+        EXPECT_EQ(b.editor, b.origin == savegame::BackupOrigin::OtherEditor ? "0badf00d" : "");
 }
 
 TEST(Backups, PruningTouchesOnlyRegularFilesNamedForThatSavegame)
@@ -195,7 +267,7 @@ TEST(Backups, PruningTouchesOnlyRegularFilesNamedForThatSavegame)
         path + ".20270101T000000Z-1.bak.txt",
         path + ".20270101-000000.bak",               // another program's scheme
         path + ".20270101T000000Z-0.bak",            // no number this program gives
-        path + ".20270101T000000Z-1234567890.bak",   // a number beyond those it gives
+        path + ".20270101T000000Z-ABCDEF01-1.bak",   // no mark this program gives
         dir.file("SAVE10.sav.20270101T000000Z-1.bak"), // another savegame's
         dir.file("XSAVE1.sav.20270101T000000Z-2.bak"),
     };

@@ -27,19 +27,20 @@ Bytes savegameTitled(const std::string& title)
     return fixtures::demoSavegame().title(title).build();
 }
 
-// Whatever files lie under backup names, restore without a name takes the
-// newest that this savegame's saves made, and a save after it works and
-// makes the newest backup.
-TEST(Restore, TakesTheNewestOwnBackupWhateverStraysLieBeside)
+// Whatever files of others lie under backup names, restore without a name
+// takes the newest that this editor made; another's is restored only when
+// named; and a save after it works and makes the newest backup.
+TEST(Restore, TakesTheNewestOwnBackupWhateverOthersLieBeside)
 {
     struct Case {
         const char* label;
-        std::vector<int> own;   // numbers, oldest first
-        std::vector<int> stray; // numbers of files copied in from elsewhere
+        std::vector<int> own;         // numbers, oldest first
+        std::vector<std::string> others; // names after the savegame's, made later
     };
     const Case cases[] = {
-        {"ten backups from 2000 on, and a stray -1 dated 2020", {2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009}, {1}},
-        {"backups 1 to 5, and a stray with the largest number", {1, 2, 3, 4, 5}, {999'999'999}},
+        {"ten of ours, another computer's 20-24 made later", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         {".20280101T000000Z-0badf00d-20.bak", ".20280101T000000Z-0badf00d-24.bak"}},
+        {"backups 1 to 5, and an earlier version's last number", {1, 2, 3, 4, 5}, {".20280101T000000Z-999999999.bak"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -49,9 +50,8 @@ TEST(Restore, TakesTheNewestOwnBackupWhateverStraysLieBeside)
         for (int n : c.own)
             fixtures::writeFile(savegame::backupName(path, kNoon, static_cast<std::uint64_t>(n)),
                                 savegameTitled("own " + std::to_string(n)));
-        for (int n : c.stray)
-            fixtures::writeFile(savegame::backupName(path, 1'577'836'800, static_cast<std::uint64_t>(n)),
-                                savegameTitled("stray"));
+        for (const std::string& name : c.others)
+            fixtures::writeFile(path + name, savegameTitled("other"));
 
         const savegame::RestoreResult r = savegame::restoreBackup(path, "");
         const std::string newest = savegame::backupName(path, kNoon, static_cast<std::uint64_t>(c.own.back()));
@@ -60,8 +60,77 @@ TEST(Restore, TakesTheNewestOwnBackupWhateverStraysLieBeside)
         ASSERT_FALSE(r.keptAs.empty());
         EXPECT_EQ(fixtures::readFile(r.keptAs), savegameTitled("now"));
         EXPECT_EQ(savegame::ownBackupsNewestFirst(path).front().path, r.keptAs) << "the restore made the newest";
-        for (int n : c.stray)
-            EXPECT_TRUE(fs::exists(savegame::backupName(path, 1'577'836'800, static_cast<std::uint64_t>(n))));
+        for (const std::string& name : c.others)
+            EXPECT_EQ(fixtures::readFile(path + name), savegameTitled("other"));
+
+        // Named, another's is restored like any backup, and stays.
+        const savegame::RestoreResult named = savegame::restoreBackup(path, path + c.others.back());
+        EXPECT_EQ(fixtures::readFile(path), savegameTitled("other"));
+        EXPECT_EQ(fixtures::readFile(path + c.others.back()), savegameTitled("other"));
+        EXPECT_EQ(savegame::ownBackupsNewestFirst(path).front().path, named.keptAs);
+    }
+}
+
+// A backup named that holds byte for byte what the savegame holds changes
+// nothing: nothing is written and no backup made.
+TEST(Restore, ABackupThatIsTheSavegameChangesNothing)
+{
+    fixtures::TempDir dir;
+    const std::string path = dir.file("SAVE3.sav");
+    fixtures::writeFile(path, savegameTitled("now"));
+    const std::string same = savegame::backupName(path, kNoon, 1);
+    fixtures::writeFile(same, savegameTitled("now"));
+    const savegame::RestoreResult r = savegame::restoreBackup(path, same);
+    EXPECT_TRUE(r.unchanged);
+    EXPECT_TRUE(r.keptAs.empty());
+    EXPECT_EQ(savegame::listBackups(path), std::vector<std::string>{same});
+    EXPECT_EQ(fixtures::readFile(path), savegameTitled("now"));
+}
+
+// A restore that fails says so as a restore, never as a save, and leaves
+// the savegame and its backups as they were.
+TEST(Restore, ItsFailuresSpeakAsARestore)
+{
+    struct Case {
+        const char* label;
+        savegame::ReplaceStep step; // the step that fails, or the game saves at
+        bool gameSaves;             // else the step fails with "permission denied"
+    };
+    const Case cases[] = {
+        {"writing the backup's bytes fails", savegame::ReplaceStep::Written, false},
+        {"keeping the savegame as it is now fails", savegame::ReplaceStep::BackedUp, false},
+        {"the game saves before the last look", savegame::ReplaceStep::BeforeCheck, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fixtures::TempDir dir;
+        const std::string path = dir.file("SAVE3.sav");
+        fixtures::writeFile(path, savegameTitled("now"));
+        const std::string backup = savegame::backupName(path, kNoon, 1);
+        fixtures::writeFile(backup, savegameTitled("earlier"));
+        const Bytes game = savegameTitled("the game's");
+        savegame::ReplaceHook hook = [&](savegame::ReplaceStep step) {
+            if (step != c.step)
+                return std::error_code{};
+            if (!c.gameSaves)
+                return std::make_error_code(std::errc::permission_denied);
+            fixtures::writeFile(path, game);
+            return std::error_code{};
+        };
+        savegame::RestoreOptions options;
+        options.hook = &hook;
+        try {
+            savegame::restoreBackup(path, "", options);
+            ADD_FAILURE() << "restored";
+        } catch (const base::Error& e) {
+            const std::string said = e.what();
+            EXPECT_NE(said.find("Cannot restore"), std::string::npos) << said;
+            EXPECT_NE(said.find("Nothing was restored"), std::string::npos) << said;
+            EXPECT_EQ(said.find("Cannot save"), std::string::npos) << said;
+            EXPECT_EQ(said.find("Nothing was written"), std::string::npos) << said;
+        }
+        EXPECT_EQ(fixtures::readFile(path), c.gameSaves ? game : savegameTitled("now"));
+        EXPECT_EQ(savegame::listBackups(path), std::vector<std::string>{backup});
     }
 }
 

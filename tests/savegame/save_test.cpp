@@ -84,13 +84,52 @@ TEST_F(SaveTest, ASaveKeepsNoGrownImage)
     EXPECT_TRUE(s.globals().GrownImage.empty());
 }
 
-TEST_F(SaveTest, WithoutEditsTheFileComesBackByteForByteAndABackupIsKept)
+// A save whose bytes would be the savegame's own writes nothing and spends
+// no backup, whatever the sheet went through: the folder stays byte for byte
+// as it was, the bar takes its steps, and the savegame may still be saved.
+TEST_F(SaveTest, ASaveThatChangesNoByteWritesNothing)
 {
-    load(fixtures::demoSavegame());
+    struct Case {
+        const char* label;
+        // Typed in turn; an empty value: the field's text as loaded.
+        std::vector<std::pair<const char*, std::string>> typed;
+    };
+    const fixtures::SavegameBuilder demo = fixtures::demoSavegame();
+    const Case cases[] = {
+        {"no edit", {}},
+        {"the days to rest alone, which no savegame keeps", {{"TA1", "5"}}},
+        {"a value typed as it was", {{"EP2", ""}}},
+        {"a value changed and changed back", {{"EP1", "999"}, {"EP1", ""}}},
+    };
+    // Every file in the folder with its bytes.
+    const auto folder = [&] {
+        std::map<std::string, Bytes> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            files[entry.path().filename().string()] = fixtures::readFile(entry.path().string());
+        return files;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        load(demo);
+        const auto folderBefore = folder();
+        std::map<std::string, std::string> asLoaded;
+        for (const auto& [name, value] : c.typed)
+            asLoaded.emplace(name, s.text(name));
+        for (const auto& [name, value] : c.typed)
+            s.type(name, (value.empty() ? asLoaded[name] : value).c_str());
+        const savegame::SaveResult r = s.WriteSavegame();
+        EXPECT_TRUE(r.unchanged);
+        EXPECT_TRUE(r.backupPath.empty());
+        EXPECT_EQ(s.progress.steps, 13);
+        EXPECT_EQ(folder(), folderBefore);
+        EXPECT_TRUE(s.canSave()) << "the file still holds what was loaded";
+    }
+    // And a real edit after it saves, with its backup.
+    s.type("ST3", std::to_string(demo.strengthOf(3) + 1).c_str());
     const savegame::SaveResult r = s.WriteSavegame();
-    EXPECT_EQ(onDisk(), original);
-    EXPECT_EQ(s.progress.steps, 13);
-    EXPECT_EQ(r.newSize, static_cast<std::int32_t>(original.size()));
+    EXPECT_FALSE(r.unchanged);
     EXPECT_EQ(fixtures::readFile(r.backupPath), original);
     EXPECT_EQ(savegame::listBackups(path), std::vector<std::string>{r.backupPath});
     EXPECT_EQ(std::filesystem::path(r.backupPath).parent_path(), std::filesystem::path(path).parent_path());
@@ -244,6 +283,7 @@ TEST_F(SaveTest, RefusedUnlessTheLastLoadRanToItsEnd)
     EXPECT_THROW(s.WriteSavegame(), savegame::SaveRefusedError); // nothing loaded
 
     load(fixtures::demoSavegame());
+    s.type("EP1", "999");
     s.WriteSavegame();
     EXPECT_FALSE(s.canSave());
     EXPECT_THROW(s.WriteSavegame(), savegame::SaveRefusedError); // already written
@@ -610,6 +650,42 @@ TEST_F(SaveTest, TheGameSavingAgainWhileItsSaveIsPutBackLosesNeither)
     }
     EXPECT_EQ(onDisk(), second);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// The game saves again just after the put-back removed the editor's new
+// file: the file system may hand that file's number to the game's new file,
+// but the editor holds its file open until it has decided, so the game's
+// save is taken for the game's, and the message says what is there.
+TEST_F(SaveTest, AGameSaveRightAfterThePutBackIsTheGames)
+{
+    using savegame::ReplaceStep;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        TestSession fresh;
+        startRound(fresh);
+        Bytes first = original;
+        first[at(1, 71)] ^= 0x11;
+        Bytes second = original;
+        second[at(1, 71)] ^= 0x22;
+        savegame::ReplaceHook hook = [&](ReplaceStep step) {
+            if (step == ReplaceStep::Placing)
+                gameSavesByRename(first);
+            if (step == ReplaceStep::PutBack)
+                gameSavesByRename(second);
+            return std::error_code{};
+        };
+        fresh.setReplaceHook(hook);
+        try {
+            fresh.WriteSavegame();
+            ADD_FAILURE() << "saved";
+        } catch (const savegame::SaveRefusedError& e) {
+            EXPECT_NE(std::string(e.what()).find("changed on disk"), std::string::npos) << e.what();
+        } catch (const base::Error& e) {
+            ADD_FAILURE() << "a false message: " << e.what();
+        }
+        EXPECT_EQ(onDisk(), second);
+        EXPECT_TRUE(savegame::listBackups(path).empty());
+    }
 }
 
 // A save killed between making its backup and its exchange leaves a backup
