@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <algorithm>
@@ -129,10 +130,48 @@ QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
 
 } // namespace
 
+namespace {
+
+// What a screen reader would speak as noise: a progress bar put back to its
+// start ("0 percent" after every Load and Save), and a field's selection
+// dropped as the focus leaves it ("Text unselected" on every Tab).
+bool isNoise(const QAccessibleEvent& event)
+{
+    if (event.type() == QAccessible::ValueChanged) {
+        const auto* bar = qobject_cast<const QProgressBar*>(event.object());
+        return bar != nullptr && bar->value() <= bar->minimum();
+    }
+    if (event.type() == QAccessible::TextSelectionChanged) {
+        const auto* edit = qobject_cast<const NumericEdit*>(event.object());
+        return edit != nullptr && !edit->hasFocus() && !edit->hasSelectedText();
+    }
+    return false;
+}
+
+QAccessible::UpdateHandler g_nextHandler = nullptr;
+
+void withoutNoise(QAccessibleEvent* event)
+{
+    if (isNoise(*event))
+        return;
+    if (g_nextHandler != nullptr) {
+        g_nextHandler(event);
+        return;
+    }
+    // Qt hands an event to the platform's bridge only while no handler is
+    // installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(withoutNoise);
+}
+
+} // namespace
+
 void installAccessibleRoles()
 {
     static const bool installed = [] {
         QAccessible::installFactory(accessibleFor);
+        g_nextHandler = QAccessible::installUpdateHandler(withoutNoise);
         return true;
     }();
     (void)installed;

@@ -32,4 +32,25 @@ void SaveNote::showSaved(const QString& backupName)
     show();
 }
 
+void SaveNote::showRested(const QString& who, const QString& changes)
+{
+    setText(who + QLatin1Char('\n') + fontMetrics().elidedText(changes, Qt::ElideRight, contentsRect().width()));
+    setToolTip(changes);
+    setAccessibleName(who);
+    setAccessibleDescription(changes);
+    hide();
+    show();
+}
+
+void SaveNote::showLoadFirst(const QString& fileName)
+{
+    setText(tr("Saved. To edit,") + QLatin1Char('\n') + tr("load it again"));
+    const QString why = tr("'%1' holds what the window shows. Load it again to edit it.").arg(fileName);
+    setToolTip(why);
+    setAccessibleName(tr("Saved. To edit, load it again"));
+    setAccessibleDescription(why);
+    hide();
+    show();
+}
+
 } // namespace app

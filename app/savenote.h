@@ -18,6 +18,13 @@ public:
     // Shows the note for a save whose backup is `backupName` (a file name).
     void showSaved(const QString& backupName);
 
+    // What a Rest changed: "Hadro rested" over "CO 38 to 52".
+    void showRested(const QString& who, const QString& changes);
+
+    // After a Save, to a key that would edit: the fields take edits again
+    // once the savegame `fileName` is loaded again.
+    void showLoadFirst(const QString& fileName);
+
     // The backup's name as the note shows it: whole where it fits.
     QString shownName() const { return m_shownName; }
 
