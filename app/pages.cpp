@@ -90,15 +90,19 @@ void fitHelpFont(QPlainTextEdit& help)
                 break;
         }
 #else
-        // A smaller size, no smaller than text stays readable at; below it
-        // the rule wraps rather than its signs overlapping.
-        for (int pixels = font.pixelSize() - 1; pixels >= kSmallestHelpPixels; --pixels) {
+        // A smaller size, no smaller than text stays readable at. Where the
+        // rule does not fit even so (DejaVu's signs are wide), the text keeps
+        // the window's size and the rule goes on in a second line.
+        const int windowPixels = font.pixelSize();
+        for (int pixels = windowPixels - 1; pixels >= kSmallestHelpPixels; --pixels) {
             font.setPixelSize(pixels);
             if (QFontMetricsF(font).horizontalAdvance(widest) <= available)
                 break;
         }
-        if (QFontMetricsF(font).horizontalAdvance(widest) > available)
+        if (QFontMetricsF(font).horizontalAdvance(widest) > available) {
+            font.setPixelSize(windowPixels);
             help.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        }
 #endif
     }
     help.setFont(font);
