@@ -33,6 +33,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -40,6 +41,7 @@
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextBlock>
+#include <QTreeView>
 #include <QTextLayout>
 #include <QUrl>
 #include <QWindow>
@@ -121,6 +123,7 @@ private slots:
     void keysTurnThePages_data();
     void keysTurnThePages();
     void restTellsWhatItChanged();
+    void backupsShowTheirTimeWhole();
 
 private:
     std::unique_ptr<fixtures::TempDir> m_noPrefix;
@@ -1463,6 +1466,29 @@ void EditorWindowTest::restTellsWhatItChanged()
     // The next edit takes the note away, as it takes Save's.
     w.typeInto("EP3", "5");
     QVERIFY(!note->isVisible());
+}
+
+void EditorWindowTest::backupsShowTheirTimeWhole()
+{
+    fixtures::TempDir dir;
+    Window w;
+    w.load(uitest::writeSavegame(dir, SavegameBuilder()));
+    for (const char* value : {"5", "6"}) {
+        w.typeInto("EP1", value);
+        w.clickSave();
+        w.load(QString::fromStdString(w.globals().SaveFileName));
+    }
+    w.showPage("Sicherungen");
+    auto* list = w.find<QTreeView>("BackupList");
+    QVERIFY(list != nullptr);
+    QVERIFY(list->model()->rowCount() >= 2);
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        const QString made = list->model()->index(i, 0).data().toString();
+        QVERIFY(made.contains(':'));
+        // The cell draws its text inside a margin on either side.
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        QVERIFY2(list->fontMetrics().horizontalAdvance(made) + 2 * margin <= list->columnWidth(0), qPrintable(made));
+    }
 }
 
 QTEST_MAIN(EditorWindowTest)
