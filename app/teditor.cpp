@@ -34,7 +34,6 @@
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QPointer>
 #include <QUrl>
 
@@ -193,6 +192,7 @@ TEditor::TEditor(QWidget* parent)
     Fortschritt->setAccessibleName(tr("Progress of Load and Save"));
     m_progress = std::make_unique<BarProgress>(*Fortschritt);
     m_saveNote = new SaveNote(*Fortschritt);
+    connect(m_saveNote, &SaveNote::loadAgainAsked, this, [this] { guarded([this] { loadAgainKeepingEdits(); }); });
 
     connect(Laden, &QPushButton::clicked, this, [this] { guarded([this] { LadenClick(); }); });
     // The game's SAVE folders are looked for once from the start, so that
@@ -544,7 +544,8 @@ void TEditor::edited()
 {
     m_unsavedEdits = true;
     offerBackupsPage();
-    m_saveNote->hide();
+    if (!m_saveNote->offersLoadAgain())
+        m_saveNote->hide();
     if (windowTitle() != m_caption)
         setWindowTitle(m_caption);
     showUnsavedMark();
@@ -779,32 +780,11 @@ void TEditor::askAboutChangeOnDisk()
 {
     if (!m_changeToTell)
         return;
-    // Told once the dialog or box in the way has gone.
-    if (QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr) {
-        QTimer::singleShot(250, this, &TEditor::askAboutChangeOnDisk);
-        return;
-    }
     m_changeToTell = false;
-    // Put back as it was while a box was in the way.
-    if (contentOf(QString::fromStdString(m_session->globals().SaveFileName)) == m_contentKnown)
-        return;
-    guarded([this] {
-        leaveTypedFields();
-        const int edits = editCount();
-        const QString file = QFileInfo(QString::fromStdString(m_session->globals().SaveFileName)).fileName();
-        QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kStartCaption),
-                        tr("'%1' was changed on disk since it was loaded here, perhaps by the game.").arg(file),
-                        QMessageBox::Ignore, this);
-        QPushButton* again = box.addButton(tr("Load Again"), QMessageBox::AcceptRole);
-        prepareEditsBox(box, edits == 0 ? tr("Load Again shows it as it is now.")
-                                        : tr("Load Again loads it as it is now and keeps the edits made here, so "
-                                             "that Save can write them."));
-        box.setDefaultButton(again);
-        box.setEscapeButton(QMessageBox::Ignore);
-        box.exec();
-        if (box.clickedButton() == again)
-            loadAgainKeepingEdits();
-    });
+    // Told where Save's result is, and to a screen reader, without a box
+    // that would take the keyboard from what the player is typing.
+    m_saveNote->showChangedOnDisk(QFileInfo(QString::fromStdString(m_session->globals().SaveFileName)).fileName(),
+                                  m_unsavedEdits && editCount() > 0);
 }
 
 void TEditor::addShortcuts()

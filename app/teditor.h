@@ -115,7 +115,8 @@ private:
     void editRefused();
 
     // The savegame loaded is watched, so that a change made on disk by
-    // another program (the game saving) is told at once, not at Save.
+    // another program (the game saving) is told at once, not at Save, with
+    // Load Again offered in the bar's place.
     void watchSavegame();
     void checkSavegameOnDisk();
     void askAboutChangeOnDisk();

@@ -9,6 +9,8 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QLocale>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -28,12 +30,40 @@ private slots:
     void fieldsSayWhoseAndWhat();
     void everyFieldNamedOnceWithItsLabelTied();
     void buttonsPicturesPagesAndBarNamed();
+    void noNoiseOnTabLoadAndSave();
 
 private:
     std::unique_ptr<fixtures::TempDir> m_noPrefix;
 };
 
 namespace {
+
+// What the window hands to the platform's screen reader bridge: the events
+// that get past its own handler, recorded here in the bridge's place.
+struct Told {
+    QPointer<QObject> object;
+    QAccessible::Event type;
+    int value = 0;          // a bar's value
+    bool selected = false;  // a field's text selected
+    bool focused = false;
+};
+QList<Told>& told()
+{
+    static QList<Told> events;
+    return events;
+}
+void record(QAccessibleEvent* event)
+{
+    Told seen{event->object(), event->type()};
+    if (const auto* bar = qobject_cast<QProgressBar*>(event->object()))
+        seen.value = bar->value();
+    if (const auto* edit = qobject_cast<QLineEdit*>(event->object())) {
+        seen.selected = edit->hasSelectedText();
+        seen.focused = edit->hasFocus();
+    }
+    told().append(seen);
+}
+
 
 QAccessibleInterface* accessible(QObject* object)
 {
@@ -61,6 +91,8 @@ void AccessibilityTest::initTestCase()
 {
     m_noPrefix = std::make_unique<fixtures::TempDir>();
     QLocale::setDefault(QLocale::c());
+    // Before the first window, which puts its own handler in front.
+    QAccessible::installUpdateHandler(record);
 }
 
 void AccessibilityTest::init()
@@ -178,6 +210,43 @@ void AccessibilityTest::buttonsPicturesPagesAndBarNamed()
                  qPrintable(rest->objectName()));
         QCOMPARE(rest->toolTip(), accessible(rest)->text(QAccessible::Description));
     }
+}
+
+void AccessibilityTest::noNoiseOnTabLoadAndSave()
+{
+    fixtures::TempDir dir;
+    uitest::Window w;
+    auto* bar = w.find<QProgressBar>("Fortschritt");
+    told().clear();
+    w.load(uitest::writeSavegame(dir, fixtures::SavegameBuilder()));
+    w.showPage("Fighter");
+    w.click(w.field("EP1"));
+    w.pressTab();
+    w.pressTab();
+    w.typeInto("GM1", "5");
+    w.pressTab();
+    w.clickSave();
+
+    // The bar tells its steps, never its return to the start ("0 percent").
+    int steps = 0;
+    for (const Told& event : told()) {
+        if (event.object != bar || event.type != QAccessible::ValueChanged)
+            continue;
+        ++steps;
+        QVERIFY2(event.value > bar->minimum(), qPrintable(QString::number(event.value)));
+    }
+    QVERIFY2(steps > 0, qPrintable(QString::number(told().size())));
+    QCOMPARE(bar->value(), bar->minimum());
+    // A field left by Tab says nothing of its selection going ("Text
+    // unselected"); the field entered says its text is selected.
+    int entered = 0;
+    for (const Told& event : told()) {
+        if (event.type != QAccessible::TextSelectionChanged)
+            continue;
+        QVERIFY2(event.focused && event.selected, qPrintable(event.object ? event.object->objectName() : "?"));
+        ++entered;
+    }
+    QVERIFY(entered >= 3);
 }
 
 QTEST_MAIN(AccessibilityTest)

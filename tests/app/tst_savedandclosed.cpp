@@ -355,44 +355,50 @@ void SavedAndClosedTest::editsAfterASaveWaitForALoad()
 void SavedAndClosedTest::changeOnDiskIsToldAtOnce_data()
 {
     QTest::addColumn<QString>("edit");
-    QTest::addColumn<QString>("answer");
-    QTest::newRow("no edits: Load Again") << "none" << "Load Again";
-    QTest::newRow("typed: Load Again") << "type" << "Load Again";
-    QTest::newRow("rested: Load Again") << "rest" << "Load Again";
-    QTest::newRow("typed: Ignore") << "type" << "Ignore";
-    QTest::newRow("saved: Load Again") << "saved, none" << "Load Again";
+    QTest::addColumn<bool>("typeOn"); // a field typed into after the note showed
+    QTest::newRow("no edits") << "none" << false;
+    QTest::newRow("typed") << "type" << false;
+    QTest::newRow("rested") << "rest" << false;
+    QTest::newRow("typed, and typed on") << "type" << true;
+    QTest::newRow("saved") << "saved, none" << false;
 }
 
 void SavedAndClosedTest::changeOnDiskIsToldAtOnce()
 {
     QFETCH(QString, edit);
-    QFETCH(QString, answer);
+    QFETCH(bool, typeOn);
 
     fixtures::TempDir dir;
     const QString path = uitest::writeSavegame(dir, SavegameBuilder().title("Im Moor"));
     uitest::Window w;
     w.load(path);
     editAsTold(w, edit);
+    auto* note = w.find<app::SaveNote>("SaveNote");
 
     // The game saves meanwhile: Hadro's constitution is another now.
     const SavegameBuilder game =
         SavegameBuilder().title("Am Nebelpass").stat(5, sheet::StatCode::KA, 11).tail(450);
-    const auto asked = answerQuestion(answer);
     game.write(path.toStdString());
-    QTRY_VERIFY_WITH_TIMEOUT(asked->shown, 60000);
-    QVERIFY2(asked->text.contains("SAVE1.sav") && asked->text.contains("changed on disk"), qPrintable(asked->text));
-    QVERIFY(asked->buttons.contains("Load Again"));
-
-    if (answer == "Ignore") {
-        QCOMPARE(w.caption(), kCaption + "*");
-        QCOMPARE(w.text("ST2"), QString("20"));
-        return;
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(note->offersLoadAgain(), 60000);
+    QVERIFY2(note->accessibleName().contains("SAVE1.sav") && note->accessibleName().contains("changed on disk"),
+             qPrintable(note->accessibleName()));
+    QCOMPARE(QAccessible::queryAccessibleInterface(note)->role(), QAccessible::Notification);
     const bool edits = edit == "type" || edit == "rest";
+    QCOMPARE(note->accessibleDescription().contains("keeps the edits"), edits);
+    QCOMPARE(w.caption(), kCaption + (edits ? "*" : ""));
+    if (typeOn) {
+        w.typeInto("GM1", "7");
+        QVERIFY(note->offersLoadAgain());
+    }
+
+    // Load Again: the link in the note's second line.
+    QTest::mouseClick(note, Qt::LeftButton, {}, QPoint(note->width() / 2, note->height() * 3 / 4));
     QCOMPARE(w.caption(), QString("Duskmoor - Am Nebelpass") + (edits ? "*" : ""));
     QCOMPARE(w.text("KA5"), edit == "rest" ? w.text("KG5") : QString("11"));
     if (edit == "type")
         QCOMPARE(w.text("ST2"), QString("20"));
+    if (typeOn)
+        QCOMPARE(w.text("GM1"), QString("7"));
     QVERIFY(!w.field("ST2")->isReadOnly());
     QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
     if (!edits)
