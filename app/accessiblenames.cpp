@@ -130,12 +130,7 @@ QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
 
 } // namespace
 
-namespace {
-
-// What a screen reader would speak as noise: a progress bar put back to its
-// start ("0 percent" after every Load and Save), and a field's selection
-// dropped as the focus leaves it ("Text unselected" on every Tab).
-bool isNoise(const QAccessibleEvent& event)
+bool isAccessibilityNoise(const QAccessibleEvent& event)
 {
     if (event.type() == QAccessible::ValueChanged) {
         const auto* bar = qobject_cast<const QProgressBar*>(event.object());
@@ -148,11 +143,13 @@ bool isNoise(const QAccessibleEvent& event)
     return false;
 }
 
+namespace {
+
 QAccessible::UpdateHandler g_nextHandler = nullptr;
 
 void withoutNoise(QAccessibleEvent* event)
 {
-    if (isNoise(*event))
+    if (isAccessibilityNoise(*event))
         return;
     if (g_nextHandler != nullptr) {
         g_nextHandler(event);

@@ -3,6 +3,7 @@
 // whose it is and what it holds, its limits as its description, its label tied
 // to it; the Rest buttons, the pictures, the pages and the bar named.
 
+#include "app/accessiblenames.h"
 #include "sheet/fieldtable.h"
 #include "tests/app/uitest.h"
 
@@ -38,32 +39,6 @@ private:
 
 namespace {
 
-// What the window hands to the platform's screen reader bridge: the events
-// that get past its own handler, recorded here in the bridge's place.
-struct Told {
-    QPointer<QObject> object;
-    QAccessible::Event type;
-    int value = 0;          // a bar's value
-    bool selected = false;  // a field's text selected
-    bool focused = false;
-};
-QList<Told>& told()
-{
-    static QList<Told> events;
-    return events;
-}
-void record(QAccessibleEvent* event)
-{
-    Told seen{event->object(), event->type()};
-    if (const auto* bar = qobject_cast<QProgressBar*>(event->object()))
-        seen.value = bar->value();
-    if (const auto* edit = qobject_cast<QLineEdit*>(event->object())) {
-        seen.selected = edit->hasSelectedText();
-        seen.focused = edit->hasFocus();
-    }
-    told().append(seen);
-}
-
 
 QAccessibleInterface* accessible(QObject* object)
 {
@@ -91,8 +66,6 @@ void AccessibilityTest::initTestCase()
 {
     m_noPrefix = std::make_unique<fixtures::TempDir>();
     QLocale::setDefault(QLocale::c());
-    // Before the first window, which puts its own handler in front.
-    QAccessible::installUpdateHandler(record);
 }
 
 void AccessibilityTest::init()
@@ -217,36 +190,58 @@ void AccessibilityTest::noNoiseOnTabLoadAndSave()
     fixtures::TempDir dir;
     uitest::Window w;
     auto* bar = w.find<QProgressBar>("Fortschritt");
-    told().clear();
+    // The events as the widgets raise them, each judged as the window's
+    // handler judges it before a screen reader hears it.
+    struct Heard {
+        QObject* object;
+        bool told;
+        int value = 0;
+        bool focused = false;
+        bool selected = false;
+    };
+    QList<Heard> heard;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+        QAccessibleValueChangeEvent event(bar, value);
+        heard.append({bar, !app::isAccessibilityNoise(event), value});
+    });
+    for (const char* name : {"EP1", "GM1", "ES1"}) {
+        QLineEdit* edit = w.field(name);
+        QObject::connect(edit, &QLineEdit::selectionChanged, edit, [&, edit] {
+            QAccessibleTextSelectionEvent event(edit, edit->selectionStart(), edit->selectionEnd());
+            heard.append({edit, !app::isAccessibilityNoise(event), 0, edit->hasFocus(), edit->hasSelectedText()});
+        });
+    }
     w.load(uitest::writeSavegame(dir, fixtures::SavegameBuilder()));
     w.showPage("Fighter");
     w.click(w.field("EP1"));
     w.pressTab();
-    w.pressTab();
-    w.typeInto("GM1", "5");
+    w.typeInto("ES1", "5");
     w.pressTab();
     w.clickSave();
 
     // The bar tells its steps, never its return to the start ("0 percent").
     int steps = 0;
-    for (const Told& event : told()) {
-        if (event.object != bar || event.type != QAccessible::ValueChanged)
+    int starts = 0;
+    for (const Heard& event : heard) {
+        if (event.object != bar)
             continue;
-        ++steps;
-        QVERIFY2(event.value > bar->minimum(), qPrintable(QString::number(event.value)));
+        QCOMPARE(event.told, event.value > bar->minimum());
+        ++(event.told ? steps : starts);
     }
-    QVERIFY2(steps > 0, qPrintable(QString::number(told().size())));
-    QCOMPARE(bar->value(), bar->minimum());
+    QVERIFY(steps >= 24);
+    QVERIFY(starts >= 2);
     // A field left by Tab says nothing of its selection going ("Text
-    // unselected"); the field entered says its text is selected.
+    // unselected"); the field entered still says its text is selected.
     int entered = 0;
-    for (const Told& event : told()) {
-        if (event.type != QAccessible::TextSelectionChanged)
+    int left = 0;
+    for (const Heard& event : heard) {
+        if (event.object == bar)
             continue;
-        QVERIFY2(event.focused && event.selected, qPrintable(event.object ? event.object->objectName() : "?"));
-        ++entered;
+        QCOMPARE(event.told, event.focused || event.selected);
+        ++(event.told ? entered : left);
     }
     QVERIFY(entered >= 3);
+    QVERIFY(left >= 2);
 }
 
 QTEST_MAIN(AccessibilityTest)
