@@ -124,6 +124,7 @@ private slots:
     void keysTurnThePages();
     void restTellsWhatItChanged();
     void backupsShowTheirTimeWhole();
+    void focusStaysWhereARestoreStarted();
 
 private:
     std::unique_ptr<fixtures::TempDir> m_noPrefix;
@@ -1489,6 +1490,40 @@ void EditorWindowTest::backupsShowTheirTimeWhole()
         const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
         QVERIFY2(list->fontMetrics().horizontalAdvance(made) + 2 * margin <= list->columnWidth(0), qPrintable(made));
     }
+}
+
+void EditorWindowTest::focusStaysWhereARestoreStarted()
+{
+    fixtures::TempDir dir;
+    Window w;
+    w.load(uitest::writeSavegame(dir, SavegameBuilder().playerPlays(2)));
+    w.typeInto("EP1", "5");
+    w.clickSave();
+    w.showPage("Sicherungen");
+    auto* list = w.find<QTreeView>("BackupList");
+    w.click(list->viewport());
+    QTest::keyClick(list, Qt::Key_Home);
+    auto* restore = w.find<QPushButton>("Wiederherstellen");
+    QVERIFY(restore != nullptr);
+    for (int guard = 0; QApplication::focusWidget() != restore && guard < 20; ++guard)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), restore);
+    uitest::whenModal("QMessageBox", [](QWidget* widget) {
+        auto* box = static_cast<QMessageBox*>(widget);
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::AcceptRole || box->buttonRole(b) == QMessageBox::YesRole)
+                return b->click();
+        box->reject();
+    });
+    QTest::keyClick(restore, Qt::Key_Space);
+
+    // Restored and loaded, the player is still on the Backups page, not on
+    // the Thief's page that a Load shows.
+    QVERIFY2(w.caption().contains(" - "), qPrintable(w.caption()));
+    QCOMPARE(w.currentPage(), QString("Sicherungen"));
+    QWidget* focus = w.editor().focusWidget();
+    QVERIFY(focus != nullptr);
+    QVERIFY2(w.find<QWidget>("Sicherungen")->isAncestorOf(focus), qPrintable(focus->objectName()));
 }
 
 QTEST_MAIN(EditorWindowTest)
