@@ -132,10 +132,11 @@ QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
 
 bool isAccessibilityNoise(const QAccessibleEvent& event)
 {
-    if (event.type() == QAccessible::ValueChanged) {
-        const auto* bar = qobject_cast<const QProgressBar*>(event.object());
-        return bar != nullptr && bar->value() <= bar->minimum();
-    }
+    // A load or save runs its steps in a blink, and a screen reader asks the
+    // bar's value only once it speaks: by then the bar is back at its start.
+    // What the command did is told by the note in the bar's place.
+    if (event.type() == QAccessible::ValueChanged)
+        return qobject_cast<const QProgressBar*>(event.object()) != nullptr;
     if (event.type() == QAccessible::TextSelectionChanged) {
         const auto* edit = qobject_cast<const NumericEdit*>(event.object());
         return edit != nullptr && !edit->hasFocus() && !edit->hasSelectedText();

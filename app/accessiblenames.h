@@ -26,7 +26,7 @@ void nameField(QWidget& field, const sheet::FieldDef& def);
 // name.
 void tieLabel(QLabel& label, QWidget& field);
 // What a screen reader would speak as noise, and is not told: a progress
-// bar put back to its start ("0 percent" after every Load and Save), and a
+// bar's steps (heard as "0 percent" after every Load and Save), and a
 // field's selection dropped as the focus leaves it ("Text unselected" on
 // every Tab).
 bool isAccessibilityNoise(const QAccessibleEvent& event);

@@ -463,6 +463,31 @@ Zurückholen ändert: %4</translation>
         <source>Saved. To edit, load it again</source>
         <translation>Gespeichert. Zum Ändern neu laden</translation>
     </message>
+    <message>
+        <location filename="../savenote.cpp" line="0"/>
+        <source>%1 changed on disk</source>
+        <translation>%1 auf der Festplatte geändert</translation>
+    </message>
+    <message>
+        <location filename="../savenote.cpp" line="0"/>
+        <source>&apos;%1&apos; changed on disk, perhaps by the game</source>
+        <translation>&apos;%1&apos; wurde auf der Festplatte geändert, vielleicht vom Spiel</translation>
+    </message>
+    <message>
+        <location filename="../savenote.cpp" line="0"/>
+        <source>Load Again</source>
+        <translation>Neu laden</translation>
+    </message>
+    <message>
+        <location filename="../savenote.cpp" line="0"/>
+        <source>Load Again loads it as it is now and keeps the edits made here, so that Save can write them.</source>
+        <translation>Neu laden lädt ihn, wie er jetzt ist, und behält die Änderungen von hier, damit Save sie schreiben kann.</translation>
+    </message>
+    <message>
+        <location filename="../savenote.cpp" line="0"/>
+        <source>Load Again loads it as it is now.</source>
+        <translation>Neu laden lädt ihn, wie er jetzt ist.</translation>
+    </message>
 </context>
 <context>
     <name>app::TEditor</name>
@@ -565,21 +590,6 @@ Zurückholen ändert: %4</translation>
         <location filename="../teditor.cpp" line="0"/>
         <source>%1 rested</source>
         <translation>%1 hat gerastet</translation>
-    </message>
-    <message>
-        <location filename="../teditor.cpp" line="0"/>
-        <source>&apos;%1&apos; was changed on disk since it was loaded here, perhaps by the game.</source>
-        <translation>&apos;%1&apos; wurde auf der Festplatte geändert, seit er hier geladen wurde, vielleicht vom Spiel.</translation>
-    </message>
-    <message>
-        <location filename="../teditor.cpp" line="0"/>
-        <source>Load Again shows it as it is now.</source>
-        <translation>Neu laden zeigt ihn, wie er jetzt ist.</translation>
-    </message>
-    <message>
-        <location filename="../teditor.cpp" line="0"/>
-        <source>Load Again loads it as it is now and keeps the edits made here, so that Save can write them.</source>
-        <translation>Neu laden lädt ihn, wie er jetzt ist, und behält die Änderungen von hier, damit Save sie schreiben kann.</translation>
     </message>
 </context>
 </TS>

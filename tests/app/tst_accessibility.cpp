@@ -219,17 +219,16 @@ void AccessibilityTest::noNoiseOnTabLoadAndSave()
     w.pressTab();
     w.clickSave();
 
-    // The bar tells its steps, never its return to the start ("0 percent").
+    // The bar runs its steps, but tells none: a screen reader would ask its
+    // value only once the bar is back at its start ("0 percent").
     int steps = 0;
-    int starts = 0;
     for (const Heard& event : heard) {
         if (event.object != bar)
             continue;
-        QCOMPARE(event.told, event.value > bar->minimum());
-        ++(event.told ? steps : starts);
+        QVERIFY(!event.told);
+        ++steps;
     }
     QVERIFY(steps >= 24);
-    QVERIFY(starts >= 2);
     // A field left by Tab says nothing of its selection going ("Text
     // unselected"); the field entered still says its text is selected.
     int entered = 0;
