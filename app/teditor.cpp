@@ -393,7 +393,10 @@ void TEditor::load(const std::string& path)
     watchSavegame();
     setWindowModified(false);
     Speichern->setEnabled(true);
-    rememberLoadedSavegame(QString::fromStdString(path));
+    // Written only when it changes: a start with the savegame of last time
+    // writes nothing before its first frame.
+    if (lastLoadedFolder() != QFileInfo(QString::fromStdString(path)).absolutePath())
+        rememberLoadedSavegame(QString::fromStdString(path));
     backupsPage().loaded(path);
     offerBackupsPage();
     finishProgress();

@@ -32,6 +32,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTabBar>
@@ -125,6 +126,7 @@ private slots:
     void restTellsWhatItChanged();
     void backupsShowTheirTimeWhole();
     void focusStaysWhereARestoreStarted();
+    void settingsWrittenOnlyWhenChanged();
 
 private:
     std::unique_ptr<fixtures::TempDir> m_noPrefix;
@@ -1524,6 +1526,27 @@ void EditorWindowTest::focusStaysWhereARestoreStarted()
     QWidget* focus = w.editor().focusWidget();
     QVERIFY(focus != nullptr);
     QVERIFY2(w.find<QWidget>("Sicherungen")->isAncestorOf(focus), qPrintable(focus->objectName()));
+}
+
+void EditorWindowTest::settingsWrittenOnlyWhenChanged()
+{
+    fixtures::TempDir dir;
+    fixtures::TempDir other;
+    const QString path = uitest::writeSavegame(dir, SavegameBuilder());
+    const QString elsewhere = uitest::writeSavegame(other, SavegameBuilder());
+    uitest::keepSettingsApart();
+    const QString file = QSettings(QSettings::IniFormat, QSettings::UserScope, "duskmoor", "duskmoor-editor").fileName();
+    const auto written = [&] { return QFileInfo(file).lastModified().toMSecsSinceEpoch(); };
+    Window w;
+    w.load(path);
+    QVERIFY(QFileInfo::exists(file));
+    // Made older, so that any write shows in its time.
+    QFile(file).setFileTime(QDateTime::fromSecsSinceEpoch(1000000000), QFileDevice::FileModificationTime);
+    const qint64 before = written();
+    w.load(path);
+    QCOMPARE(written(), before);
+    w.load(elsewhere);
+    QVERIFY(written() != before);
 }
 
 QTEST_MAIN(EditorWindowTest)
