@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <algorithm>
@@ -129,10 +130,46 @@ QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
 
 } // namespace
 
+bool isAccessibilityNoise(const QAccessibleEvent& event)
+{
+    // A load or save runs its steps in a blink, and a screen reader asks the
+    // bar's value only once it speaks: by then the bar is back at its start.
+    // What the command did is told by the note in the bar's place.
+    if (event.type() == QAccessible::ValueChanged)
+        return qobject_cast<const QProgressBar*>(event.object()) != nullptr;
+    if (event.type() == QAccessible::TextSelectionChanged) {
+        const auto* edit = qobject_cast<const NumericEdit*>(event.object());
+        return edit != nullptr && !edit->hasFocus() && !edit->hasSelectedText();
+    }
+    return false;
+}
+
+namespace {
+
+QAccessible::UpdateHandler g_nextHandler = nullptr;
+
+void withoutNoise(QAccessibleEvent* event)
+{
+    if (isAccessibilityNoise(*event))
+        return;
+    if (g_nextHandler != nullptr) {
+        g_nextHandler(event);
+        return;
+    }
+    // Qt hands an event to the platform's bridge only while no handler is
+    // installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(withoutNoise);
+}
+
+} // namespace
+
 void installAccessibleRoles()
 {
     static const bool installed = [] {
         QAccessible::installFactory(accessibleFor);
+        g_nextHandler = QAccessible::installUpdateHandler(withoutNoise);
         return true;
     }();
     (void)installed;

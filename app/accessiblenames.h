@@ -8,6 +8,7 @@
 
 #include <QString>
 
+class QAccessibleEvent;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -24,6 +25,12 @@ void nameField(QWidget& field, const sheet::FieldDef& def);
 // bears its name, since a screen reader speaks a field's label before its
 // name.
 void tieLabel(QLabel& label, QWidget& field);
+// What a screen reader would speak as noise, and is not told: a progress
+// bar's steps (heard as "0 percent" after every Load and Save), and a
+// field's selection dropped as the focus leaves it ("Text unselected" on
+// every Tab).
+bool isAccessibilityNoise(const QAccessibleEvent& event);
+
 // "Rest the Thief", "Rest Hadro", with what Rest does.
 void nameRestButton(QPushButton& button, int slot);
 

@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -62,6 +63,17 @@ QString madeAt(std::time_t made, bool seconds)
                                        : BackupsPage::tr("d MMMM yyyy, hh:mm"));
 }
 
+// The "Made" column's width: the longest time it can show, whole.
+int madeWidth(const QFontMetrics& metrics)
+{
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        widest = std::max(widest, metrics.horizontalAdvance(madeAt(
+                                      QDateTime(QDate(2026, month, 28), QTime(23, 58, 58)).toSecsSinceEpoch(), true)));
+    // The cell's margins on either side.
+    return widest + 2 * metrics.averageCharWidth();
+}
+
 ItemList* newList(const QString& name, const QStringList& columns, const QList<int>& widths, const QRect& place,
                      QWidget* parent)
 {
@@ -104,7 +116,7 @@ BackupsPage::BackupsPage(EditorSheet& sheet, Restored restored, QWidget* parent)
     m_backupsCaption = newCaption(QStringLiteral("BackupsCaption"), {8, 2, 425, 18}, this);
     m_backupList = newList(QStringLiteral("BackupList"),
                            {tr("Made"), tr("Size"), tr("Title and player"), tr("Restoring it changes")},
-                           {150, 74, 190, 420}, {8, 20, 425, 84}, this);
+                           {madeWidth(fontMetrics()), 74, 190, 420}, {8, 20, 425, 84}, this);
     m_backupList->setAccessibleName(tr("Backups of the savegame, newest first"));
     m_backupList->setToolTip(
         tr("The backups each Save and Restore keeps, newest first, and what restoring one would change in the savegame"));

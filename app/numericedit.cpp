@@ -106,11 +106,6 @@ void NumericEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (event->matches(QKeySequence::Paste)) {
-        pasteFiltered(QClipboard::Clipboard);
-        event->accept();
-        return;
-    }
     // Ctrl (without Alt, which with Ctrl is AltGr on Windows) makes a command
     // such as copy or select all; everything else that yields text is typing.
     const Qt::KeyboardModifiers mods = event->modifiers();
@@ -118,6 +113,19 @@ void NumericEdit::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     const bool printable =
         !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint(); });
+    const bool editing = (printable && !command) || event->key() == Qt::Key_Backspace
+                         || event->key() == Qt::Key_Delete || event->matches(QKeySequence::Cut)
+                         || event->matches(QKeySequence::Paste);
+    if (editing && isReadOnly() && !readOnly()) {
+        emit editRefused();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        pasteFiltered(QClipboard::Clipboard);
+        event->accept();
+        return;
+    }
     if (printable && !command) {
         typeFiltered(typed);
         event->accept();

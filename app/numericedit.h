@@ -37,6 +37,9 @@ public:
 signals:
     // The user left the field while its value lay outside its limits.
     void invalidEntry(QObject* sender);
+    // A key that would edit the text was pressed while the field takes no
+    // edits for the time being (set read-only by the window).
+    void editRefused();
     // Enter was pressed: the window has no default button.
     void beeped();
 

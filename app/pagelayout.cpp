@@ -36,12 +36,14 @@ constexpr std::array kTopGroup{
     label({8, 40, 28, 20}, StatCode::GM),
     field({40, 40, 33, 21}, StatCode::GM, 1),
     label({88, 16, 26, 20}, StatCode::ES),
-    field({120, 16, 33, 21}, StatCode::ES, 2, 3),
+    field({120, 16, 33, 21}, StatCode::ES, 2, 4),
     label({88, 40, 28, 20}, StatCode::TR),
-    field({120, 40, 33, 21}, StatCode::TR, 3, 4),
+    field({120, 40, 33, 21}, StatCode::TR, 3, 5),
+    // The days come just before the Rest that reads them, as on the Others
+    // page, so that a player moving by Tab sets them first.
     label({168, 16, 44, 20}, StatCode::TA),
-    field({216, 16, 33, 21}, StatCode::TA, 5),
-    LayoutItem{ItemKind::RestButton, {168, 40, 81, 21}, "Rest", std::nullopt, 4, 2},
+    field({216, 16, 33, 21}, StatCode::TA, 4, 2),
+    LayoutItem{ItemKind::RestButton, {168, 40, 81, 21}, "Rest", std::nullopt, 5, 3},
 };
 
 constexpr std::array kPhysicalGroup{

@@ -26,6 +26,7 @@ namespace app {
 namespace {
 
 constexpr int kLabelFontPixels = 16;
+constexpr int kSmallestHelpPixels = 9;
 
 QRect rectOf(const Box& box)
 {
@@ -61,11 +62,13 @@ PictureLabel* newPicture(const char* name, const char* path, PictureLabel::Groun
     return label;
 }
 
-// The help text's font: the window's, with its letters drawn closer where the
-// widest line that cannot wrap (a rule of equals signs) would be cut at the
-// right edge in it. The text was laid out for a font that is narrower than
-// the ones that stand in for it.
-QFont fittedHelpFont(const QPlainTextEdit& help)
+// The help text's font: the window's, made smaller where the widest line
+// that cannot wrap (a rule of equals signs) would be cut at the right edge
+// in it. The text was laid out for a font that is narrower than the ones
+// that stand in for it. Letters are never drawn closer than their font
+// spaces them: with a wide font (DejaVu, where nothing else is installed)
+// they would overlap.
+void fitHelpFont(QPlainTextEdit& help)
 {
     QFont font = help.font();
     const QString widest = helpLines().value(1);
@@ -87,12 +90,22 @@ QFont fittedHelpFont(const QPlainTextEdit& help)
                 break;
         }
 #else
-        // Rounded down to a quarter pixel, as the font engine places letters.
-        const qreal tighter = std::floor(4 * (available - needed) / static_cast<qreal>(widest.size())) / 4;
-        font.setLetterSpacing(QFont::AbsoluteSpacing, tighter);
+        // A smaller size, no smaller than text stays readable at. Where the
+        // rule does not fit even so (DejaVu's signs are wide), the text keeps
+        // the window's size and the rule goes on in a second line.
+        const int windowPixels = font.pixelSize();
+        for (int pixels = windowPixels - 1; pixels >= kSmallestHelpPixels; --pixels) {
+            font.setPixelSize(pixels);
+            if (QFontMetricsF(font).horizontalAdvance(widest) <= available)
+                break;
+        }
+        if (QFontMetricsF(font).horizontalAdvance(widest) > available) {
+            font.setPixelSize(windowPixels);
+            help.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        }
 #endif
     }
-    return font;
+    help.setFont(font);
 }
 
 // Builds the pages in the window's focus order: Qt's focus order is the order
@@ -258,9 +271,9 @@ void PageBuilder::buildHelpPage()
     m_pages.HilfeText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pages.HilfeText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Lines break between words only, so a rule of equals signs stays one
-    // line; the letters are drawn just close enough for it to fit.
+    // line; the font is made just small enough for it to fit.
     m_pages.HilfeText->setWordWrapMode(QTextOption::WordWrap);
-    m_pages.HilfeText->setFont(fittedHelpFont(*m_pages.HilfeText));
+    fitHelpFont(*m_pages.HilfeText);
     m_pages.HilfeText->setTabChangesFocus(true);
     // A savegame dropped on the help text is the window's.
     m_pages.HilfeText->setAcceptDrops(false);

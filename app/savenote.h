@@ -25,13 +25,32 @@ public:
     // savegame as it was kept as `keptAs` where one was made (file names).
     void showRestored(const QString& restoredFrom, const QString& keptAs);
 
+    // What a Rest changed: "Hadro rested" over "CO 38 to 52".
+    void showRested(const QString& who, const QString& changes);
+
+    // After a Save, to a key that would edit: the fields take edits again
+    // once the savegame `fileName` is loaded again.
+    void showLoadFirst(const QString& fileName);
+
+    // The savegame `fileName` changed on disk since it was loaded or saved
+    // here, with a link that loads it again, keeping the edits.
+    void showChangedOnDisk(const QString& fileName, bool edits);
+    // Whether the note offers Load Again, which an edit does not take away.
+    bool offersLoadAgain() const { return m_offersLoadAgain && !isHidden(); }
+
     // The backup's name as the note shows it: whole where it fits.
     QString shownName() const { return m_shownName; }
 
+signals:
+    void loadAgainAsked();
+
 private:
     void showNote(const QString& headline, const QString& name, const QString& whole);
+    // Back to plain text, for every note but the one with a link.
+    void plain();
 
     QString m_shownName;
+    bool m_offersLoadAgain = false;
 };
 
 } // namespace app

@@ -20,19 +20,26 @@
 #include <QDropEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -90,6 +97,44 @@ std::optional<QString> droppedFile(const QMimeData* data)
     return path;
 }
 
+// The savegame's size and time, which change with every write; empty while
+// there is no such file.
+QString fingerprintOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return QStringLiteral("%1/%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+// What the savegame holds: a file written anew with the same bytes, or put
+// back as it was, is no change to tell.
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+// A caption with its key, for the tooltip: "Open a savegame (Ctrl+O)".
+QString withKey(const QString& text, const QKeySequence& key)
+{
+    return QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText));
+}
+
+const QKeySequence kLoadKey(Qt::CTRL | Qt::Key_O);
+const QKeySequence kSaveKey(Qt::CTRL | Qt::Key_S);
+
+// "CO", "MP": a statistic as its label names it, without the colon.
+QString statName(sheet::StatCode code)
+{
+    const std::string_view caption = sheet::statDef(code).caption;
+    return QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())).remove(QLatin1Char(':'));
+}
+
 } // namespace
 
 void BarProgress::step()
@@ -130,11 +175,11 @@ TEditor::TEditor(QWidget* parent)
     Laden = new QPushButton(QStringLiteral("Load"), this);
     Laden->setObjectName(QStringLiteral("Laden"));
     Laden->setGeometry(20, 304, 110, 33);
-    Laden->setToolTip(tr("Open a savegame"));
+    Laden->setToolTip(withKey(tr("Open a savegame"), kLoadKey));
     Speichern = new QPushButton(QStringLiteral("Save"), this);
     Speichern->setObjectName(QStringLiteral("Speichern"));
     Speichern->setGeometry(144, 304, 110, 33);
-    Speichern->setToolTip(tr("Write the characters into the savegame, keeping a backup of it"));
+    Speichern->setToolTip(withKey(tr("Write the characters into the savegame, keeping a backup of it"), kSaveKey));
     Speichern->setEnabled(false);
 
     Fortschritt = new QProgressBar(this);
@@ -147,6 +192,7 @@ TEditor::TEditor(QWidget* parent)
     Fortschritt->setAccessibleName(tr("Progress of Load and Save"));
     m_progress = std::make_unique<BarProgress>(*Fortschritt);
     m_saveNote = new SaveNote(*Fortschritt);
+    connect(m_saveNote, &SaveNote::loadAgainAsked, this, [this] { guarded([this] { loadAgainKeepingEdits(); }); });
 
     connect(Laden, &QPushButton::clicked, this, [this] { guarded([this] { LadenClick(); }); });
     // The game's SAVE folders are looked for once from the start, so that
@@ -164,7 +210,9 @@ TEditor::TEditor(QWidget* parent)
         connect(edit, &NumericEdit::invalidEntry, this,
                 [this](QObject* sender) { guarded([this, sender] { InvalidEntry(sender); }); });
         connect(edit, &QLineEdit::textEdited, this, [this] { edited(); });
+        connect(edit, &NumericEdit::editRefused, this, &TEditor::editRefused);
     }
+    addShortcuts();
 
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -252,6 +300,11 @@ void TEditor::LadenClick()
     // A registry value that is not text is an error of its own, as ever; on
     // Windows reading it takes no time.
     (void)discovery::savegameFolder();
+#else
+    // The same error on the first Load too, before the search has read the
+    // prefix's registry: the one value is read here, which is quick.
+    if (!m_search->done())
+        (void)discovery::readInstallPath();
 #endif
     // The dialog never waits for the search: until it has ended, it opens
     // where it did last, or in the folder of the savegame loaded last.
@@ -335,10 +388,18 @@ void TEditor::load(const std::string& path)
     setCaption(QString::fromLatin1(kCaptionPrefix) + title);
     m_unsavedEdits = false;
     m_saved = false;
-    m_restsSinceSave.clear();
+    lockEdits(false);
+    m_baseTexts.clear();
+    for (int i = 0; i < sheet::kFieldCount; ++i)
+        m_baseTexts.push_back(m_sheet.field(i).fieldText());
+    m_restsSinceBase.clear();
+    watchSavegame();
     setWindowModified(false);
     Speichern->setEnabled(true);
-    rememberLoadedSavegame(QString::fromStdString(path));
+    // Written only when it changes: a start with the savegame of last time
+    // writes nothing before its first frame.
+    if (lastLoadedFolder() != QFileInfo(QString::fromStdString(path)).absolutePath())
+        rememberLoadedSavegame(QString::fromStdString(path));
     backupsPage().loaded(path);
     offerBackupsPage();
     finishProgress();
@@ -379,7 +440,15 @@ void TEditor::offerBackupsPage()
 
 void TEditor::restored(const std::string& path, const savegame::RestoreResult& result)
 {
+    // The player stays where the restore was started, not on the page of
+    // the savegame's player that the load shows.
+    const QPointer<QWidget> startedFrom = QApplication::focusWidget();
     loadFile(path);
+    Seiten->setCurrentWidget(m_backupsPage);
+    if (startedFrom != nullptr && startedFrom->isVisible() && startedFrom->isEnabled())
+        startedFrom->setFocus(Qt::OtherFocusReason);
+    else
+        focusPage(m_backupsPage);
     // "[*]" in a window title marks unsaved changes unless it is doubled.
     const auto nameOf = [](const std::string& file) {
         QString name = QFileInfo(QString::fromStdString(file)).fileName();
@@ -443,6 +512,9 @@ void TEditor::SpeichernClick()
     } catch (...) {
         // Save stays for a retry unless the file was written to.
         Speichern->setEnabled(m_session->canSave());
+        // Its error tells of a savegame changed or gone; the watcher need not.
+        m_onDisk = fingerprintOf(QString::fromStdString(m_session->globals().SaveFileName));
+        m_changeToTell = false;
         throw;
     }
     finishProgress();
@@ -450,10 +522,15 @@ void TEditor::SpeichernClick()
     Speichern->setEnabled(false);
     m_unsavedEdits = false;
     m_saved = true;
-    m_savedTexts.clear();
+    m_baseTexts.clear();
     for (int i = 0; i < sheet::kFieldCount; ++i)
-        m_savedTexts.push_back(m_sheet.field(i).fieldText());
-    m_restsSinceSave.clear();
+        m_baseTexts.push_back(m_sheet.field(i).fieldText());
+    m_restsSinceBase.clear();
+    lockEdits(true);
+    // The file written is the one on disk now: no change to tell.
+    const QString written = QString::fromStdString(m_session->globals().SaveFileName);
+    m_onDisk = fingerprintOf(written);
+    m_contentKnown = contentOf(written);
     if (m_backupsPage != nullptr) {
         m_backupsPage->saved();
         offerBackupsPage();
@@ -480,7 +557,8 @@ void TEditor::edited()
 {
     m_unsavedEdits = true;
     offerBackupsPage();
-    m_saveNote->hide();
+    if (!m_saveNote->offersLoadAgain())
+        m_saveNote->hide();
     if (windowTitle() != m_caption)
         setWindowTitle(m_caption);
     showUnsavedMark();
@@ -562,7 +640,9 @@ bool TEditor::askToLoadAgain(Dropping why, int edits)
                                      .arg(file),
                     QMessageBox::Discard | QMessageBox::Cancel, this);
     QPushButton* again = box.addButton(tr("Load Again"), QMessageBox::AcceptRole);
-    prepareEditsBox(box, (why == Dropping::Close ? tr("Closing drops them.") : tr("Loading drops them."))
+    const QString drops = edits == 1 ? (why == Dropping::Close ? tr("Closing drops it.") : tr("Loading drops it."))
+                                     : (why == Dropping::Close ? tr("Closing drops them.") : tr("Loading drops them."));
+    prepareEditsBox(box, drops
                              + QLatin1Char(' ')
                              + tr("Load Again loads '%1' again and keeps the edits, so that Save can write them.")
                                    .arg(file));
@@ -584,10 +664,10 @@ void TEditor::loadAgainKeepingEdits()
     std::vector<std::pair<int, std::string>> typed;
     for (int i = 0; i < sheet::kFieldCount; ++i) {
         std::string text = m_sheet.field(i).fieldText();
-        if (text != m_savedTexts.at(static_cast<std::size_t>(i)))
+        if (text != m_baseTexts.at(static_cast<std::size_t>(i)))
             typed.emplace_back(i, std::move(text));
     }
-    const std::vector<int> rests = m_restsSinceSave;
+    const std::vector<int> rests = m_restsSinceBase;
     const std::string path = m_session->globals().SaveFileName;
     loadFile(path);
     // Each field as the player left it, within the limits of the savegame
@@ -607,8 +687,9 @@ void TEditor::loadAgainKeepingEdits()
     }
     // A field typed after a Rest holds what was typed.
     retype();
-    m_restsSinceSave = rests;
-    edited();
+    m_restsSinceBase = rests;
+    if (!typed.empty() || !rests.empty())
+        edited();
 }
 
 void TEditor::closeEvent(QCloseEvent* event)
@@ -631,13 +712,131 @@ void TEditor::RastenClick(QObject* Sender)
     const std::array buttons{Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6};
     for (int slot = 1; slot <= 6; ++slot) {
         if (Sender == buttons[static_cast<std::size_t>(slot - 1)]) {
+            const QList<sheet::StatCode> changes = slot == 3 || slot == 4
+                                                       ? QList{sheet::StatCode::KA, sheet::StatCode::WA}
+                                                       : QList{sheet::StatCode::KA};
+            const auto textOf = [this, slot](sheet::StatCode code) {
+                return QString::fromStdString(m_sheet.field(sheet::fieldIndex(code, slot).value()).fieldText());
+            };
+            QStringList before;
+            for (const sheet::StatCode code : changes)
+                before << textOf(code);
             m_session->Rest(slot);
             if (m_backupsPage != nullptr)
                 m_backupsPage->rested(slot);
-            m_restsSinceSave.push_back(slot);
+            m_restsSinceBase.push_back(slot);
             edited();
+            // Said where Save's result is, so that a player who cannot see
+            // the fields hears what changed.
+            QStringList what;
+            for (qsizetype i = 0; i < changes.size(); ++i)
+                what << tr("%1 %2 to %3").arg(statName(changes[i]), before[i], textOf(changes[i]));
+            m_saveNote->showRested(tr("%1 rested").arg(characterName(slot)), what.join(QLatin1String(", ")));
         }
     }
+}
+
+void TEditor::lockEdits(bool locked)
+{
+    for (int i = 0; i < sheet::kFieldCount; ++i)
+        m_sheet.edit(i)->setReadOnly(locked || sheet::fieldTable()[static_cast<std::size_t>(i)].readOnly);
+    for (QPushButton* rest : {Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6})
+        rest->setEnabled(!locked);
+}
+
+void TEditor::editRefused()
+{
+    if (!m_saved)
+        return;
+    QApplication::beep();
+    m_saveNote->showLoadFirst(QFileInfo(QString::fromStdString(m_session->globals().SaveFileName)).fileName());
+}
+
+void TEditor::watchSavegame()
+{
+    if (m_watcher == nullptr) {
+        m_watcher = new QFileSystemWatcher(this);
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &TEditor::checkSavegameOnDisk);
+        // A savegame replaced by a rename is seen by its folder only.
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &TEditor::checkSavegameOnDisk);
+    }
+    const QStringList watched = m_watcher->files() + m_watcher->directories();
+    if (!watched.isEmpty())
+        m_watcher->removePaths(watched);
+    const QString path = QString::fromStdString(m_session->globals().SaveFileName);
+    m_onDisk = fingerprintOf(path);
+    m_contentKnown = contentOf(path);
+    m_changeToTell = false;
+    m_watching = !m_onDisk.isEmpty();
+    if (m_watching)
+        m_watcher->addPaths({path, QFileInfo(path).absolutePath()});
+}
+
+void TEditor::checkSavegameOnDisk()
+{
+    if (!m_watching)
+        return;
+    const QString path = QString::fromStdString(m_session->globals().SaveFileName);
+    const QString now = fingerprintOf(path);
+    // Gone for a moment while the game writes it anew: its folder tells
+    // when it is back.
+    if (now.isEmpty() || now == m_onDisk)
+        return;
+    if (!m_watcher->files().contains(path))
+        m_watcher->addPath(path);
+    m_onDisk = now;
+    m_changeToTell = contentOf(path) != m_contentKnown;
+    askAboutChangeOnDisk();
+}
+
+void TEditor::askAboutChangeOnDisk()
+{
+    if (!m_changeToTell)
+        return;
+    m_changeToTell = false;
+    // Told where Save's result is, and to a screen reader, without a box
+    // that would take the keyboard from what the player is typing.
+    m_saveNote->showChangedOnDisk(QFileInfo(QString::fromStdString(m_session->globals().SaveFileName)).fileName(),
+                                  m_unsavedEdits && editCount() > 0);
+}
+
+void TEditor::addShortcuts()
+{
+    const auto add = [this](const QKeySequence& key, const std::function<void()>& action) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [action] { guarded(action); });
+    };
+    add(kLoadKey, [this] { Laden->click(); });
+    add(kSaveKey, [this] { Speichern->click(); });
+    add(QKeySequence(Qt::Key_F1), [this] {
+        Seiten->setCurrentWidget(Hilfe);
+        focusPage(Hilfe);
+    });
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+        add(key, [this] { turnPage(1); });
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+        add(key, [this] { turnPage(-1); });
+}
+
+void TEditor::turnPage(int step)
+{
+    const int count = Seiten->count();
+    const int index = (Seiten->currentIndex() + step + count) % count;
+    Seiten->setCurrentIndex(index);
+    focusPage(Seiten->widget(index));
+}
+
+void TEditor::focusPage(QWidget* page)
+{
+    for (QWidget* next = page->nextInFocusChain(); next != nullptr && next != page; next = next->nextInFocusChain()) {
+        if (page->isAncestorOf(next) && next->isEnabled() && next->isVisibleTo(page)
+            && (next->focusPolicy() & Qt::TabFocus) != 0) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    Seiten->setFocus(Qt::TabFocusReason);
 }
 
 } // namespace app

@@ -8,6 +8,7 @@
 #include "savegame/restore.h"
 #include "savegame/session.h"
 
+#include <QByteArray>
 #include <QWidget>
 
 #include <array>
@@ -22,6 +23,7 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QFileDialog;
+class QFileSystemWatcher;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -102,9 +104,28 @@ private:
     bool mayDropEdits(Dropping why);
     bool askToSave(Dropping why, int edits);
     bool askToLoadAgain(Dropping why, int edits);
-    // Loads the savegame saved last again and makes the edits typed since
-    // the save anew, so that Save can write them.
+    // Loads the savegame again and makes the edits since its last Load or
+    // Save anew, so that Save can write them.
     void loadAgainKeepingEdits();
+
+    // After a Save the sheet shows what the file holds and takes no edits
+    // until the next Load: no Save could write them.
+    void lockEdits(bool locked);
+    // A key that would have edited a field locked after a Save.
+    void editRefused();
+
+    // The savegame loaded is watched, so that a change made on disk by
+    // another program (the game saving) is told at once, not at Save, with
+    // Load Again offered in the bar's place.
+    void watchSavegame();
+    void checkSavegameOnDisk();
+    void askAboutChangeOnDisk();
+
+    // Ctrl+O, Ctrl+S, F1 and the keys that go from page to page.
+    void addShortcuts();
+    // The page `step` pages on, with the focus on its first control.
+    void turnPage(int step);
+    void focusPage(QWidget* page);
 
     // Load from a path given at start, dropped or restored: as Load, without
     // the dialog.
@@ -156,8 +177,17 @@ private:
     // A Save went through since the last Load: what the sheet held then, and
     // the Rest presses since, which Load Again makes anew.
     bool m_saved = false;
-    std::vector<std::string> m_savedTexts;
-    std::vector<int> m_restsSinceSave;
+    // What the sheet held at the last Load or Save, and the Rest presses
+    // since, which Load Again makes anew.
+    std::vector<std::string> m_baseTexts;
+    std::vector<int> m_restsSinceBase;
+    // The savegame as last loaded or saved here (size and time, content),
+    // and whether a change on disk waits to be told.
+    QFileSystemWatcher* m_watcher = nullptr;
+    bool m_watching = false;
+    QString m_onDisk;
+    QByteArray m_contentKnown;
+    bool m_changeToTell = false;
     // The open dialog's initial folder, kept from one Load to the next.
     QString m_initialFolder;
     QList<SavePlace> m_savePlaces;

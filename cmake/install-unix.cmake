@@ -181,8 +181,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS wine)
 # Qt's German texts (its dialogs, a field's context menu) come from the
-# system's Qt, as the editor's own are built into it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+# system's Qt, as the editor's own are built into it. Liberation Sans is the
+# narrow face the window's texts were laid out for; with DejaVu alone the
+# Help page has to make its text smaller or break its rules.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 if(DUSKMOOR_PUBLIC_URL)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${DUSKMOOR_PUBLIC_URL}")

@@ -470,6 +470,51 @@ Zurückholen ändert: %4</translation>
         <source>Restored</source>
         <translation>Zurückgeholt</translation>
     </message>
+    <message>
+        <location filename="../savenote.cpp" line="0"/>
+        <source>Saved. To edit,</source>
+        <translation>Gespeichert. Zum Ändern</translation>
+    </message>
+    <message>
+        <location filename="../savenote.cpp" line="0"/>
+        <source>load it again</source>
+        <translation>neu laden</translation>
+    </message>
+    <message>
+        <location filename="../savenote.cpp" line="0"/>
+        <source>&apos;%1&apos; holds what the window shows. Load it again to edit it.</source>
+        <translation>&apos;%1&apos; enthält, was das Fenster zeigt. Zum Ändern ihn neu laden.</translation>
+    </message>
+    <message>
+        <location filename="../savenote.cpp" line="0"/>
+        <source>Saved. To edit, load it again</source>
+        <translation>Gespeichert. Zum Ändern neu laden</translation>
+    </message>
+    <message>
+        <location filename="../savenote.cpp" line="0"/>
+        <source>%1 changed on disk</source>
+        <translation>%1 auf der Festplatte geändert</translation>
+    </message>
+    <message>
+        <location filename="../savenote.cpp" line="0"/>
+        <source>&apos;%1&apos; changed on disk, perhaps by the game</source>
+        <translation>&apos;%1&apos; wurde auf der Festplatte geändert, vielleicht vom Spiel</translation>
+    </message>
+    <message>
+        <location filename="../savenote.cpp" line="0"/>
+        <source>Load Again</source>
+        <translation>Neu laden</translation>
+    </message>
+    <message>
+        <location filename="../savenote.cpp" line="0"/>
+        <source>Load Again loads it as it is now and keeps the edits made here, so that Save can write them.</source>
+        <translation>Neu laden lädt ihn, wie er jetzt ist, und behält die Änderungen von hier, damit Save sie schreiben kann.</translation>
+    </message>
+    <message>
+        <location filename="../savenote.cpp" line="0"/>
+        <source>Load Again loads it as it is now.</source>
+        <translation>Neu laden lädt ihn, wie er jetzt ist.</translation>
+    </message>
 </context>
 <context>
     <name>app::TEditor</name>
@@ -552,6 +597,26 @@ Zurückholen ändert: %4</translation>
         <location filename="../teditor.cpp" line="558"/>
         <source>Load Again loads &apos;%1&apos; again and keeps the edits, so that Save can write them.</source>
         <translation>Neu laden lädt &apos;%1&apos; noch einmal und behält die Änderungen, so dass Save sie schreiben kann.</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="0"/>
+        <source>Closing drops it.</source>
+        <translation>Schließen verwirft sie.</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="0"/>
+        <source>Loading drops it.</source>
+        <translation>Laden verwirft sie.</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="0"/>
+        <source>%1 %2 to %3</source>
+        <translation>%1 %2 auf %3</translation>
+    </message>
+    <message>
+        <location filename="../teditor.cpp" line="0"/>
+        <source>%1 rested</source>
+        <translation>%1 hat gerastet</translation>
     </message>
 </context>
 </TS>

@@ -172,8 +172,19 @@ def main():
         said = speech.wait(f"the value {value}", lambda s: s.endswith(" selected."))
         if said != f"{value} selected.":
             fail(f"Fighter.{code} holds {value}, but Orca said '{said}'")
+    # The days come before the Rest that reads them.
+    key("Tab")
+    speech.wait_for("Fighter, Days to rest text.")
+    speech.wait("the days", lambda s: s.endswith(" selected."))
     key("Tab")
     speech.wait_for("Rest the Fighter push button.")
+
+    # Rest says what it changed.
+    key("space")
+    speech.wait_for("notification Fighter rested.")
+    rested = speech.wait("what Rest changed", lambda s: s.startswith("CO "))
+    if not re.fullmatch(r"CO \d+ to \d+\.?", rested):
+        fail(f"Rest was told as '{rested}'")
 
     # A save: the note that it went through, with the backup it made.
     press_until(speech, "shift+Tab", "Save push button.")
@@ -213,6 +224,11 @@ def main():
     key("Return")
     speech.wait_for(f"Duskmoor - {shown['title']} frame.")
 
+    # No noise: a field left by Tab does not say its selection went, and
+    # the bar's return to its start is not told.
+    for noise in ("Text unselected", "0 percent"):
+        if any(noise in said for said in speech.said):
+            fail(f"Orca said '{noise}': " + "; ".join(speech.said))
     print("ok: Orca said:\n  " + "\n  ".join(speech.said))
 
 

@@ -3,12 +3,15 @@
 // whose it is and what it holds, its limits as its description, its label tied
 // to it; the Rest buttons, the pictures, the pages and the bar named.
 
+#include "app/accessiblenames.h"
 #include "sheet/fieldtable.h"
 #include "tests/app/uitest.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QLocale>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -28,12 +31,14 @@ private slots:
     void fieldsSayWhoseAndWhat();
     void everyFieldNamedOnceWithItsLabelTied();
     void buttonsPicturesPagesAndBarNamed();
+    void noNoiseOnTabLoadAndSave();
 
 private:
     std::unique_ptr<fixtures::TempDir> m_noPrefix;
 };
 
 namespace {
+
 
 QAccessibleInterface* accessible(QObject* object)
 {
@@ -178,6 +183,64 @@ void AccessibilityTest::buttonsPicturesPagesAndBarNamed()
                  qPrintable(rest->objectName()));
         QCOMPARE(rest->toolTip(), accessible(rest)->text(QAccessible::Description));
     }
+}
+
+void AccessibilityTest::noNoiseOnTabLoadAndSave()
+{
+    fixtures::TempDir dir;
+    uitest::Window w;
+    auto* bar = w.find<QProgressBar>("Fortschritt");
+    // The events as the widgets raise them, each judged as the window's
+    // handler judges it before a screen reader hears it.
+    struct Heard {
+        QObject* object;
+        bool told;
+        int value = 0;
+        bool focused = false;
+        bool selected = false;
+    };
+    QList<Heard> heard;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+        QAccessibleValueChangeEvent event(bar, value);
+        heard.append({bar, !app::isAccessibilityNoise(event), value});
+    });
+    for (const char* name : {"EP1", "GM1", "ES1"}) {
+        QLineEdit* edit = w.field(name);
+        QObject::connect(edit, &QLineEdit::selectionChanged, edit, [&, edit] {
+            QAccessibleTextSelectionEvent event(edit, edit->selectionStart(), edit->selectionEnd());
+            heard.append({edit, !app::isAccessibilityNoise(event), 0, edit->hasFocus(), edit->hasSelectedText()});
+        });
+    }
+    w.load(uitest::writeSavegame(dir, fixtures::SavegameBuilder()));
+    w.showPage("Fighter");
+    w.click(w.field("EP1"));
+    w.pressTab();
+    w.typeInto("ES1", "5");
+    w.pressTab();
+    w.clickSave();
+
+    // The bar runs its steps, but tells none: a screen reader would ask its
+    // value only once the bar is back at its start ("0 percent").
+    int steps = 0;
+    for (const Heard& event : heard) {
+        if (event.object != bar)
+            continue;
+        QVERIFY(!event.told);
+        ++steps;
+    }
+    QVERIFY(steps >= 24);
+    // A field left by Tab says nothing of its selection going ("Text
+    // unselected"); the field entered still says its text is selected.
+    int entered = 0;
+    int left = 0;
+    for (const Heard& event : heard) {
+        if (event.object == bar)
+            continue;
+        QCOMPARE(event.told, event.focused || event.selected);
+        ++(event.told ? entered : left);
+    }
+    QVERIFY(entered >= 3);
+    QVERIFY(left >= 2);
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -7,6 +7,8 @@
 #include "app/language.h"
 #include "duskmoor/version.h"
 #include "app/pictures.h"
+#include "app/savefolders.h"
+#include "app/savenote.h"
 #include "platform/paths.h"
 #include "sheet/fieldtable.h"
 #include "sheet/numbertext.h"
@@ -16,6 +18,7 @@
 #include "tests/fixtures/wineprefix.h"
 #include "tests/fixtures/process.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -29,18 +32,26 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTextBlock>
+#include <QTreeView>
 #include <QTextLayout>
 #include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <utility>
 
 #ifdef _WIN32
@@ -73,6 +84,7 @@ private slots:
     void everyFieldInItsPlace();
     void helpText();
     void helpPageAgreesWithTheTable();
+    void helpLettersKeepTheirSpacing();
     void tabOrder_data();
     void tabOrder();
     void loadThroughTheDialog();
@@ -108,6 +120,13 @@ private slots:
     void registryValueThatIsNotText();
     void groundOfTheGroupPicture();
     void picturesDecodedWhenTheirPageShows();
+    void keysForTheCommands();
+    void keysTurnThePages_data();
+    void keysTurnThePages();
+    void restTellsWhatItChanged();
+    void backupsShowTheirTimeWhole();
+    void focusStaysWhereARestoreStarted();
+    void settingsWrittenOnlyWhenChanged();
 
 private:
     std::unique_ptr<fixtures::TempDir> m_noPrefix;
@@ -237,8 +256,11 @@ void EditorWindowTest::windowFrameAndFonts()
         if (label->objectName().startsWith("Label"))
             QCOMPARE(label->font().pixelSize(), 16);
     }
-    for (const char* name : {"Laden", "EP1", "Werte", "HilfeText"})
+    for (const char* name : {"Laden", "EP1", "Werte"})
         QCOMPARE(w.find<QWidget>(name)->font().pixelSize(), 11);
+    // The help text's rule fits on its line: in a wide font, at a smaller size.
+    const int helpPixels = w.find<QWidget>("HilfeText")->font().pixelSize();
+    QVERIFY2(helpPixels >= 9 && helpPixels <= 11, qPrintable(QString::number(helpPixels)));
 }
 
 void EditorWindowTest::controls_data()
@@ -444,10 +466,14 @@ void EditorWindowTest::helpText()
         layout->ensureBlockLayout(block);
         const QTextLayout* text = block.layout();
         const QString where = QString("line %1").arg(block.blockNumber() + 1);
+        // Where the rule cannot fit (a wide font such as DejaVu), it alone
+        // goes on in a second line.
+        const bool ruleWraps = help->wordWrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
         if (block.text() == rule)
-            QVERIFY2(text->lineCount() == 1, qPrintable(where));
-        for (int n = 1; n < text->lineCount(); ++n)
-            QVERIFY2(block.text().at(text->lineAt(n).textStart() - 1) == ' ', qPrintable(where));
+            QVERIFY2(text->lineCount() == 1 || ruleWraps, qPrintable(where));
+        else
+            for (int n = 1; n < text->lineCount(); ++n)
+                QVERIFY2(block.text().at(text->lineAt(n).textStart() - 1) == ' ', qPrintable(where));
         for (int n = 0; n < text->lineCount(); ++n) {
             const QString line = block.text().mid(text->lineAt(n).textStart(), text->lineAt(n).textLength());
             // Blanks alone show nothing wherever they end.
@@ -466,6 +492,52 @@ void EditorWindowTest::helpText()
     QCOMPARE(help->toPlainText(), before);
 }
 
+void EditorWindowTest::helpLettersKeepTheirSpacing()
+{
+    Window w;
+    w.showPage("Help");
+    auto* help = w.find<QPlainTextEdit>("HilfeText");
+    // Run with only DejaVu installed, the test is told which face it must get.
+    const QString family = qEnvironmentVariable("DUSKMOOR_EXPECT_FAMILY");
+    if (!family.isEmpty())
+        QCOMPARE(QFontInfo(help->font()).family(), family);
+    QVERIFY(help->font().letterSpacing() >= 0);
+
+    // No glyph's box (from its place to its advance, with the font's own
+    // kerning) reaches into the next one's: letters drawn closer than their
+    // font spaces them overlap in a wide font.
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(help->document()->documentLayout());
+    QVERIFY(layout != nullptr);
+    int glyphs = 0;
+    for (QTextBlock block = help->document()->begin(); block.isValid(); block = block.next()) {
+        layout->ensureBlockLayout(block);
+        const QTextLayout* text = block.layout();
+        for (int n = 0; n < text->lineCount(); ++n) {
+            const QTextLine line = text->lineAt(n);
+            for (const QGlyphRun& run : text->glyphRuns(line.textStart(), line.textLength())) {
+                const QList<quint32> indexes = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                const QRawFont font = run.rawFont();
+                const QList<QPointF> advances = font.advancesForGlyphIndexes(indexes, QRawFont::KernedAdvances);
+                for (qsizetype i = 0; i + 1 < indexes.size(); ++i) {
+                    const QString where =
+                        QString("line %1, glyph %2: %3").arg(block.blockNumber() + 1).arg(i).arg(block.text());
+                    const qreal step = positions[i + 1].x() - positions[i].x();
+                    QVERIFY2(step >= advances[i].x() - 0.01, qPrintable(where));
+                    ++glyphs;
+                }
+            }
+        }
+    }
+    QVERIFY(glyphs > 1000);
+    // The rule still fits on one line, and is shown whole.
+    const QString rule(67, '=');
+    for (QTextBlock block = help->document()->begin(); block.isValid(); block = block.next())
+        if (block.text() == rule)
+            QVERIFY(block.layout()->lineCount() == 1
+                    || help->wordWrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
 void EditorWindowTest::tabOrder_data()
 {
     QTest::addColumn<QString>("page");
@@ -473,12 +545,12 @@ void EditorWindowTest::tabOrder_data()
 
     // Loaded, so that no field is out of its limits and every Tab moves on.
     QTest::newRow("Fighter") << "Fighter"
-                             << QStringList{"EP1", "GM1", "ES1", "TR1", "Rasten1", "TA1", "GE1", "ST1", "WI1",
+                             << QStringList{"EP1", "GM1", "ES1", "TR1", "TA1", "Rasten1", "GE1", "ST1", "WI1",
                                             "KA1", "KG1", "IN1", "AU1", "WE1", "WA1", "WG1", "AT1", "PA1",
                                             "Laden", "Speichern", "Seiten", "EP1"};
-    QTest::newRow("Thief") << "Thief" << QStringList{"EP2", "GM2", "ES2", "TR2", "Rasten2", "TA2", "GE2"};
+    QTest::newRow("Thief") << "Thief" << QStringList{"EP2", "GM2", "ES2", "TR2", "TA2", "Rasten2", "GE2"};
     QTest::newRow("Mage") << "Mage"
-                          << QStringList{"EP4", "GM4", "Rasten4", "ES4", "TR4", "TA4", "GE4", "ST4", "WI4", "KA4",
+                          << QStringList{"EP4", "GM4", "TA4", "Rasten4", "ES4", "TR4", "GE4", "ST4", "WI4", "KA4",
                                          "KG4", "IN4", "AU4", "WE4", "WA4", "WG4", "AT4", "PA4", "Laden"};
     QTest::newRow("Others") << "Others"
                             << QStringList{"KA5", "KG5", "TA5", "Rasten5", "KA6", "KG6", "TA6", "Rasten6", "Laden",
@@ -1194,15 +1266,27 @@ void EditorWindowTest::dialogStartsInTheSavegameFolder()
 
 void EditorWindowTest::registryValueThatIsNotText_data()
 {
-    QTest::addColumn<bool>("armed"); // the test expects the box
-    QTest::newRow("box expected") << true;
+    QTest::addColumn<bool>("armed");     // the test expects the box
+    QTest::addColumn<bool>("searching"); // Load pressed before the search for the folders has ended
+    QTest::newRow("box expected") << true << false;
+    QTest::newRow("box expected, the search still running") << true << true;
     // What a test that did not foresee the box meets: a failure, not a hang.
-    QTest::newRow("box not expected") << false;
+    QTest::newRow("box not expected") << false << false;
 }
 
 void EditorWindowTest::registryValueThatIsNotText()
 {
     QFETCH(bool, armed);
+    QFETCH(bool, searching);
+    // A search that ends only with the window: the player is quicker.
+    if (searching)
+        app::SaveFolderSearch::setDiscoverForTests([](const discovery::DiscoveryOptions& options) {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!options.cancel->load() && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return discovery::Discovery{};
+        });
+    const auto endSearch = qScopeGuard([] { app::SaveFolderSearch::setDiscoverForTests({}); });
 #ifdef Q_OS_WIN
     const DWORD one = 1;
     const GameKey key(REG_DWORD, &one, sizeof one);
@@ -1220,7 +1304,14 @@ void EditorWindowTest::registryValueThatIsNotText()
     const auto box = armed ? uitest::expectErrorBox() : nullptr;
     if (!armed)
         QEXPECT_FAIL("box not expected", "the harness fails a Load that shows a box no one answers", Continue);
-    const auto dialog = w.load(QString());
+    std::shared_ptr<uitest::DialogSeen> dialog;
+    if (searching) {
+        dialog = uitest::answerOpenDialog(QString());
+        w.click(w.find<QPushButton>("Laden"));
+        QVERIFY(w.editor().saveFolderSearch().running());
+    } else {
+        dialog = w.load(QString());
+    }
     if (armed) {
         QVERIFY(box->shown);
         QCOMPARE(box->text, QString("Ungültiger Datentyp für 'INSTALL_PATH'"));
@@ -1267,6 +1358,195 @@ void EditorWindowTest::picturesDecodedWhenTheirPageShows()
     const QImage group = pixmapOf("Image1").toImage();
     QCOMPARE(qAlpha(group.pixel(0, group.height() - 1)), 0);
     QVERIFY(!pixmapOf("PicA").hasAlpha());
+}
+
+void EditorWindowTest::keysForTheCommands()
+{
+    fixtures::TempDir dir;
+    const SavegameBuilder builder = SavegameBuilder().title("Im Moor");
+    const QString path = uitest::writeSavegame(dir, builder);
+    Window w;
+    QVERIFY(w.waitForSaveFolders());
+
+    // Ctrl+O from a field opens the dialog as Load does.
+    w.showPage("Thief");
+    w.click(w.field("EP2"));
+    auto dialog = uitest::answerOpenDialog(path);
+    QVERIFY(QApplication::focusWidget() == w.field("EP2"));
+    QTest::keyClick(w.field("EP2"), Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(dialog->shown);
+    QCOMPARE(w.caption(), QString("Duskmoor - Im Moor"));
+
+    // Ctrl+S from the field just typed into saves what it holds.
+    QVERIFY(w.activate());
+    w.showPage("Thief");
+    w.typeInto("ST2", "20");
+    QVERIFY(QApplication::focusWidget() == w.field("ST2"));
+    QTest::keyClick(w.field("ST2"), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!w.find<QPushButton>("Speichern")->isEnabled());
+    uitest::Window again;
+    again.load(path);
+    QCOMPARE(again.text("ST2"), QString("20"));
+
+    // F1: the Help page, with the focus in its text.
+    QVERIFY(w.activate());
+    w.showPage("Fighter");
+    w.click(w.field("EP1"));
+    QVERIFY(QApplication::focusWidget() == w.field("EP1"));
+    QTest::keyClick(w.field("EP1"), Qt::Key_F1);
+    QCOMPARE(w.currentPage(), QString("Hilfe"));
+    QCOMPARE(w.focusName(), QString("HilfeText"));
+
+    // The buttons keep their captions; the keys are in their tooltips.
+    QCOMPARE(w.find<QPushButton>("Laden")->text(), QString("Load"));
+    QCOMPARE(w.find<QPushButton>("Speichern")->text(), QString("Save"));
+    QVERIFY2(w.find<QPushButton>("Laden")->toolTip().endsWith(QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText) + ")"),
+             qPrintable(w.find<QPushButton>("Laden")->toolTip()));
+    QVERIFY2(w.find<QPushButton>("Speichern")->toolTip().endsWith(QKeySequence(Qt::CTRL | Qt::Key_S).toString(QKeySequence::NativeText) + ")"),
+             qPrintable(w.find<QPushButton>("Speichern")->toolTip()));
+}
+
+void EditorWindowTest::keysTurnThePages_data()
+{
+    QTest::addColumn<QString>("from"); // the control with the focus
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("focus");
+
+    const int ctrl = Qt::ControlModifier;
+    const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("Ctrl+Tab") << "EP1" << int(Qt::Key_Tab) << ctrl << "Dieb" << "EP2";
+    QTest::newRow("Ctrl+PgDown") << "EP1" << int(Qt::Key_PageDown) << ctrl << "Dieb" << "EP2";
+    QTest::newRow("Ctrl+Shift+Tab") << "EP2" << int(Qt::Key_Backtab) << ctrlShift << "Abenteurer" << "EP1";
+    QTest::newRow("Ctrl+PgUp") << "EP2" << int(Qt::Key_PageUp) << ctrl << "Abenteurer" << "EP1";
+    QTest::newRow("from Load") << "Laden" << int(Qt::Key_PageDown) << ctrl << "Moench" << "EP3";
+    QTest::newRow("from the companions") << "KA5" << int(Qt::Key_Tab) << ctrl << "Hilfe" << "HilfeText";
+    QTest::newRow("from Help, around") << "HilfeText" << int(Qt::Key_Tab) << ctrl << "Abenteurer" << "EP1";
+    QTest::newRow("back around") << "EP1" << int(Qt::Key_PageUp) << ctrl << "Hilfe" << "HilfeText";
+}
+
+void EditorWindowTest::keysTurnThePages()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, page);
+    QFETCH(QString, focus);
+
+    Window w;
+    const QMap<QString, QString> pageOf{{"EP1", "Fighter"}, {"EP2", "Thief"}, {"KA5", "Others"},
+                                        {"HilfeText", "Help"}, {"Laden", "Thief"}};
+    w.showPage(pageOf.value(from));
+    auto* start = w.find<QWidget>(from);
+    start->setFocus(Qt::TabFocusReason);
+    QVERIFY(start->hasFocus());
+    QTest::keyClick(start, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(w.currentPage(), page);
+    QCOMPARE(w.focusName(), focus);
+}
+
+void EditorWindowTest::restTellsWhatItChanged()
+{
+    fixtures::TempDir dir;
+    Window w;
+    w.load(uitest::writeSavegame(
+        dir, SavegameBuilder().stat(3, StatCode::KA, 40).stat(3, StatCode::KG, 95).stat(3, StatCode::WA, 10)
+                 .stat(3, StatCode::WG, 60).stat(5, StatCode::KA, 38).stat(5, StatCode::KG, 52)));
+    auto* note = w.find<app::SaveNote>("SaveNote");
+
+    w.showPage("Others");
+    w.click(w.find<QPushButton>("Rasten5"));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->accessibleName(), QString("Hadro hat gerastet"));
+    QCOMPARE(note->accessibleDescription(), QString("CO 38 auf 52"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(note)->role(), QAccessible::Notification);
+
+    w.showPage("Monk");
+    w.click(w.find<QPushButton>("Rasten3"));
+    QCOMPARE(note->accessibleName(), QString("Monk hat gerastet"));
+    QCOMPARE(note->accessibleDescription(), QString("CO 40 auf 95, MP 10 auf 60"));
+    // The next edit takes the note away, as it takes Save's.
+    w.typeInto("EP3", "5");
+    QVERIFY(!note->isVisible());
+}
+
+void EditorWindowTest::backupsShowTheirTimeWhole()
+{
+    fixtures::TempDir dir;
+    Window w;
+    w.load(uitest::writeSavegame(dir, SavegameBuilder()));
+    for (const char* value : {"5", "6"}) {
+        w.typeInto("EP1", value);
+        w.clickSave();
+        w.load(QString::fromStdString(w.globals().SaveFileName));
+    }
+    w.showPage("Sicherungen");
+    auto* list = w.find<QTreeView>("BackupList");
+    QVERIFY(list != nullptr);
+    QVERIFY(list->model()->rowCount() >= 2);
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        const QString made = list->model()->index(i, 0).data().toString();
+        QVERIFY(made.contains(':'));
+        // The cell draws its text inside a margin on either side.
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        QVERIFY2(list->fontMetrics().horizontalAdvance(made) + 2 * margin <= list->columnWidth(0), qPrintable(made));
+    }
+}
+
+void EditorWindowTest::focusStaysWhereARestoreStarted()
+{
+    fixtures::TempDir dir;
+    Window w;
+    w.load(uitest::writeSavegame(dir, SavegameBuilder().playerPlays(2)));
+    w.typeInto("EP1", "5");
+    w.clickSave();
+    w.showPage("Sicherungen");
+    auto* list = w.find<QTreeView>("BackupList");
+    w.click(list->viewport());
+    QTest::keyClick(list, Qt::Key_Home);
+    auto* restore = w.find<QPushButton>("Wiederherstellen");
+    QVERIFY(restore != nullptr);
+    for (int guard = 0; QApplication::focusWidget() != restore && guard < 20; ++guard)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), restore);
+    uitest::whenModal("QMessageBox", [](QWidget* widget) {
+        auto* box = static_cast<QMessageBox*>(widget);
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::AcceptRole || box->buttonRole(b) == QMessageBox::YesRole)
+                return b->click();
+        box->reject();
+    });
+    QTest::keyClick(restore, Qt::Key_Space);
+
+    // Restored and loaded, the player is still on the Backups page, not on
+    // the Thief's page that a Load shows.
+    QVERIFY2(w.caption().contains(" - "), qPrintable(w.caption()));
+    QCOMPARE(w.currentPage(), QString("Sicherungen"));
+    QWidget* focus = w.editor().focusWidget();
+    QVERIFY(focus != nullptr);
+    QVERIFY2(w.find<QWidget>("Sicherungen")->isAncestorOf(focus), qPrintable(focus->objectName()));
+}
+
+void EditorWindowTest::settingsWrittenOnlyWhenChanged()
+{
+    fixtures::TempDir dir;
+    fixtures::TempDir other;
+    const QString path = uitest::writeSavegame(dir, SavegameBuilder());
+    const QString elsewhere = uitest::writeSavegame(other, SavegameBuilder());
+    uitest::keepSettingsApart();
+    const QString file = QSettings(QSettings::IniFormat, QSettings::UserScope, "duskmoor", "duskmoor-editor").fileName();
+    const auto written = [&] { return QFileInfo(file).lastModified().toMSecsSinceEpoch(); };
+    Window w;
+    w.load(path);
+    QVERIFY(QFileInfo::exists(file));
+    // Made older, so that any write shows in its time.
+    QFile(file).setFileTime(QDateTime::fromSecsSinceEpoch(1000000000), QFileDevice::FileModificationTime);
+    const qint64 before = written();
+    w.load(path);
+    QCOMPARE(written(), before);
+    w.load(elsewhere);
+    QVERIFY(written() != before);
 }
 
 QTEST_MAIN(EditorWindowTest)

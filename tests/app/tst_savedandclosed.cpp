@@ -31,6 +31,9 @@ private slots:
     void closingAsksOnlyForEditsNotSaved();
     void loadAsksBeforeItDropsEdits_data();
     void loadAsksBeforeItDropsEdits();
+    void editsAfterASaveWaitForALoad();
+    void changeOnDiskIsToldAtOnce_data();
+    void changeOnDiskIsToldAtOnce();
 
 private:
     std::unique_ptr<fixtures::TempDir> m_noPrefix;
@@ -169,9 +172,12 @@ void SavedAndClosedTest::saveIsConfirmedUntilTheNextEditOrLoad()
         w.click(w.find<QPushButton>("Rasten5"));
     else
         w.load(path);
-    QVERIFY(!note->isVisible());
-    // Edits after a save are unsaved too, though Save must wait for a Load.
-    QCOMPARE(w.caption(), then == "load" ? kCaption : kCaption + "*");
+    // The sheet takes no edit after a save: the note stays, and a key that
+    // would edit tells why; the next Load takes it away.
+    QCOMPARE(note->isVisible(), then != "load");
+    if (then == "type")
+        QVERIFY2(note->text().contains("load it again"), qPrintable(note->text()));
+    QCOMPARE(w.caption(), kCaption);
 }
 
 void SavedAndClosedTest::closingAsksOnlyForEditsNotSaved_data()
@@ -190,10 +196,9 @@ void SavedAndClosedTest::closingAsksOnlyForEditsNotSaved_data()
     QTest::newRow("typed, not left: Save") << "type-stay" << "Save" << true << true;
     QTest::newRow("rested: Cancel") << "rest" << "Cancel" << false << false;
     QTest::newRow("rested: Save") << "rest" << "Save" << true << true;
-    QTest::newRow("saved, typed after: Discard") << "saved, type" << "Discard" << true << true;
-    QTest::newRow("saved, typed after: Cancel") << "saved, type" << "Cancel" << false << true;
-    QTest::newRow("saved, rested after: Load Again") << "saved, rest" << "Load Again" << false << true;
-    QTest::newRow("saved, typed after: Load Again") << "saved, type" << "Load Again" << false << true;
+    // After a Save the sheet takes no edits until the next Load.
+    QTest::newRow("saved, typed after") << "saved, type" << "" << true << true;
+    QTest::newRow("saved, rested after") << "saved, rest" << "" << true << true;
 }
 
 void SavedAndClosedTest::closingAsksOnlyForEditsNotSaved()
@@ -270,8 +275,7 @@ void SavedAndClosedTest::loadAsksBeforeItDropsEdits_data()
     QTest::newRow("typed: Discard") << "type" << "Discard" << true << false;
     QTest::newRow("typed: Cancel") << "type" << "Cancel" << false << false;
     QTest::newRow("rested: Discard") << "rest" << "Discard" << true << false;
-    QTest::newRow("saved, typed after: Discard") << "saved, type" << "Discard" << true << true;
-    QTest::newRow("saved, typed after: Load Again") << "saved, type" << "Load Again" << false << true;
+    QTest::newRow("saved, typed after") << "saved, type" << "" << true << true;
 }
 
 void SavedAndClosedTest::loadAsksBeforeItDropsEdits()
@@ -304,6 +308,110 @@ void SavedAndClosedTest::loadAsksBeforeItDropsEdits()
     if (!loads)
         QCOMPARE(w.text("ST2"), QString("20")); // the edit is still there
     QCOMPARE(fixtures::readFile(path.toStdString()) != builder.build(), fileChanged);
+}
+
+void SavedAndClosedTest::editsAfterASaveWaitForALoad()
+{
+    fixtures::TempDir dir;
+    const QString path = uitest::writeSavegame(dir, SavegameBuilder().title("Im Moor"));
+    uitest::Window w;
+    w.load(path);
+    w.typeInto("EP1", "77");
+    w.pressTab();
+    w.clickSave();
+    const auto saved = fixtures::readFile(path.toStdString());
+    auto* note = w.find<app::SaveNote>("SaveNote");
+
+    // Told at once, by the fields and the Rest buttons themselves.
+    QVERIFY(w.field("ST2")->isReadOnly());
+    QVERIFY(w.field("TA5")->isReadOnly());
+    QVERIFY(!w.find<QPushButton>("Rasten5")->isEnabled());
+    QVERIFY(!w.find<QPushButton>("Rasten2")->isEnabled());
+
+    // A key that would edit changes nothing and says why, where Save's
+    // result is and to a screen reader.
+    const QString before = w.text("ST2");
+    w.typeInto("ST2", "20");
+    QTest::keyClick(w.field("ST2"), Qt::Key_Backspace);
+    QCOMPARE(w.text("ST2"), before);
+    QCOMPARE(w.caption(), kCaption);
+    QVERIFY(note->isVisible());
+    QVERIFY2(note->text().contains("load it again"), qPrintable(note->text()));
+    QVERIFY2(note->accessibleName().contains("load it again"), qPrintable(note->accessibleName()));
+    QVERIFY2(note->accessibleDescription().contains("SAVE1.sav"), qPrintable(note->accessibleDescription()));
+
+    // A field that is always 0 stays read-only after the next Load; every
+    // other takes edits again.
+    w.load(path);
+    QVERIFY(!w.field("ST2")->isReadOnly());
+    QVERIFY(w.field("WA1")->isReadOnly());
+    QVERIFY(w.find<QPushButton>("Rasten5")->isEnabled());
+    w.typeInto("ST2", "20");
+    QCOMPARE(w.text("ST2"), QString("20"));
+    QCOMPARE(w.caption(), kCaption + "*");
+    QVERIFY(fixtures::readFile(path.toStdString()) == saved);
+}
+
+void SavedAndClosedTest::changeOnDiskIsToldAtOnce_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("typeOn"); // a field typed into after the note showed
+    QTest::newRow("no edits") << "none" << false;
+    QTest::newRow("typed") << "type" << false;
+    QTest::newRow("rested") << "rest" << false;
+    QTest::newRow("typed, and typed on") << "type" << true;
+    QTest::newRow("saved") << "saved, none" << false;
+}
+
+void SavedAndClosedTest::changeOnDiskIsToldAtOnce()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, typeOn);
+
+    fixtures::TempDir dir;
+    const QString path = uitest::writeSavegame(dir, SavegameBuilder().title("Im Moor"));
+    uitest::Window w;
+    w.load(path);
+    editAsTold(w, edit);
+    auto* note = w.find<app::SaveNote>("SaveNote");
+
+    // The game saves meanwhile: Hadro's constitution is another now.
+    const SavegameBuilder game =
+        SavegameBuilder().title("Am Nebelpass").stat(5, sheet::StatCode::KA, 11).tail(450);
+    game.write(path.toStdString());
+    QTRY_VERIFY_WITH_TIMEOUT(note->offersLoadAgain(), 60000);
+    QVERIFY2(note->accessibleName().contains("SAVE1.sav") && note->accessibleName().contains("changed on disk"),
+             qPrintable(note->accessibleName()));
+    QCOMPARE(QAccessible::queryAccessibleInterface(note)->role(), QAccessible::Notification);
+    const bool edits = edit == "type" || edit == "rest";
+    QCOMPARE(note->accessibleDescription().contains("keeps the edits"), edits);
+    QCOMPARE(w.caption(), kCaption + (edits ? "*" : ""));
+    if (typeOn) {
+        w.typeInto("GM1", "7");
+        QVERIFY(note->offersLoadAgain());
+    }
+
+    // Load Again: the link in the note's second line.
+    QTest::mouseClick(note, Qt::LeftButton, {}, QPoint(note->width() / 2, note->height() * 3 / 4));
+    QCOMPARE(w.caption(), QString("Duskmoor - Am Nebelpass") + (edits ? "*" : ""));
+    QCOMPARE(w.text("KA5"), edit == "rest" ? w.text("KG5") : QString("11"));
+    if (edit == "type")
+        QCOMPARE(w.text("ST2"), QString("20"));
+    if (typeOn)
+        QCOMPARE(w.text("GM1"), QString("7"));
+    QVERIFY(!w.field("ST2")->isReadOnly());
+    QVERIFY(w.find<QPushButton>("Speichern")->isEnabled());
+    if (!edits)
+        return;
+    // Save writes the edits into the savegame as the game left it.
+    w.clickSave();
+    uitest::Window again;
+    again.load(path);
+    QCOMPARE(again.caption(), QString("Duskmoor - Am Nebelpass"));
+    if (edit == "type")
+        QCOMPARE(again.text("ST2"), QString("20"));
+    else
+        QCOMPARE(again.text("KA5"), again.text("KG5"));
 }
 
 QTEST_MAIN(SavedAndClosedTest)
