@@ -9,6 +9,7 @@
 #include "discovery/gamekey.h"
 #include "discovery/installfolder.h"
 #include "discovery/launcherfiles.h"
+#include "discovery/name.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 
@@ -277,11 +278,11 @@ private:
         const fs::path h = toPath(home());
         for (const fs::path& root : {h / ".local/share/bottles/bottles", h / ".var/app/com.usebottles.bottles/data/bottles/bottles"})
             for (const fs::path& bottle : childFolders(root))
-                tryPrefix(Source::bottles, "Bottles: " + bottleName(bottle), bottle);
+                tryPrefix(Source::bottles, "Bottles: " + cleanName(bottleName(bottle)), bottle);
         for (const fs::path& prefix : childFolders(h / ".PlayOnLinux/wineprefix"))
-            tryPrefix(Source::playOnLinux, "PlayOnLinux: " + fromPath(prefix.filename()), prefix);
+            tryPrefix(Source::playOnLinux, "PlayOnLinux: " + cleanName(fromPath(prefix.filename())), prefix);
         for (const fs::path& bottle : childFolders(h / ".cxoffice"))
-            tryPrefix(Source::crossOver, "CrossOver: " + fromPath(bottle.filename()), bottle);
+            tryPrefix(Source::crossOver, "CrossOver: " + cleanName(fromPath(bottle.filename())), bottle);
         // A search cut short keeps what it learnt, and nothing it did not.
         if (!cancelled())
             m_cache->save();
@@ -543,7 +544,7 @@ private:
             try {
                 const std::vector<KeyedValue> values = readVdf(*text);
                 if (const std::string* name = findValue(values, {"AppState", "name"}))
-                    if (std::string shown = labelText(*name); !shown.empty())
+                    if (std::string shown = cleanName(*name); !shown.empty())
                         return shown;
             } catch (const LauncherFileError& e) {
                 note(tilde(fromPath(manifest)), base::message(base::Msg::WhereCannotBeRead, {e.what()}));
@@ -571,7 +572,7 @@ private:
                     continue;
                 try {
                     for (const SteamShortcut& s : readSteamShortcuts(*bytes))
-                        if (std::string shown = labelText(s.name); !shown.empty())
+                        if (std::string shown = cleanName(s.name); !shown.empty())
                             names.emplace(std::to_string(s.appId), std::move(shown));
                 } catch (const LauncherFileError& e) {
                     note(tilde(fromPath(file)), base::message(base::Msg::WhereCannotBeRead, {e.what()}));
@@ -604,16 +605,16 @@ private:
                 }
                 // The game's name as Lutris shows it, else the one its file's name is made from.
                 const std::string* name = findValue(values, {"name"});
-                std::string shown = name != nullptr ? labelText(*name) : std::string();
+                std::string shown = name != nullptr ? cleanName(*name) : std::string();
                 if (shown.empty())
-                    shown = nameFromSlug(fromPath(file.stem()));
+                    shown = cleanName(nameFromSlug(fromPath(file.stem())));
                 tryPrefix(Source::lutris, "Lutris: " + shown, expandHome(*prefix));
             }
         }
         // Where Lutris puts new prefixes unless told otherwise.
         const auto notHeroic = [](const fs::path& p) { return p.filename() != "Heroic"; };
         for (const fs::path& prefix : childFolders(h / "Games", notHeroic))
-            tryPrefix(Source::lutris, "Lutris: " + fromPath(prefix.filename()), prefix);
+            tryPrefix(Source::lutris, "Lutris: " + cleanName(fromPath(prefix.filename())), prefix);
     }
 
     void findHeroic()
@@ -635,7 +636,7 @@ private:
                 const bool named = !games.empty();
                 for (const HeroicGame& g : games) {
                     const std::string name = fromPath(toPath(g.winePrefix).filename());
-                    tryPrefix(Source::heroic, "Heroic: " + (name.empty() ? g.game : name), expandHome(g.winePrefix));
+                    tryPrefix(Source::heroic, "Heroic: " + cleanName(name.empty() ? g.game : name), expandHome(g.winePrefix));
                 }
                 if (!named)
                     note(tilde(fromPath(file)), base::message(base::Msg::WhereNoWinePrefix));
@@ -644,11 +645,11 @@ private:
         // Where Heroic puts new prefixes unless told otherwise.
         const auto notDefault = [](const fs::path& p) { return p.filename() != "default"; };
         for (const fs::path& prefix : childFolders(h / "Games/Heroic/Prefixes", notDefault))
-            tryPrefix(Source::heroic, "Heroic: " + fromPath(prefix.filename()), prefix);
+            tryPrefix(Source::heroic, "Heroic: " + cleanName(fromPath(prefix.filename())), prefix);
         std::error_code ec;
         if (fs::is_directory(h / "Games/Heroic/Prefixes/default", ec))
             for (const fs::path& prefix : childFolders(h / "Games/Heroic/Prefixes/default"))
-                tryPrefix(Source::heroic, "Heroic: " + fromPath(prefix.filename()), prefix);
+                tryPrefix(Source::heroic, "Heroic: " + cleanName(fromPath(prefix.filename())), prefix);
     }
 
     // A bottle's name from its bottle.yml, else its folder's.
@@ -660,8 +661,10 @@ private:
                 const std::vector<KeyedValue> values = readYamlMappings(*text);
                 if (const std::string* name = findValue(values, {"Name"}); name != nullptr && !name->empty())
                     return *name;
-            } catch (const LauncherFileError&) {
-                // The folder's name serves as well.
+            } catch (const LauncherFileError& e) {
+                // The folder's name serves as well; the file is named for
+                // the player who wonders why.
+                note(tilde(fromPath(bottle / "bottle.yml")), base::message(base::Msg::WhereCannotBeRead, {e.what()}));
             }
         }
         return fromPath(bottle.filename());

@@ -1,6 +1,8 @@
 #include "discovery/launcherfiles.h"
 
+#include "base/messages.h"
 #include "base/text.h"
+#include "discovery/name.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,11 +20,26 @@
 namespace discovery {
 namespace {
 
-constexpr std::size_t kMaxDepth = 64;
+using base::Msg;
 
 [[noreturn]] void failAt(std::size_t line, const std::string& what)
 {
-    throw LauncherFileError("line " + std::to_string(line) + ": " + what);
+    throw LauncherFileError(base::message(Msg::ReaderAtLine, {base::arg(line), what}));
+}
+
+[[noreturn]] void failAt(std::size_t line, Msg what)
+{
+    failAt(line, base::message(what));
+}
+
+std::string tooDeep()
+{
+    return base::message(Msg::ReaderTooDeep, {base::arg(kMaxReaderDepth)});
+}
+
+std::string tooLong()
+{
+    return base::message(Msg::ReaderTooLong, {base::arg(kMaxReaderText)});
 }
 
 bool isBlank(char c)
@@ -86,7 +103,7 @@ private:
                 // before it; the pairs are read whatever it says.
                 const std::size_t close = m_text.find(']', m_pos);
                 if (close == std::string_view::npos)
-                    failAt(m_line, "unclosed '['");
+                    failAt(m_line, Msg::ReaderUnclosedCondition);
                 m_pos = close + 1;
                 continue;
             }
@@ -96,7 +113,9 @@ private:
                 ++m_pos;
                 for (;;) {
                     if (m_pos >= m_text.size())
-                        failAt(line, "unterminated quoted text");
+                        failAt(line, Msg::ReaderUnclosedQuote);
+                    if (text.size() >= kMaxReaderText)
+                        failAt(line, tooLong());
                     const char d = m_text[m_pos++];
                     if (d == '"')
                         break;
@@ -112,8 +131,11 @@ private:
                 return {Kind::text, std::move(text), line};
             }
             while (m_pos < m_text.size() && !isBlank(m_text[m_pos]) && m_text[m_pos] != '{' && m_text[m_pos] != '}'
-                   && m_text[m_pos] != '"')
+                   && m_text[m_pos] != '"') {
+                if (text.size() >= kMaxReaderText)
+                    failAt(line, tooLong());
                 text += m_text[m_pos++];
+            }
             return {Kind::text, std::move(text), line};
         }
     }
@@ -121,33 +143,35 @@ private:
     // Reads pairs up to the '}' that closes the section, or the end at the top.
     void readSection(std::vector<std::string>& keys)
     {
-        if (keys.size() > kMaxDepth)
-            failAt(m_line, "sections nested too deep");
+        if (keys.size() > kMaxReaderDepth)
+            failAt(m_line, tooDeep());
         for (;;) {
             Token key = next();
             if (key.kind == Kind::end) {
                 if (!keys.empty())
-                    failAt(key.line, "missing '}'");
+                    failAt(key.line, Msg::ReaderMissingClose);
                 return;
             }
             if (key.kind == Kind::close) {
                 if (keys.empty())
-                    failAt(key.line, "'}' without '{'");
+                    failAt(key.line, Msg::ReaderCloseWithoutOpen);
                 return;
             }
             if (key.kind == Kind::open)
-                failAt(key.line, "'{' where a key belongs");
+                failAt(key.line, Msg::ReaderOpenForKey);
             Token value = next();
             if (value.kind == Kind::open) {
                 keys.push_back(std::move(key.text));
                 readSection(keys);
                 keys.pop_back();
             } else if (value.kind == Kind::text) {
+                if (++m_count > kMaxReaderValues)
+                    failAt(value.line, base::message(Msg::ReaderTooManyValues, {base::arg(kMaxReaderValues)}));
                 std::vector<std::string> path = keys;
                 path.push_back(std::move(key.text));
                 m_values.push_back({std::move(path), std::move(value.text)});
             } else {
-                failAt(value.line, "key '" + key.text + "' has no value");
+                failAt(value.line, base::message(Msg::ReaderKeyWithoutValue, {cleanName(key.text)}));
             }
         }
     }
@@ -155,6 +179,7 @@ private:
     std::string_view m_text;
     std::size_t m_pos = 0;
     std::size_t m_line = 1;
+    std::size_t m_count = 0;
     std::vector<KeyedValue> m_values;
 };
 
@@ -172,19 +197,19 @@ public:
     }
 
 private:
-    // A file of a few hundred shortcuts holds some thousand values.
-    static constexpr std::size_t kMaxValues = 100000;
-
     [[noreturn]] void fail(const std::string& what) const
     {
-        throw LauncherFileError("byte " + std::to_string(m_pos) + ": " + what);
+        throw LauncherFileError(base::message(Msg::ReaderAtByte, {base::arg(m_pos), what}));
     }
+    [[noreturn]] void fail(Msg what) const { fail(base::message(what)); }
 
     std::string text()
     {
         const std::size_t end = m_bytes.find('\0', m_pos);
         if (end == std::string_view::npos)
-            fail("a text without its closing NUL");
+            fail(Msg::ReaderTextWithoutNul);
+        if (end - m_pos > kMaxReaderText)
+            fail(tooLong());
         std::string t(m_bytes.substr(m_pos, end - m_pos));
         m_pos = end + 1;
         return t;
@@ -193,7 +218,7 @@ private:
     std::uint64_t little(std::size_t width)
     {
         if (m_bytes.size() - m_pos < width)
-            fail("a number cut short by the end of the file");
+            fail(Msg::ReaderNumberCutShort);
         std::uint64_t v = 0;
         for (std::size_t i = width; i-- > 0;)
             v = v << 8 | static_cast<unsigned char>(m_bytes[m_pos + i]);
@@ -205,8 +230,8 @@ private:
     // file at the top, where Steam writes one more 0x08.
     void readSection(std::vector<std::string>& keys)
     {
-        if (keys.size() > kMaxDepth)
-            fail("sections nested too deep");
+        if (keys.size() > kMaxReaderDepth)
+            fail(tooDeep());
         while (m_pos < m_bytes.size()) {
             const auto type = static_cast<unsigned char>(m_bytes[m_pos]);
             if (type == 0x08 || type == 0x0B) {
@@ -215,8 +240,8 @@ private:
                     return;
                 continue;
             }
-            if (++m_count > kMaxValues)
-                fail("more than " + std::to_string(kMaxValues) + " values");
+            if (++m_count > kMaxReaderValues)
+                fail(base::message(Msg::ReaderTooManyValues, {base::arg(kMaxReaderValues)}));
             const std::size_t at = m_pos++;
             std::string key = text();
             switch (type) {
@@ -229,11 +254,11 @@ private:
             case 0x02: add(keys, std::move(key), std::to_string(static_cast<std::uint32_t>(little(4)))); break;
             case 0x03: little(4); break;
             case 0x07: little(8); break;
-            default: m_pos = at; fail("a value of unknown type " + std::to_string(type));
+            default: m_pos = at; fail(base::message(Msg::ReaderUnknownType, {base::arg(type)}));
             }
         }
         if (!keys.empty())
-            fail("a section without its end");
+            fail(Msg::ReaderSectionWithoutEnd);
     }
 
     void add(const std::vector<std::string>& keys, std::string key, std::string value)
@@ -294,15 +319,11 @@ public:
     {
         std::vector<std::string> keys;
         if (m_root)
-            walk(*m_root, keys);
+            walk(*m_root, keys, 0);
         return std::move(m_values);
     }
 
 private:
-    // Aliases may point at one mapping many times over; a launcher's file
-    // has a few hundred values.
-    static constexpr std::size_t kMaxValues = 100000;
-
     struct EventDeleter {
         void operator()(yaml_event_t* e) const
         {
@@ -318,14 +339,18 @@ private:
         bool text = false;
         bool plain = false;
         std::vector<std::pair<std::size_t, std::size_t>> pairs; // a mapping's keys and values
+        bool walking = false;                                   // on the walk's path now
     };
 
     Event next()
     {
         Event event(new yaml_event_t{});
         if (!yaml_parser_parse(&m_parser, event.get())) {
-            const std::string problem = m_parser.problem != nullptr ? m_parser.problem : "not YAML";
-            failAt(m_parser.problem_mark.line + 1, problem);
+            // libyaml's own words, after ours: they name what it expected.
+            std::string problem = m_parser.problem != nullptr ? m_parser.problem : "";
+            if (m_parser.context != nullptr)
+                problem = std::string(m_parser.context) + ", " + problem;
+            failAt(m_parser.problem_mark.line + 1, base::message(Msg::ReaderNotYaml, {problem}));
         }
         return event;
     }
@@ -351,21 +376,23 @@ private:
     std::size_t node(Event event, std::size_t depth)
     {
         const std::size_t line = event->start_mark.line + 1;
-        if (depth > kMaxDepth)
-            failAt(line, "nested too deep");
-        if (++m_count > kMaxValues)
-            failAt(line, "more than " + std::to_string(kMaxValues) + " values");
+        if (depth > kMaxReaderDepth)
+            failAt(line, tooDeep());
+        if (++m_count > kMaxReaderValues)
+            failAt(line, base::message(Msg::ReaderTooManyValues, {base::arg(kMaxReaderValues)}));
         std::string_view anchor;
         std::size_t index = m_nodes.size();
         switch (event->type) {
         case YAML_ALIAS_EVENT: {
             const auto it = m_anchors.find(std::string(text(event->data.alias.anchor)));
             if (it == m_anchors.end())
-                failAt(line, "an alias of no anchor");
+                failAt(line, Msg::ReaderAliasOfNothing);
             return it->second;
         }
         case YAML_SCALAR_EVENT: {
             anchor = text(event->data.scalar.anchor);
+            if (event->data.scalar.length > kMaxReaderText)
+                failAt(line, tooLong());
             Node n;
             n.value.assign(reinterpret_cast<const char*>(event->data.scalar.value), event->data.scalar.length);
             n.text = isText(*event);
@@ -377,7 +404,7 @@ private:
         case YAML_MAPPING_START_EVENT: {
             const bool mapping = event->type == YAML_MAPPING_START_EVENT;
             anchor = text(mapping ? event->data.mapping_start.anchor : event->data.sequence_start.anchor);
-            m_nodes.push_back(Node{event->type, {}, false, false, {}});
+            m_nodes.push_back(Node{event->type, {}, false, false, {}, false});
             if (!anchor.empty())
                 m_anchors[std::string(anchor)] = index;
             const yaml_event_type_t end = mapping ? YAML_MAPPING_END_EVENT : YAML_SEQUENCE_END_EVENT;
@@ -390,31 +417,38 @@ private:
             }
             return index;
         }
-        default: failAt(line, "not a YAML value");
+        default: failAt(line, Msg::ReaderNotAYamlValue);
         }
         if (!anchor.empty())
             m_anchors[std::string(anchor)] = index;
         return index;
     }
 
-    void walk(std::size_t index, std::vector<std::string>& keys)
+    // `depth` counts every mapping entered, by a key, an alias or a merge
+    // ("<<"), so that no file, however its aliases loop, walks deeper.
+    void walk(std::size_t index, std::vector<std::string>& keys, std::size_t depth)
     {
         if (m_nodes[index].kind != YAML_MAPPING_START_EVENT)
             return;
-        if (keys.size() > kMaxDepth)
-            throw LauncherFileError("mappings nested too deep");
+        if (depth > kMaxReaderDepth)
+            throw LauncherFileError(tooDeep());
+        // A mapping merged or aliased into itself ("game: &g {<<: *g}")
+        // would be walked for ever.
+        if (m_nodes[index].walking)
+            throw LauncherFileError(base::message(Msg::ReaderHoldsItself));
+        m_nodes[index].walking = true;
         // Keys of its own first, then those merged in with "<<", which
         // give way to them.
         for (const bool merged : {false, true}) {
             for (const auto& [key, value] : m_nodes[index].pairs) {
-                if (++m_visited > kMaxValues)
-                    throw LauncherFileError("more than " + std::to_string(kMaxValues) + " values");
+                if (++m_visited > kMaxReaderValues)
+                    throw LauncherFileError(base::message(Msg::ReaderTooManyValues, {base::arg(kMaxReaderValues)}));
                 const Node& k = m_nodes[key];
                 const bool merge = k.kind == YAML_SCALAR_EVENT && k.plain && k.value == "<<";
                 if (merge != merged)
                     continue;
                 if (merge) {
-                    walk(value, keys);
+                    walk(value, keys, depth + 1);
                     continue;
                 }
                 if (k.kind != YAML_SCALAR_EVENT)
@@ -422,12 +456,13 @@ private:
                 keys.push_back(k.value);
                 const Node& v = m_nodes[value];
                 if (v.kind == YAML_MAPPING_START_EVENT)
-                    walk(value, keys);
+                    walk(value, keys, depth + 1);
                 else if (v.kind == YAML_SCALAR_EVENT && v.text)
                     m_values.push_back({keys, v.value});
                 keys.pop_back();
             }
         }
+        m_nodes[index].walking = false;
     }
 
     yaml_parser_t m_parser{};
@@ -550,33 +585,6 @@ std::vector<SteamShortcut> readSteamShortcuts(std::string_view bytes)
     return shortcuts;
 }
 
-std::string labelText(std::string_view name, std::size_t maxBytes)
-{
-    std::string out;
-    bool blank = false;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || c == ' ') {
-            blank = !out.empty();
-            continue;
-        }
-        if (blank)
-            out += ' ';
-        blank = false;
-        out += c;
-    }
-    if (out.size() > maxBytes) {
-        std::size_t cut = maxBytes;
-        // Back to the first byte of a character: continuation bytes are 10xxxxxx.
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
-            --cut;
-        out.resize(cut);
-        while (!out.empty() && out.back() == ' ')
-            out.pop_back();
-    }
-    return out;
-}
-
 #ifndef _WIN32
 std::vector<KeyedValue> readYamlMappings(std::string_view text)
 {
@@ -588,11 +596,14 @@ std::vector<HeroicGame> readHeroicGamesConfig(std::string_view text)
 {
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
-    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(lenientJson(text), nullptr, false);
-    if (json.is_discarded())
-        throw LauncherFileError("not JSON");
+    nlohmann::ordered_json json;
+    try {
+        json = nlohmann::ordered_json::parse(lenientJson(text));
+    } catch (const nlohmann::json::exception& e) {
+        throw LauncherFileError(base::message(Msg::ReaderNotJson, {e.what()}));
+    }
     if (!json.is_object())
-        throw LauncherFileError("not a JSON object");
+        throw LauncherFileError(base::message(Msg::ReaderNotJsonObject));
     std::vector<HeroicGame> games;
     for (const auto& [game, settings] : json.items()) {
         if (!settings.is_object())
@@ -600,6 +611,8 @@ std::vector<HeroicGame> readHeroicGamesConfig(std::string_view text)
         const auto prefix = settings.find("winePrefix");
         if (prefix == settings.end() || !prefix->is_string() || prefix->get_ref<const std::string&>().empty())
             continue;
+        if (game.size() > kMaxReaderText || prefix->get_ref<const std::string&>().size() > kMaxReaderText)
+            throw LauncherFileError(tooLong());
         games.push_back({game, prefix->get<std::string>()});
     }
     return games;

@@ -217,7 +217,7 @@ std::vector<HomeCase> homeCases()
          },
          {{"Steam 1234", Source::steam, ".local/share/Steam/steamapps/compatdata/1234/pfx"}},
          {"libraryfolders.vdf: cannot be read: line 5: unterminated quoted text",
-          "broken.json: cannot be read: not JSON", "huge.yml: too large (67108864 bytes)"}},
+          "broken.json: cannot be read: not readable as JSON (nlohmann-json: ", "huge.yml: too large (67108864 bytes)"}},
         {"link loops, a link to nowhere, a registry that is a folder",
          [](const fs::path& h) {
              fs::create_directories(h / ".local/share/Steam/steamapps/compatdata");
