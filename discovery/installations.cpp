@@ -285,7 +285,8 @@ private:
             tryPrefix(Source::crossOver, "CrossOver: " + cleanName(fromPath(bottle.filename())), bottle);
         // A search cut short keeps what it learnt, and nothing it did not.
         if (!cancelled())
-            m_cache->save();
+            if (const std::optional<std::string> why = m_cache->save())
+                note(tilde(cacheFile()), *why);
     }
 
     // The entries of `dir` that `keep` wants, sorted, at most kMaxEntries; a
@@ -389,10 +390,12 @@ private:
             return;
         }
         const WinePrefix wine(fromPath(prefix));
-        const auto size = static_cast<std::uint64_t>(registry.st_size);
-        const std::int64_t stamp = static_cast<std::int64_t>(registry.st_mtim.tv_sec) * 1000000000 + registry.st_mtim.tv_nsec;
+        const auto nanoseconds = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+        const PrefixFileId id{static_cast<std::uint64_t>(registry.st_dev), static_cast<std::uint64_t>(registry.st_ino),
+                              static_cast<std::uint64_t>(registry.st_size), nanoseconds(registry.st_mtim),
+                              nanoseconds(registry.st_ctim)};
         const std::string cacheKey = wine.registryFile();
-        std::optional<PrefixAnswer> answer = m_cache->find(cacheKey, size, stamp);
+        std::optional<PrefixAnswer> answer = m_cache->find(cacheKey, id);
         if (!answer) {
             try {
                 answer = readAnswer(wine);
@@ -401,7 +404,7 @@ private:
                 return;
             }
         }
-        m_cache->keep(cacheKey, size, stamp, *answer);
+        m_cache->keep(cacheKey, id, *answer);
         switch (answer->kind) {
         case PrefixAnswer::Kind::noMention:
         case PrefixAnswer::Kind::noKey: note(place, base::message(base::Msg::WherePrefixNoKey)); return;
