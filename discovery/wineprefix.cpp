@@ -214,7 +214,7 @@ std::string valueText(const std::string& data, std::string_view valueName, const
         std::size_t i = 1;
         std::u16string text;
         if (readEscaped(d, i, '"', text) == Escaped::notUtf8)
-            throw PrefixError(where + ": " + std::string(valueName) + " is not UTF-8");
+            throw PrefixError(where + base::message(base::Msg::ReaderValueNotUtf8, {std::string(valueName)}));
         // Quoted data always ends in a NUL that the file leaves out, so it is
         // never empty: "" of a type that is not text is still refused.
         if (type != kRegSz && type != kRegExpandSz)
@@ -364,7 +364,8 @@ bool WinePrefix::registryMentions(std::string_view name) const
 {
     std::uint64_t size = 0;
     const platform::File file = openRegistry(registryFile(), size);
-    std::vector<std::uint8_t> buffer((1u << 20) + name.size());
+    // No more than the file needs: most are far smaller than a stretch.
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1u << 20)) + name.size());
     base::BufferSearch search;
     std::size_t carried = 0; // the end of the last stretch, where the name may begin
     for (std::uint64_t offset = 0; offset < size;) {
@@ -398,7 +399,10 @@ RegistryRead WinePrefix::machineText(std::string_view keyPath, std::string_view 
     bool tooLong = false;
     ViewScan* in = nullptr;
     while (reader.next(line, tooLong)) {
-        const auto where = [&reader] { return "system.reg line " + std::to_string(reader.number()); };
+        // "system.reg line 12: ", in the player's language.
+        const auto where = [&reader] {
+            return "system.reg " + base::message(base::Msg::ReaderAtLine, {base::arg(reader.number()), ""});
+        };
         if (line.empty())
             continue;
         if (line.front() == '[') {
@@ -435,14 +439,14 @@ RegistryRead WinePrefix::machineText(std::string_view keyPath, std::string_view 
         if (!equalsIgnoringAsciiCase(base::utf16ToUtf8(name), valueName))
             continue;
         if (tooLong)
-            throw PrefixError(where() + ": " + std::string(valueName) + " is longer than " + std::to_string(kMaxLine) + " bytes");
+            throw PrefixError(where() + base::message(base::Msg::ReaderValueTooLong, {std::string(valueName), base::arg(kMaxLine)}));
         std::string data = line.substr(i + 1);
         while (!data.empty() && data.back() == '\\') {
             data.pop_back();
             if (!reader.next(line, tooLong))
                 break;
             if (tooLong || data.size() + line.size() > kMaxLine)
-                throw PrefixError(where() + ": " + std::string(valueName) + " is longer than " + std::to_string(kMaxLine) + " bytes");
+                throw PrefixError(where() + base::message(base::Msg::ReaderValueTooLong, {std::string(valueName), base::arg(kMaxLine)}));
             data.append(line, std::min(line.find_first_not_of(" \t"), line.size()));
         }
         in->data = std::move(data);
@@ -452,7 +456,7 @@ RegistryRead WinePrefix::machineText(std::string_view keyPath, std::string_view 
             continue;
         if (!view.data)
             return {RegistryRead::Outcome::noValue, {}};
-        return {RegistryRead::Outcome::text, valueText(*view.data, valueName, "system.reg")};
+        return {RegistryRead::Outcome::text, valueText(*view.data, valueName, "system.reg: ")};
     }
     return {};
 }
