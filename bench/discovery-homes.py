@@ -54,7 +54,7 @@ def main():
     home = os.path.join(root, "home-keyed-300")
     if not os.path.isdir(home):
         for i in range(300):
-            prefix(os.path.join(home, f".local/share/Steam/steamapps/compatdata/{1000 + i}/pfx"), True, body[:4096])
+            prefix(os.path.join(home, f".local/share/Steam/steamapps/compatdata/{1000 + i}/pfx"), True, filler(4 << 10))
         os.makedirs(os.path.join(home, ".cache"), exist_ok=True)
     os.makedirs(os.path.join(root, "home-empty"), exist_ok=True)
     home = os.path.join(root, "home-lines")

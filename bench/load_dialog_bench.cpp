@@ -1,7 +1,8 @@
 // The Load dialog on a home folder: the game searched for as the window
 // does, the dialog opened with the places found in its sidebar, and letters
 // typed into its file name at a player's pace; prints the time from each
-// letter's key press until the file name field has drawn it.
+// letter's key press until the file name field has drawn it, the first
+// typed as soon as the dialog shows.
 //
 //   load_dialog_bench HOME [LETTERS]
 //
@@ -88,7 +89,8 @@ int main(int argc, char** argv)
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog))
         return 1;
-    runFor(1000); // the folder listed, the sidebar's places looked at
+    // The first letter is typed at once, while the dialog still looks at
+    // its places, as a player who knows the name does.
 
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (name == nullptr)
@@ -110,8 +112,9 @@ int main(int argc, char** argv)
     }
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("{\"places\": %lld, \"letters\": %d, \"median_ms\": %.2f, \"max_ms\": %.2f, \"ms\": [",
-                static_cast<long long>(places.size()), letters, sorted[sorted.size() / 2], sorted.back());
+    std::printf("{\"places\": %lld, \"letters\": %d, \"first_ms\": %.2f, \"median_ms\": %.2f, \"max_ms\": %.2f, "
+                "\"ms\": [",
+                static_cast<long long>(places.size()), letters, ms.front(), sorted[sorted.size() / 2], sorted.back());
     for (std::size_t i = 0; i < ms.size(); ++i)
         std::printf("%s%.2f", i == 0 ? "" : ", ", ms[i]);
     std::printf("]}\n");

@@ -14,6 +14,7 @@
 #include "platform/system.h"
 
 #ifndef _WIN32
+#include "discovery/lutrisdatabase.h"
 #include "discovery/prefixcache.h"
 #include "discovery/wineprefix.h"
 
@@ -585,9 +586,32 @@ private:
         return names;
     }
 
+    // The names Lutris shows, by the stem of each game's file, from its
+    // database; none where it is missing, and where it cannot be read,
+    // noted, the games' own files name them.
+    std::map<std::string, std::string> lutrisNames()
+    {
+        std::map<std::string, std::string> names;
+        const fs::path h = toPath(home());
+        for (const fs::path& file : {h / ".local/share/lutris/pga.db", h / ".var/app/net.lutris.Lutris/data/lutris/pga.db"}) {
+            std::error_code ec;
+            if (!fs::is_regular_file(file, ec))
+                continue;
+            try {
+                for (const LutrisGame& game : readLutrisDatabase(fromPath(file)))
+                    if (std::string shown = cleanName(game.name); !shown.empty() && !game.configPath.empty())
+                        names.emplace(game.configPath, std::move(shown));
+            } catch (const LauncherFileError& e) {
+                note(tilde(fromPath(file)), base::message(base::Msg::WhereCannotBeRead, {e.what()}));
+            }
+        }
+        return names;
+    }
+
     void findLutris()
     {
         const fs::path h = toPath(home());
+        const std::map<std::string, std::string> named = lutrisNames();
         for (const fs::path& dir : {h / ".config/lutris/games", h / ".local/share/lutris/games",
                                     h / ".var/app/net.lutris.Lutris/config/lutris/games"}) {
             for (const fs::path& file : filesEndingIn(dir, ".yml")) {
@@ -606,9 +630,14 @@ private:
                     note(tilde(fromPath(file)), base::message(base::Msg::WhereNoGamePrefix));
                     continue;
                 }
-                // The game's name as Lutris shows it, else the one its file's name is made from.
+                // The game's name as Lutris shows it: from its database, else
+                // from the file, else the one the file's name is made from.
                 const std::string* name = findValue(values, {"name"});
-                std::string shown = name != nullptr ? cleanName(*name) : std::string();
+                std::string shown;
+                if (const auto it = named.find(fromPath(file.stem())); it != named.end())
+                    shown = it->second;
+                else if (name != nullptr)
+                    shown = cleanName(*name);
                 if (shown.empty())
                     shown = cleanName(nameFromSlug(fromPath(file.stem())));
                 tryPrefix(Source::lutris, "Lutris: " + shown, expandHome(*prefix));

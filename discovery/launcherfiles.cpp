@@ -340,6 +340,7 @@ private:
         bool plain = false;
         std::vector<std::pair<std::size_t, std::size_t>> pairs; // a mapping's keys and values
         bool walking = false;                                   // on the walk's path now
+        std::size_t line = 0;
     };
 
     Event next()
@@ -404,7 +405,7 @@ private:
         case YAML_MAPPING_START_EVENT: {
             const bool mapping = event->type == YAML_MAPPING_START_EVENT;
             anchor = text(mapping ? event->data.mapping_start.anchor : event->data.sequence_start.anchor);
-            m_nodes.push_back(Node{event->type, {}, false, false, {}, false});
+            m_nodes.push_back(Node{event->type, {}, false, false, {}, false, line});
             if (!anchor.empty())
                 m_anchors[std::string(anchor)] = index;
             const yaml_event_type_t end = mapping ? YAML_MAPPING_END_EVENT : YAML_SEQUENCE_END_EVENT;
@@ -431,18 +432,18 @@ private:
         if (m_nodes[index].kind != YAML_MAPPING_START_EVENT)
             return;
         if (depth > kMaxReaderDepth)
-            throw LauncherFileError(tooDeep());
+            failAt(m_nodes[index].line, tooDeep());
         // A mapping merged or aliased into itself ("game: &g {<<: *g}")
         // would be walked for ever.
         if (m_nodes[index].walking)
-            throw LauncherFileError(base::message(Msg::ReaderHoldsItself));
+            failAt(m_nodes[index].line, Msg::ReaderHoldsItself);
         m_nodes[index].walking = true;
         // Keys of its own first, then those merged in with "<<", which
         // give way to them.
         for (const bool merged : {false, true}) {
             for (const auto& [key, value] : m_nodes[index].pairs) {
                 if (++m_visited > kMaxReaderValues)
-                    throw LauncherFileError(base::message(Msg::ReaderTooManyValues, {base::arg(kMaxReaderValues)}));
+                    failAt(m_nodes[index].line, base::message(Msg::ReaderTooManyValues, {base::arg(kMaxReaderValues)}));
                 const Node& k = m_nodes[key];
                 const bool merge = k.kind == YAML_SCALAR_EVENT && k.plain && k.value == "<<";
                 if (merge != merged)
