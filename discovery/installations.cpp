@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -47,11 +48,13 @@ constexpr std::uint64_t kMaxSettingsFile = 4u << 20;
 // folder that is not what it should be.
 constexpr std::size_t kMaxEntries = 4096;
 
+#ifdef _WIN32
 std::time_t timeOf(fs::file_time_type t)
 {
     return std::chrono::system_clock::to_time_t(
         std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(t)));
 }
+#endif
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view end)
 {
@@ -74,9 +77,25 @@ std::string identityOf(const fs::path& path)
 }
 
 // Why `path` gave no folder to look in, or nothing where it is one: the one
-// wording of every place looked at.
-std::optional<std::string> whyNoFolder(const fs::path& path)
+// wording of every place looked at. Where it is one, `identity` (when
+// given) is set as identityOf would, from the same look at it.
+std::optional<std::string> whyNoFolder(const fs::path& path, std::string* identity = nullptr)
 {
+#ifndef _WIN32
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            return base::message(base::Msg::WhereNotAFolder);
+        if (identity != nullptr)
+            *identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+        return std::nullopt;
+    }
+    if (errno != ENOENT && errno != ENOTDIR)
+        return platform::describe(std::error_code(errno, std::generic_category()));
+    struct stat link {};
+    return base::message(::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) ? base::Msg::WhereLinkNowhere
+                                                                                      : base::Msg::WhereDoesNotExist);
+#else
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
@@ -88,7 +107,10 @@ std::optional<std::string> whyNoFolder(const fs::path& path)
     }
     if (!fs::is_directory(status))
         return base::message(base::Msg::WhereNotAFolder);
+    if (identity != nullptr)
+        *identity = identityOf(path);
     return std::nullopt;
+#endif
 }
 
 #ifndef _WIN32
@@ -162,11 +184,11 @@ private:
     {
         std::error_code ec;
         const fs::path folder = toPath(inst.saveFolder);
-        if (const std::optional<std::string> why = whyNoFolder(folder)) {
+        std::string key;
+        if (const std::optional<std::string> why = whyNoFolder(folder, &key)) {
             note(place, base::message(base::Msg::WhereSaveFolderWhy, {inst.saveFolder, *why}));
             return;
         }
-        const std::string key = identityOf(folder);
         if (const auto seen = m_folders.find(key); seen != m_folders.end()) {
             note(place, base::message(base::Msg::WhereSaveFolderSeen, {inst.saveFolder, seen->second}));
             return;
@@ -361,7 +383,8 @@ private:
         if (cancelled())
             return;
         const std::string place = tilde(fromPath(prefix)) + " (" + label + ")";
-        if (const std::optional<std::string> why = whyNoFolder(prefix)) {
+        std::string prefixKey;
+        if (const std::optional<std::string> why = whyNoFolder(prefix, &prefixKey)) {
             note(place, *why);
             return;
         }
@@ -372,8 +395,9 @@ private:
         if (statError == ENOENT && ::stat((prefix / "pfx/system.reg").c_str(), &registry) == 0) {
             prefix /= "pfx";
             statError = 0;
+            prefixKey = identityOf(prefix);
         }
-        const std::string key = identityOf(prefix);
+        const std::string& key = prefixKey;
         if (const auto seen = m_prefixes.find(key); seen != m_prefixes.end()) {
             note(place, base::message(base::Msg::WhereSamePrefix, {seen->second}));
             return;
@@ -538,10 +562,10 @@ private:
             if (other != library)
                 order.push_back(other);
         for (const fs::path& lib : order) {
-            const fs::path manifest = lib / "steamapps" / ("appmanifest_" + id + ".acf");
-            std::error_code ec;
-            if (!fs::exists(manifest, ec))
+            const std::string file = "appmanifest_" + id + ".acf";
+            if (!manifestsIn(lib).contains(file))
                 continue;
+            const fs::path manifest = lib / "steamapps" / file;
             const std::optional<std::string> text = settingsFile(manifest);
             if (!text)
                 continue;
@@ -555,6 +579,24 @@ private:
             }
         }
         return {};
+    }
+
+    // The names of the appmanifest files of a library, listed once: a look
+    // for each game's would cost a call for every prefix.
+    const std::set<std::string>& manifestsIn(const fs::path& library)
+    {
+        const auto [it, added] = m_manifests.try_emplace(fromPath(library));
+        if (added) {
+            std::error_code ec;
+            fs::directory_iterator entry(library / "steamapps", ec);
+            for (const fs::directory_iterator end; !ec && entry != end && it->second.size() < kMaxEntries;
+                 entry.increment(ec)) {
+                std::string name = fromPath(entry->path().filename());
+                if (name.starts_with("appmanifest_"))
+                    it->second.insert(std::move(name));
+            }
+        }
+        return it->second;
     }
 
     // The games added to Steam by its users (userdata/<user>/config/
@@ -713,6 +755,7 @@ private:
     }
 
     std::map<std::string, std::string> m_prefixes;
+    std::map<std::string, std::set<std::string>> m_manifests;
     std::optional<PrefixCache> m_cache;
 #endif
 
@@ -755,15 +798,26 @@ std::vector<SavegameFile> savegamesIn(const std::string& folder, std::string* pr
             break;
         }
         const std::string name = fromPath(it->path().filename());
-        std::error_code fileEc;
-        if (!endsWithIgnoringCase(name, ".sav") || !it->is_regular_file(fileEc))
+        if (!endsWithIgnoringCase(name, ".sav"))
             continue;
         SavegameFile file;
         file.path = fromPath(it->path());
         file.name = name;
+#ifndef _WIN32
+        // Kind, size and time from one look at the file.
+        struct stat st {};
+        if (::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        file.size = static_cast<std::uint64_t>(st.st_size);
+        file.modified = st.st_mtim.tv_sec;
+#else
+        std::error_code fileEc;
+        if (!it->is_regular_file(fileEc))
+            continue;
         file.size = it->file_size(fileEc);
         const fs::file_time_type time = it->last_write_time(fileEc);
         file.modified = fileEc ? 0 : timeOf(time);
+#endif
         files.push_back(std::move(file));
     }
     if (ec && problem != nullptr)
