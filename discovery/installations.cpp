@@ -363,10 +363,12 @@ private:
     {
         // Most prefixes (every other Steam game) do not hold the game; a
         // plain search of the file passes them over without parsing it.
-        if (!prefix.registryMentions("DUSKMOOR"))
+        const std::optional<RegistryStart> mention = prefix.registryMention("DUSKMOOR");
+        if (!mention)
             return {PrefixAnswer::Kind::noMention, {}};
         try {
-            const RegistryRead read = prefix.machineText(kGameKey, kInstallValue);
+            // From the line of the first mention: each byte is read once.
+            const RegistryRead read = prefix.machineText(kGameKey, kInstallValue, *mention);
             switch (read.outcome) {
             case RegistryRead::Outcome::noKey: return {PrefixAnswer::Kind::noKey, {}};
             case RegistryRead::Outcome::noValue: return {PrefixAnswer::Kind::noValue, {}};

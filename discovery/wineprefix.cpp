@@ -38,7 +38,11 @@ constexpr std::size_t kStretch = 64u << 10;
 // the line being read, whatever the number of lines.
 class LineReader {
 public:
-    LineReader(const platform::File& file, std::uint64_t size) : m_file(file), m_size(size), m_buffer(kStretch) {}
+    // Reads from `start.offset`, where `start.lines` lines lie before.
+    LineReader(const platform::File& file, std::uint64_t size, RegistryStart start)
+        : m_file(file), m_size(size), m_offset(std::min(start.offset, size)), m_buffer(kStretch), m_number(start.lines)
+    {
+    }
 
     // The next line without its end (LF or CR LF); false at the end of the
     // file. A line past kMaxLine comes back cut short, with `tooLong` set.
@@ -99,7 +103,7 @@ private:
     std::vector<char> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_filled = 0;
-    std::size_t m_number = 0;
+    std::size_t m_number;
 };
 
 enum class Escaped { ok, unterminated, notUtf8 };
@@ -362,28 +366,48 @@ platform::File openRegistry(const std::string& file, std::uint64_t& size)
 
 bool WinePrefix::registryMentions(std::string_view name) const
 {
+    return registryMention(name).has_value();
+}
+
+std::optional<RegistryStart> WinePrefix::registryMention(std::string_view name) const
+{
     std::uint64_t size = 0;
     const platform::File file = openRegistry(registryFile(), size);
     // No more than the file needs: most are far smaller than a stretch.
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1u << 20)) + name.size());
     base::BufferSearch search;
     std::size_t carried = 0; // the end of the last stretch, where the name may begin
+    // The lines before the new bytes of this stretch, and where the last began.
+    RegistryStart start;
     for (std::uint64_t offset = 0; offset < size;) {
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(1u << 20, size - offset));
         if (const std::error_code ec = file.readAt(offset, std::span<std::uint8_t>(buffer.data() + carried, count)))
             throw PrefixError(base::message(base::Msg::WhereSystemRegUnreadable, {platform::describe(ec)}));
         const std::size_t filled = carried + count;
-        if (search.first(buffer.data(), filled, name) != nullptr)
-            return true;
+        const std::uint8_t* found = search.first(buffer.data(), filled, name);
+        // Counts the line ends among the new bytes up to `upTo`.
+        const auto countLines = [&](std::size_t upTo) {
+            for (std::size_t i = carried; i < upTo; ++i)
+                if (buffer[i] == '\n') {
+                    ++start.lines;
+                    start.offset = offset + (i - carried) + 1;
+                }
+        };
+        if (found != nullptr) {
+            // The name holds no line end, so every one before it is counted.
+            countLines(std::max(carried, static_cast<std::size_t>(found - buffer.data())));
+            return start;
+        }
+        countLines(filled);
         carried = std::min(filled, name.size() - 1);
         std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(filled - carried),
                   buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.begin());
         offset += count;
     }
-    return false;
+    return std::nullopt;
 }
 
-RegistryRead WinePrefix::machineText(std::string_view keyPath, std::string_view valueName) const
+RegistryRead WinePrefix::machineText(std::string_view keyPath, std::string_view valueName, RegistryStart from) const
 {
     std::uint64_t size = 0;
     const platform::File file = openRegistry(registryFile(), size);
@@ -394,7 +418,7 @@ RegistryRead WinePrefix::machineText(std::string_view keyPath, std::string_view 
 
     // Section headers read "[Key\\Path] timestamp"; values '"Name"=data', with
     // hex data continued over lines ending in a backslash.
-    LineReader reader(file, size);
+    LineReader reader(file, size, from);
     std::string line;
     bool tooLong = false;
     ViewScan* in = nullptr;
