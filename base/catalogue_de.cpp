@@ -199,7 +199,7 @@ constexpr CatalogueEntry kGerman[] = {
     {ReaderNotJson, "als JSON nicht lesbar (nlohmann-json: {1})"},
     {ReaderNotJsonObject, "kein JSON-Objekt"},
     {ReaderUnclosedCondition, "ein '[' ohne sein ']'"},
-    {ReaderUnclosedQuote, "ein Text in Anführungszeichen ohne das schließende"},
+    {ReaderUnclosedQuote, "ein Text in Anführungszeichen ohne schließendes Anführungszeichen"},
     {ReaderMissingClose, "ein Abschnitt ohne sein schließendes '}'"},
     {ReaderCloseWithoutOpen, "ein '}' ohne sein '{'"},
     {ReaderOpenForKey, "ein '{', wo ein Schlüssel stehen muss"},
