@@ -108,6 +108,19 @@ private:
 
 enum class Escaped { ok, unterminated, notUtf8 };
 
+// Whether every backslash of a key's header is half of an escaped separator.
+bool onlySeparatorsEscaped(std::string_view header)
+{
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (header[i] != '\\')
+            continue;
+        if (i + 1 >= header.size() || header[i + 1] != '\\')
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 // Reads Wine's escaped text from `text[i]` up to the unescaped `delimiter`,
 // which is consumed. Bytes that are not escaped must be UTF-8 (Wine writes
 // only ASCII there; a hand-edited file may hold more).
@@ -440,6 +453,12 @@ RegistryRead WinePrefix::machineText(std::string_view keyPath, std::string_view 
             std::size_t i = 1;
             std::u16string name;
             if (tooLong || readEscaped(line, i, ']', name) != Escaped::ok)
+                continue;
+            // Wine writes a key's ASCII name as it is, escaping only the
+            // separators; a name spelt with other escapes ("DU\SKMOOR") is
+            // none Wine wrote, and one the quick look for the plain name
+            // would pass over.
+            if (!onlySeparatorsEscaped(std::string_view(line).substr(1, i - 2)))
                 continue;
             const std::string key = base::utf16ToUtf8(name);
             for (ViewScan& view : views) {
