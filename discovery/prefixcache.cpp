@@ -109,7 +109,7 @@ bool writeAll(int fd, std::string_view text)
 
 PrefixCache::PrefixCache(std::string file) : m_file(std::move(file))
 {
-    if (m_file.empty())
+    if (m_file.empty() || !isPrivateFolder(platform::fromPath(platform::toPath(m_file).parent_path())))
         return;
     const std::optional<std::string> text = readOwnFile(m_file);
     if (!text)

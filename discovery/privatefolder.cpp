@@ -11,6 +11,13 @@
 
 namespace discovery {
 
+bool isPrivateFolder(const std::string& folder)
+{
+    struct stat st {};
+    return !folder.empty() && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+           && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 std::optional<std::string> makePrivateFolder(const std::string& folder)
 {
     const auto refuse = [&] { return base::message(base::Msg::ReaderNotOwnFolder, {folder}); };
@@ -22,9 +29,7 @@ std::optional<std::string> makePrivateFolder(const std::string& folder)
         std::filesystem::create_directories(path.parent_path(), ec);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return refuse();
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
-        || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if (!isPrivateFolder(folder))
         return refuse();
     return std::nullopt;
 }

@@ -15,4 +15,8 @@ namespace discovery {
 // should be written there.
 std::optional<std::string> makePrivateFolder(const std::string& folder);
 
+// Whether `folder` is such a folder already (nothing is made): what another
+// user could have written there is not to be believed.
+bool isPrivateFolder(const std::string& folder);
+
 } // namespace discovery

@@ -275,9 +275,9 @@ TEST(RegistryFile, KeptByFileIdentity)
 
 // Where the cache lies in a folder others may write in (XDG_CACHE_HOME on
 // a shared disk), another user may plant links where it is written: as the
-// cache's own folder, or as its files in a folder of theirs. None is
-// followed; the cache is not written, with a note, and the files the links
-// lead to stay as they were.
+// cache's own folder, or as its files in a folder of theirs, or write a
+// cache there of their own. None is followed or believed; the cache is not
+// written, with a note, and the files the links lead to stay as they were.
 TEST(RegistryFile, CacheNeverWrittenThroughAnotherUsersLinks)
 {
     if (::geteuid() != 0) {
@@ -293,9 +293,19 @@ TEST(RegistryFile, CacheNeverWrittenThroughAnotherUsersLinks)
     write(root / "victim.txt", "the victim's own text\n");
     fs::create_directories(root / "victims-folder");
 
+    // A cache of the second user's that says the prefix names D:, for the
+    // very file the prefix holds.
+    const fs::path registry = root / "home/pfx/system.reg";
+    struct stat st {};
+    ASSERT_EQ(::stat(registry.c_str(), &st), 0);
+    const auto ns = [](const timespec& t) { return std::to_string(std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec); };
+    const std::string poisoned = "duskmoor prefix cache 2\n" + platform::fromPath(registry) + "\t" + std::to_string(st.st_dev)
+                                 + "\t" + std::to_string(st.st_ino) + "\t" + std::to_string(st.st_size) + "\t"
+                                 + ns(st.st_mtim) + "\t" + ns(st.st_ctim) + "\t3\tD:\\\\Duskmoor\n";
+
     // As the second user: a cache folder of theirs that anyone may write
-    // in, with the cache's name a link to the victim; and a link in place
-    // of a second cache folder.
+    // in, with the cache's name a link to the victim; a link in place of a
+    // second cache folder; and a folder of theirs with that cache.
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
@@ -303,14 +313,17 @@ TEST(RegistryFile, CacheNeverWrittenThroughAnotherUsersLinks)
                         && ::mkdir((root / "shared/theirs").c_str(), 0777) == 0
                         && ::chmod((root / "shared/theirs").c_str(), 0777) == 0
                         && ::symlink((root / "victim.txt").c_str(), (root / "shared/theirs/prefixes.cache").c_str()) == 0
-                        && ::symlink((root / "victims-folder").c_str(), (root / "shared/linked").c_str()) == 0;
-        ::_exit(ok ? 0 : 1);
+                        && ::symlink((root / "victims-folder").c_str(), (root / "shared/linked").c_str()) == 0
+                        && ::mkdir((root / "shared/poisoned").c_str(), 0755) == 0;
+        std::ofstream(root / "shared/poisoned/prefixes.cache") << poisoned;
+        ::_exit(ok && fs::exists(root / "shared/poisoned/prefixes.cache") ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second user could not plant the links";
 
-    for (const char* cache : {"shared/theirs/prefixes.cache", "shared/linked/prefixes.cache"}) {
+    for (const char* cache :
+         {"shared/theirs/prefixes.cache", "shared/linked/prefixes.cache", "shared/poisoned/prefixes.cache"}) {
         SCOPED_TRACE(cache);
         const Found found = discover(root / "home", platform::fromPath(root / cache));
         EXPECT_EQ(found.saveFolder, "drive_c/Games/Duskmoor/SAVE");
