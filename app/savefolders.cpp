@@ -1,16 +1,19 @@
 #include "app/savefolders.h"
 
 #include "app/filedialogspeech.h"
+#include "app/settings.h"
+
+#include "discovery/name.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QScrollBar>
-#include <QSettings>
 #include <QUrl>
 
 #include <algorithm>
@@ -19,13 +22,6 @@ namespace app {
 namespace {
 
 constexpr const char* kLastFolderKey = "load/lastFolder";
-
-QSettings settings()
-{
-    // A file of its own on every system, not the Windows registry.
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("duskmoor"),
-                     QStringLiteral("duskmoor-editor"));
-}
 
 constexpr const char* kDialogStateGroup = "loadDialog";
 constexpr const char* kQtDialogGroup = "FileDialog";
@@ -50,27 +46,6 @@ bool qtSettingsExist()
 // Qt's sidebar model keeps each place's URL in this role.
 constexpr int kSidebarUrlRole = Qt::UserRole + 1;
 
-// Gives each place of ours its label. The sidebar names a place after its
-// folder and does so again whenever the folder's entry changes, so this runs
-// after each change; it sets only what differs, which ends the round.
-void relabel(QAbstractItemModel* model, const QList<SavePlace>& places)
-{
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex index = model->index(row, 0);
-        const QString folder = index.data(kSidebarUrlRole).toUrl().toLocalFile();
-        for (const SavePlace& place : places) {
-            if (QDir::cleanPath(place.folder) != QDir::cleanPath(folder))
-                continue;
-            if (index.data(Qt::DisplayRole).toString() != place.label)
-                model->setData(index, place.label, Qt::DisplayRole);
-            const QString tip = place.label + QStringLiteral(": ") + QDir::toNativeSeparators(place.folder);
-            if (index.data(Qt::ToolTipRole).toString() != tip)
-                model->setData(index, tip, Qt::ToolTipRole);
-            break;
-        }
-    }
-}
-
 // The widest a sidebar is made for its names: a name longer than this many
 // characters ends in "…" (its tooltip has it whole) rather than squeeze the
 // dialog's file list.
@@ -89,6 +64,80 @@ void fitSidebar(QListView& sidebar)
     if (sidebar.minimumWidth() < needed)
         sidebar.setMinimumWidth(needed);
 }
+
+// The sidebar's places of ours, by their folders, and the labels it shows
+// for them. The sidebar names a place after its folder, and does so again
+// whenever the file system model reports a change under it (on each letter
+// typed, for every place), so each row is relabelled as it changes: one look
+// up per row changed, and one fit of the sidebar's width per round of
+// changes, however many rows the round changed.
+class SidebarLabels final : public QObject {
+public:
+    SidebarLabels(QListView& sidebar, const QList<SavePlace>& places, QObject* parent)
+        : QObject(parent), m_sidebar(sidebar), m_model(*sidebar.model())
+    {
+        for (const SavePlace& place : places) {
+            const QString label = QString::fromStdString(
+                discovery::cleanName(place.label.toStdString(), discovery::kMaxLabelBytes));
+            m_labels.insert(QDir::cleanPath(place.folder),
+                            {label, label + QStringLiteral(": ") + QDir::toNativeSeparators(place.folder)});
+        }
+        relabel(0, m_model.rowCount() - 1);
+        connect(&m_model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                    relabel(topLeft.row(), bottomRight.row());
+                    fitSoon();
+                });
+        connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+            relabel(first, last);
+            fitSoon();
+        });
+        connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
+            relabel(0, m_model.rowCount() - 1);
+            fitSoon();
+        });
+    }
+
+private:
+    struct Label {
+        QString text;
+        QString tip;
+    };
+
+    // Sets only what differs, which ends the round its own change starts.
+    void relabel(int first, int last)
+    {
+        for (int row = std::max(first, 0); row <= last && row < m_model.rowCount(); ++row) {
+            const QModelIndex index = m_model.index(row, 0);
+            const auto it = m_labels.constFind(QDir::cleanPath(index.data(kSidebarUrlRole).toUrl().toLocalFile()));
+            if (it == m_labels.cend())
+                continue;
+            if (index.data(Qt::DisplayRole).toString() != it->text)
+                m_model.setData(index, it->text, Qt::DisplayRole);
+            if (index.data(Qt::ToolTipRole).toString() != it->tip)
+                m_model.setData(index, it->tip, Qt::ToolTipRole);
+        }
+    }
+
+    void fitSoon()
+    {
+        if (m_fitPending)
+            return;
+        m_fitPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_fitPending = false;
+                fitSidebar(m_sidebar);
+            },
+            Qt::QueuedConnection);
+    }
+
+    QListView& m_sidebar;
+    QAbstractItemModel& m_model;
+    QHash<QString, Label> m_labels;
+    bool m_fitPending = false;
+};
 
 // Selects the place whose folder the dialog shows, as the sidebar does when
 // the player goes there; setting the sidebar's places loses it.
@@ -165,7 +214,7 @@ void SaveFolderSearch::finish(discovery::Discovery result)
     SaveFolders folders;
     for (const discovery::Installation& inst : result.installations)
         folders.places.push_back({QString::fromStdString(inst.saveFolder), QString::fromStdString(inst.label)});
-    const QString last = settings().value(QLatin1String(kLastFolderKey)).toString();
+    const QString last = setting(QLatin1String(kLastFolderKey)).toString();
     if (const std::optional<std::string> start = discovery::startFolder(result.installations, last.toStdString()))
         folders.start = QString::fromStdString(*start);
     folders.registryError = QString::fromStdString(result.registryError);
@@ -175,14 +224,13 @@ void SaveFolderSearch::finish(discovery::Discovery result)
 
 QString lastLoadedFolder()
 {
-    const QString last = settings().value(QLatin1String(kLastFolderKey)).toString();
+    const QString last = setting(QLatin1String(kLastFolderKey)).toString();
     return !last.isEmpty() && QFileInfo(last).isDir() ? last : QString();
 }
 
 void rememberLoadedSavegame(const QString& path)
 {
-    QSettings s = settings();
-    s.setValue(QLatin1String(kLastFolderKey), QFileInfo(path).absolutePath());
+    setSetting(QLatin1String(kLastFolderKey), QFileInfo(path).absolutePath());
 }
 
 FileDialogState::FileDialogState() : m_qtSettingsExisted(qtSettingsExist())
@@ -201,13 +249,12 @@ FileDialogState::~FileDialogState()
     {
         QSettings qt = qtSettings();
         qt.setFallbacksEnabled(false);
-        QSettings own = settings();
         // What the dialog wrote, into the editor's own file.
         qt.beginGroup(QLatin1String(kQtDialogGroup));
-        own.beginGroup(QLatin1String(kDialogStateGroup));
         for (const QString& key : qt.allKeys()) {
-            if (own.value(key) != qt.value(key))
-                own.setValue(key, qt.value(key));
+            const QString ownKey = QLatin1String(kDialogStateGroup) + QLatin1Char('/') + key;
+            if (setting(ownKey) != qt.value(key))
+                setSetting(ownKey, qt.value(key));
         }
         qt.remove(QString());
         for (auto it = m_before.cbegin(); it != m_before.cend(); ++it)
@@ -227,17 +274,16 @@ FileDialogState::~FileDialogState()
 
 void FileDialogState::restore(QFileDialog& dialog) const
 {
-    QSettings own = settings();
-    own.beginGroup(QLatin1String(kDialogStateGroup));
+    const QString group = QLatin1String(kDialogStateGroup) + QLatin1Char('/');
     QStringList history;
-    for (const QString& url : own.value(QStringLiteral("history")).toStringList()) {
+    for (const QString& url : setting(group + QStringLiteral("history")).toStringList()) {
         const QString folder = QUrl(url).toLocalFile();
         if (!folder.isEmpty() && QFileInfo(folder).isDir())
             history << folder;
     }
     if (!history.isEmpty())
         dialog.setHistory(history);
-    const QString view = own.value(QStringLiteral("viewMode")).toString();
+    const QString view = setting(group + QStringLiteral("viewMode")).toString();
     if (view == QLatin1String("Detail"))
         dialog.setViewMode(QFileDialog::Detail);
     else if (view == QLatin1String("List"))
@@ -256,14 +302,9 @@ void addSidebarPlaces(QFileDialog& dialog, const QList<SavePlace>& places)
     auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
     if (sidebar == nullptr || sidebar->model() == nullptr)
         return; // the system's own dialog, which has no such list
-    QAbstractItemModel* model = sidebar->model();
-    relabel(model, places);
+    new SidebarLabels(*sidebar, places, &dialog);
     fitSidebar(*sidebar);
     markShownFolder(dialog, *sidebar);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, &dialog, [model, places, sidebar] {
-        relabel(model, places);
-        fitSidebar(*sidebar);
-    });
 }
 
 } // namespace app

@@ -206,6 +206,32 @@ enum class Msg {
     WhereNothingFoundHint, // {1} the places
     WhereNoSavegames,
     WherePlacesLooked,
+    // The readers of launchers' files (where -v).
+    ReaderAtLine,          // {1} the line, {2} what
+    ReaderAtByte,          // {1} the offset, {2} what
+    ReaderTooDeep,         // {1} the limit
+    ReaderTooManyValues,   // {1} the limit
+    ReaderTooLong,         // {1} the limit
+    ReaderHoldsItself,
+    ReaderAliasOfNothing,
+    ReaderNotYaml,         // {1} the parser's own words
+    ReaderNotAYamlValue,
+    ReaderNotJson,         // {1} the parser's own words
+    ReaderNotJsonObject,
+    ReaderUnclosedCondition,
+    ReaderUnclosedQuote,
+    ReaderMissingClose,
+    ReaderCloseWithoutOpen,
+    ReaderOpenForKey,
+    ReaderKeyWithoutValue, // {1} the key
+    ReaderTextWithoutNul,
+    ReaderNumberCutShort,
+    ReaderUnknownType,     // {1} the type
+    ReaderSectionWithoutEnd,
+    ReaderValueNotUtf8,    // {1} the value's name
+    ReaderValueTooLong,    // {1} the value's name, {2} the limit
+    ReaderNoRows,          // {1} the database's own words
+    ReaderNotOwnFolder,    // {1} the folder
     // The command line's field names.
     CliNoSuchCharacter,    // {1} the name, {2} the character given
     CliNoSuchField,        // {1} the name

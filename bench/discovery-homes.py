@@ -5,6 +5,8 @@
     FOLDER/home-N for N in 10, 100, 1000: N Steam prefixes, a tenth of them
     holding the game's key, each with a system.reg of some 100 KiB (a
     prefix's is a few hundred KiB to a few MiB) and one savegame;
+    FOLDER/home-keyed-300: 300 Steam prefixes that all hold the game's key,
+    for the Load dialog's sidebar, and FOLDER/home-empty, its floor;
     FOLDER/home-lines: one Wine prefix whose system.reg is 64 MiB of short
     lines with the game's key at its end.
 Homes already made are left as they are."""
@@ -49,6 +51,12 @@ def main():
         for i in range(count):
             prefix(os.path.join(home, f".local/share/Steam/steamapps/compatdata/{1000 + i}/pfx"), i % 10 == 0, body)
         os.makedirs(os.path.join(home, ".cache"), exist_ok=True)
+    home = os.path.join(root, "home-keyed-300")
+    if not os.path.isdir(home):
+        for i in range(300):
+            prefix(os.path.join(home, f".local/share/Steam/steamapps/compatdata/{1000 + i}/pfx"), True, filler(4 << 10))
+        os.makedirs(os.path.join(home, ".cache"), exist_ok=True)
+    os.makedirs(os.path.join(root, "home-empty"), exist_ok=True)
     home = os.path.join(root, "home-lines")
     if not os.path.isdir(home):
         with_lines = "".join(f";{i}\n" for i in range(64 << 20 >> 3))  # eight bytes a line

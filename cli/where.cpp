@@ -4,6 +4,7 @@
 
 #include "base/messages.h"
 #include "discovery/installations.h"
+#include "discovery/name.h"
 #include "savegame/header.h"
 #include "savegame/text.h"
 
@@ -54,7 +55,7 @@ int where(bool json, bool verbose)
         for (const discovery::Installation& inst : found.installations) {
             nlohmann::ordered_json i;
             i["source"] = discovery::sourceName(inst.source);
-            i["label"] = inst.label;
+            i["label"] = discovery::cleanName(inst.label, discovery::kMaxLabelBytes);
             i["prefix"] = inst.prefix.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(inst.prefix);
             i["installPath"] = inst.installPath;
             i["saveFolder"] = inst.saveFolder;
@@ -90,7 +91,7 @@ int where(bool json, bool verbose)
         if (!first)
             std::cout << '\n';
         first = false;
-        std::cout << printable(inst.label) << '\n';
+        std::cout << printable(discovery::cleanName(inst.label, discovery::kMaxLabelBytes)) << '\n';
         if (!inst.prefix.empty())
             std::cout << "  " << base::message(base::Msg::WhereLabelPrefix) << printable(inst.prefix) << '\n';
         std::cout << "  " << base::message(base::Msg::WhereLabelInstall) << printable(inst.installPath) << '\n';

@@ -15,6 +15,15 @@
 
 namespace discovery {
 
+// Every reader's bounds. Sections, mappings, aliases and merges nest at
+// most this deep: a launcher writes three or four levels.
+inline constexpr std::size_t kMaxReaderDepth = 64;
+// Values in one file, aliases counted each time they are followed: a file
+// of a few hundred shortcuts holds some thousand.
+inline constexpr std::size_t kMaxReaderValues = 100000;
+// Bytes of one name or value: a path is at most 4,096.
+inline constexpr std::size_t kMaxReaderText = 64u << 10;
+
 class LauncherFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -48,11 +57,6 @@ struct SteamShortcut {
 };
 // The shortcuts of a shortcuts.vdf that name both; the others are left out.
 std::vector<SteamShortcut> readSteamShortcuts(std::string_view bytes);
-
-// A name from a launcher's file as a label may show it: control characters
-// as blanks, blanks at the ends dropped, runs of them made one, and at most
-// `maxBytes` bytes, cut where no UTF-8 character is split.
-std::string labelText(std::string_view name, std::size_t maxBytes = 80);
 
 #ifndef _WIN32
 // The text values of the first YAML document's nested mappings, as a YAML

@@ -38,7 +38,11 @@ constexpr std::size_t kStretch = 64u << 10;
 // the line being read, whatever the number of lines.
 class LineReader {
 public:
-    LineReader(const platform::File& file, std::uint64_t size) : m_file(file), m_size(size), m_buffer(kStretch) {}
+    // Reads from `start.offset`, where `start.lines` lines lie before.
+    LineReader(const platform::File& file, std::uint64_t size, RegistryStart start)
+        : m_file(file), m_size(size), m_offset(std::min(start.offset, size)), m_buffer(kStretch), m_number(start.lines)
+    {
+    }
 
     // The next line without its end (LF or CR LF); false at the end of the
     // file. A line past kMaxLine comes back cut short, with `tooLong` set.
@@ -99,10 +103,23 @@ private:
     std::vector<char> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_filled = 0;
-    std::size_t m_number = 0;
+    std::size_t m_number;
 };
 
 enum class Escaped { ok, unterminated, notUtf8 };
+
+// Whether every backslash of a key's header is half of an escaped separator.
+bool onlySeparatorsEscaped(std::string_view header)
+{
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (header[i] != '\\')
+            continue;
+        if (i + 1 >= header.size() || header[i + 1] != '\\')
+            return false;
+        ++i;
+    }
+    return true;
+}
 
 // Reads Wine's escaped text from `text[i]` up to the unescaped `delimiter`,
 // which is consumed. Bytes that are not escaped must be UTF-8 (Wine writes
@@ -214,7 +231,7 @@ std::string valueText(const std::string& data, std::string_view valueName, const
         std::size_t i = 1;
         std::u16string text;
         if (readEscaped(d, i, '"', text) == Escaped::notUtf8)
-            throw PrefixError(where + ": " + std::string(valueName) + " is not UTF-8");
+            throw PrefixError(where + base::message(base::Msg::ReaderValueNotUtf8, {std::string(valueName)}));
         // Quoted data always ends in a NUL that the file leaves out, so it is
         // never empty: "" of a type that is not text is still refused.
         if (type != kRegSz && type != kRegExpandSz)
@@ -362,27 +379,48 @@ platform::File openRegistry(const std::string& file, std::uint64_t& size)
 
 bool WinePrefix::registryMentions(std::string_view name) const
 {
+    return registryMention(name).has_value();
+}
+
+std::optional<RegistryStart> WinePrefix::registryMention(std::string_view name) const
+{
     std::uint64_t size = 0;
     const platform::File file = openRegistry(registryFile(), size);
-    std::vector<std::uint8_t> buffer((1u << 20) + name.size());
+    // No more than the file needs: most are far smaller than a stretch.
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1u << 20)) + name.size());
     base::BufferSearch search;
     std::size_t carried = 0; // the end of the last stretch, where the name may begin
+    // The lines before the new bytes of this stretch, and where the last began.
+    RegistryStart start;
     for (std::uint64_t offset = 0; offset < size;) {
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(1u << 20, size - offset));
         if (const std::error_code ec = file.readAt(offset, std::span<std::uint8_t>(buffer.data() + carried, count)))
             throw PrefixError(base::message(base::Msg::WhereSystemRegUnreadable, {platform::describe(ec)}));
         const std::size_t filled = carried + count;
-        if (search.first(buffer.data(), filled, name) != nullptr)
-            return true;
+        const std::uint8_t* found = search.first(buffer.data(), filled, name);
+        // Counts the line ends among the new bytes up to `upTo`.
+        const auto countLines = [&](std::size_t upTo) {
+            for (std::size_t i = carried; i < upTo; ++i)
+                if (buffer[i] == '\n') {
+                    ++start.lines;
+                    start.offset = offset + (i - carried) + 1;
+                }
+        };
+        if (found != nullptr) {
+            // The name holds no line end, so every one before it is counted.
+            countLines(std::max(carried, static_cast<std::size_t>(found - buffer.data())));
+            return start;
+        }
+        countLines(filled);
         carried = std::min(filled, name.size() - 1);
         std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(filled - carried),
                   buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.begin());
         offset += count;
     }
-    return false;
+    return std::nullopt;
 }
 
-RegistryRead WinePrefix::machineText(std::string_view keyPath, std::string_view valueName) const
+RegistryRead WinePrefix::machineText(std::string_view keyPath, std::string_view valueName, RegistryStart from) const
 {
     std::uint64_t size = 0;
     const platform::File file = openRegistry(registryFile(), size);
@@ -393,12 +431,15 @@ RegistryRead WinePrefix::machineText(std::string_view keyPath, std::string_view 
 
     // Section headers read "[Key\\Path] timestamp"; values '"Name"=data', with
     // hex data continued over lines ending in a backslash.
-    LineReader reader(file, size);
+    LineReader reader(file, size, from);
     std::string line;
     bool tooLong = false;
     ViewScan* in = nullptr;
     while (reader.next(line, tooLong)) {
-        const auto where = [&reader] { return "system.reg line " + std::to_string(reader.number()); };
+        // "system.reg line 12: ", in the player's language.
+        const auto where = [&reader] {
+            return "system.reg " + base::message(base::Msg::ReaderAtLine, {base::arg(reader.number()), ""});
+        };
         if (line.empty())
             continue;
         if (line.front() == '[') {
@@ -412,6 +453,12 @@ RegistryRead WinePrefix::machineText(std::string_view keyPath, std::string_view 
             std::size_t i = 1;
             std::u16string name;
             if (tooLong || readEscaped(line, i, ']', name) != Escaped::ok)
+                continue;
+            // Wine writes a key's ASCII name as it is, escaping only the
+            // separators; a name spelt with other escapes ("DU\SKMOOR") is
+            // none Wine wrote, and one the quick look for the plain name
+            // would pass over.
+            if (!onlySeparatorsEscaped(std::string_view(line).substr(1, i - 2)))
                 continue;
             const std::string key = base::utf16ToUtf8(name);
             for (ViewScan& view : views) {
@@ -435,14 +482,14 @@ RegistryRead WinePrefix::machineText(std::string_view keyPath, std::string_view 
         if (!equalsIgnoringAsciiCase(base::utf16ToUtf8(name), valueName))
             continue;
         if (tooLong)
-            throw PrefixError(where() + ": " + std::string(valueName) + " is longer than " + std::to_string(kMaxLine) + " bytes");
+            throw PrefixError(where() + base::message(base::Msg::ReaderValueTooLong, {std::string(valueName), base::arg(kMaxLine)}));
         std::string data = line.substr(i + 1);
         while (!data.empty() && data.back() == '\\') {
             data.pop_back();
             if (!reader.next(line, tooLong))
                 break;
             if (tooLong || data.size() + line.size() > kMaxLine)
-                throw PrefixError(where() + ": " + std::string(valueName) + " is longer than " + std::to_string(kMaxLine) + " bytes");
+                throw PrefixError(where() + base::message(base::Msg::ReaderValueTooLong, {std::string(valueName), base::arg(kMaxLine)}));
             data.append(line, std::min(line.find_first_not_of(" \t"), line.size()));
         }
         in->data = std::move(data);
@@ -452,7 +499,7 @@ RegistryRead WinePrefix::machineText(std::string_view keyPath, std::string_view 
             continue;
         if (!view.data)
             return {RegistryRead::Outcome::noValue, {}};
-        return {RegistryRead::Outcome::text, valueText(*view.data, valueName, "system.reg")};
+        return {RegistryRead::Outcome::text, valueText(*view.data, valueName, "system.reg: ")};
     }
     return {};
 }

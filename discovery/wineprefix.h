@@ -25,6 +25,13 @@ struct RegistryRead {
     std::string text; // for Outcome::text; may be empty
 };
 
+// Where in system.reg a reading starts: the start of a line, and how many
+// lines lie before it (so that a reason names the right line).
+struct RegistryStart {
+    std::uint64_t offset = 0;
+    std::size_t lines = 0;
+};
+
 // A Windows path read the way Win32 reads it, as a drive and its names.
 struct WindowsPath {
     char drive = 'c';                // lower case
@@ -56,11 +63,16 @@ public:
     // the order of kViewOrder. The file is read a stretch at a time and only
     // until the answer is decided. Throws RegistryTypeError for a non-empty
     // value that is not text, PrefixError when the file cannot be read.
-    RegistryRead machineText(std::string_view keyPath, std::string_view valueName) const;
+    // `from` lets it start where registryMention found the name: no section
+    // before that line can be the key's, so no byte is read twice.
+    RegistryRead machineText(std::string_view keyPath, std::string_view valueName, RegistryStart from = {}) const;
 
     // Whether system.reg mentions `name` anywhere (ignoring case); a quick
     // look that passes over the prefixes of other games without parsing.
     bool registryMentions(std::string_view name) const;
+    // The start of the line where system.reg first mentions `name`
+    // (ignoring case), or nothing where it does not.
+    std::optional<RegistryStart> registryMention(std::string_view name) const;
 
     // `windowsPath` as a path of this system, within the prefix's drives
     // (dosdevices), each name matched ignoring case where it is not spelled

@@ -3,11 +3,18 @@
 // every SAVE folder found stands in its sidebar under a name a player knows.
 
 #include "app/savefolders.h"
+#include "app/settings.h"
 #include "app/teditor.h"
 #include "platform/paths.h"
 #include "tests/app/uitest.h"
 #include "tests/fixtures/demo.h"
 #include "tests/fixtures/wineprefix.h"
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -23,6 +30,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -104,6 +112,7 @@ private slots:
     void keepsTheDialogsStateInItsOwnFile_data();
     void keepsTheDialogsStateInItsOwnFile();
     void keysReachEveryPlaceAndTheOneFile();
+    void settingsNeverWrittenThroughAnotherUsersLinks();
 
 private:
     std::shared_ptr<Seen> pressLoad(uitest::Window& w);
@@ -418,6 +427,54 @@ void SaveFoldersTest::keysReachEveryPlaceAndTheOneFile()
     QCOMPARE(went[3], qpath(wineSave));
     QCOMPARE(fileCurrent, QString("SAVE1.sav"));
     QCOMPARE(stayed, qpath(fs::canonical(elsewhere)));
+}
+
+// Where the configuration folder is shared, another user may make the
+// editor's folder in it first and plant a link as its settings file: the
+// settings are then not written, and the file the link leads to stays as
+// it was.
+void SaveFoldersTest::settingsNeverWrittenThroughAnotherUsersLinks()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the settings live in the user's own profile on Windows");
+#else
+    if (::geteuid() != 0)
+        QSKIP("needs root, to plant links as a second user (nobody)");
+    constexpr uid_t kNobody = 65534;
+    const fixtures::TempDir dir;
+    const fs::path root = platform::toPath(dir.path());
+    fs::permissions(root, fs::perms::all);
+    fs::create_directories(root / "shared");
+    fs::permissions(root / "shared", fs::perms::all | fs::perms::sticky_bit);
+    std::ofstream(root / "victim.txt") << "the victim's own text\n";
+    const pid_t child = ::fork();
+    QVERIFY(child != -1);
+    if (child == 0) {
+        const bool ok = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0
+                        && ::mkdir((root / "shared/duskmoor").c_str(), 0777) == 0
+                        && ::chmod((root / "shared/duskmoor").c_str(), 0777) == 0
+                        && ::symlink((root / "victim.txt").c_str(),
+                                     (root / "shared/duskmoor/duskmoor-editor.ini").c_str())
+                               == 0;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the second user could not plant the link");
+
+    QDir before = QFileInfo(app::settingsFile()).dir();
+    before.cdUp();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(platform::fromPath(root / "shared")));
+    QCOMPARE(app::settingsFile(), QString::fromStdString(platform::fromPath(root / "shared/duskmoor/duskmoor-editor.ini")));
+    QVERIFY(!app::setSetting(QStringLiteral("load/lastFolder"), QStringLiteral("/somewhere")));
+    app::rememberLoadedSavegame(QString::fromStdString(platform::fromPath(root / "victim.txt")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, before.path());
+
+    std::ifstream in(root / "victim.txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    QCOMPARE(text, std::string("the victim's own text\n"));
+    QVERIFY(fs::is_symlink(root / "shared/duskmoor/duskmoor-editor.ini"));
+#endif
 }
 
 QTEST_MAIN(SaveFoldersTest)

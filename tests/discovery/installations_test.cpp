@@ -156,6 +156,28 @@ std::vector<HomeCase> homeCases()
              makePrefix(h / "Games/gog");
          },
          {{"Lutris: Duskmoor \u2013 Die R\u00fcckkehr", Source::lutris, "Games/gog"}}, {}},
+        // One line that merges a mapping into itself, in a Lutris file and in
+        // a bottle's file: each is passed over and named, the rest is found.
+        {"a Lutris file and a bottle's file that merge into themselves",
+         [](const fs::path& h) {
+             write(h / ".config/lutris/games/x.yml", "game: &g {<<: *g}\n");
+             makePrefix(h / ".local/share/bottles/bottles/Duskmoor");
+             write(h / ".local/share/bottles/bottles/Duskmoor/bottle.yml", "Name: &n {<<: *n}\n");
+         },
+         {{"Bottles: Duskmoor", Source::bottles, ".local/share/bottles/bottles/Duskmoor"}},
+         {"x.yml: cannot be read: line 1: an alias or merge that holds itself",
+          "Duskmoor/bottle.yml: cannot be read: line 1: an alias or merge that holds itself"}},
+        // Names that would break a line or turn the text around.
+        {"names with controls, direction overrides and no end",
+         [](const fs::path& h) {
+             makePrefix(h / ".local/share/bottles/bottles/b1");
+             write(h / ".local/share/bottles/bottles/b1/bottle.yml", "Name: \"Dusk\\nmoor \\u202Eexe.txt\"\n");
+             makePrefix(h / ".local/share/bottles/bottles/b2");
+             write(h / ".local/share/bottles/bottles/b2/bottle.yml", "Name: " + std::string(3000000, 'x') + "\n");
+         },
+         {{"Bottles: Dusk moor exe.txt", Source::bottles, ".local/share/bottles/bottles/b1"},
+          {"Bottles: b2", Source::bottles, ".local/share/bottles/bottles/b2"}},
+         {"b2/bottle.yml: cannot be read: line 1: a name or value longer than 65536 bytes"}},
         {"a Heroic game, native",
          [](const fs::path& h) {
              write(h / ".config/heroic/GamesConfig/1207658924.json",
@@ -217,7 +239,7 @@ std::vector<HomeCase> homeCases()
          },
          {{"Steam 1234", Source::steam, ".local/share/Steam/steamapps/compatdata/1234/pfx"}},
          {"libraryfolders.vdf: cannot be read: line 5: unterminated quoted text",
-          "broken.json: cannot be read: not JSON", "huge.yml: too large (67108864 bytes)"}},
+          "broken.json: cannot be read: not readable as JSON (nlohmann-json: ", "huge.yml: too large (67108864 bytes)"}},
         {"link loops, a link to nowhere, a registry that is a folder",
          [](const fs::path& h) {
              fs::create_directories(h / ".local/share/Steam/steamapps/compatdata");

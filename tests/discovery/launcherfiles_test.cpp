@@ -4,6 +4,7 @@
 // reads back from them.
 
 #include "discovery/launcherfiles.h"
+#include "discovery/name.h"
 #include "tests/discovery/steamfiles.h"
 
 #include "tests/fixtures/files.h"
@@ -38,7 +39,7 @@ std::vector<std::string> flat(const std::vector<KeyedValue>& values)
 
 struct ReaderCase {
     const char* name;
-    const char* text;
+    std::string text;
     std::vector<std::string> values; // "key/key/=value"
     const char* error;               // the error's text, or null
 };
@@ -186,7 +187,7 @@ TEST(LauncherFiles, BinaryVdfSurvivesEveryCutAndChangedByte)
     }
 }
 
-TEST(LauncherFiles, LabelText)
+TEST(LauncherFiles, CleanName)
 {
     const struct {
         std::string name;
@@ -199,9 +200,25 @@ TEST(LauncherFiles, LabelText)
         // Cut before a character that would not fit whole: "ü" is two bytes.
         {std::string(79, 'x') + "\xC3\xBC", std::string(79, 'x')},
         {std::string(78, 'x') + " \xC3\xBC", std::string(78, 'x')},
+        // A right-to-left override would show "exe.txt" as "txt.exe"; the
+        // isolates, embeddings and marks are removed as well.
+        {"\xE2\x80\xAE" "exe.txt", "exe.txt"},
+        {"a\xE2\x81\xA6" "b\xE2\x81\xA9" "c\xE2\x80\xAB" "d\xE2\x80\x8F\xD8\x9C", "abcd"},
+        // C1 controls (U+0085 next line) and the line separator are blanks.
+        {"Dusk\xC2\x85moor\xE2\x80\xA8GOG", "Dusk moor GOG"},
+        // Bytes that are no UTF-8 (an overlong '/', a lone continuation, a
+        // surrogate, a cut sequence) each become U+FFFD.
+        {"a\xC0\xAF\x80\xED\xA0\x80z\xE2\x82", "a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDz\uFFFD\uFFFD"},
+        {"D\xC3\xBCstermoor \xF0\x9F\x8E\xAE", "D\xC3\xBCstermoor \xF0\x9F\x8E\xAE"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(discovery::labelText(c.name), c.shown) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(discovery::cleanName(c.name), c.shown) << c.name;
+        // Cleaning twice changes nothing: the sidebar and `where` clean
+        // labels made of names already clean.
+        EXPECT_EQ(discovery::cleanName(discovery::cleanName(c.name)), c.shown) << c.name;
+    }
+    // A name of megabytes: the start of it, cut as any long name.
+    EXPECT_EQ(discovery::cleanName(std::string(3000000, '\n') + std::string(3000000, 'x')), std::string(80, 'x'));
 }
 
 #ifndef _WIN32
@@ -244,6 +261,15 @@ TEST(LauncherFiles, LutrisFilesAsPyYamlWritesAndReadsThem)
     }
 }
 
+// Mappings each merging the one before: a0, a1 holding <<: *a0, ...
+std::string mergeChain(int length)
+{
+    std::string text = "a0: &a0 {x: y}\n";
+    for (int i = 1; i < length; ++i)
+        text += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " {<<: *a" + std::to_string(i - 1) + "}\n";
+    return text;
+}
+
 TEST(LauncherFiles, YamlThatIsNotReadable)
 {
     const ReaderCase cases[] = {
@@ -252,6 +278,16 @@ TEST(LauncherFiles, YamlThatIsNotReadable)
         {"bad escape", "a: \"\\uZZ\"\n", {}, "line 1"},
         {"alias of nothing", "game:\n  prefix: *nowhere\n", {}, "line 2: an alias of no anchor"},
         {"not UTF-8", "game:\n  prefix: /p\xC0\xAE\n", {}, "UTF-8"},
+        // A mapping merged or aliased into itself, which a walk that does
+        // not count merges follows until its stack runs out.
+        {"self-merge", "game: &g {<<: *g}\n", {}, "holds itself"},
+        {"self-merge in a bottle", "Name: &n {<<: *n}\n", {}, "holds itself"},
+        {"self-alias", "game: &g {prefix: /p, again: *g}\n", {}, "holds itself"},
+        {"merge of a merge of itself", "a: &a {<<: *b}\nb: &b {<<: *a}\n", {}, "alias of no anchor"},
+        {"merges nested too deep", mergeChain(70), {}, "deeper than 64"},
+        {"mappings nested too deep", std::string(70, '[') + "x", {}, "deeper than 64"},
+        {"a value too long", "name: " + std::string(70000, 'x') + "\n", {}, "longer than 65536 bytes"},
+        {"a key too long", std::string(70000, 'k') + ": x\n", {}, "longer than 65536 bytes"},
     };
     for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,7 +340,8 @@ TEST(LauncherFiles, HeroicGamesConfig)
         {"a pair of surrogates kept", R"({"abc": {"winePrefix": "/p/\ud83c\udfae"}})", {"abc=/p/\xF0\x9F\x8E\xAE"}, nullptr},
         {"a number past a double's range", R"({"abc": {"winePrefix": "/p", "w": 1e999999, "h": -2E+400}})", {"abc=/p"}, nullptr},
         {"an escaped quote and backslash", R"({"abc": {"winePrefix": "/p/\"q\"\\", "n": 1e3}})", {"abc=/p/\"q\"\\"}, nullptr},
-        {"cut short", R"({"abc": {"winePrefix": )", {}, "not JSON"},
+        // Our sentence, then the parser's own words.
+        {"cut short", R"({"abc": {"winePrefix": )", {}, "not readable as JSON (nlohmann-json: [json.exception.parse_error.101]"},
         {"an array", R"([1, 2])", {}, "not a JSON object"},
     };
     for (const HeroicCase& c : cases) {
@@ -317,7 +354,7 @@ TEST(LauncherFiles, HeroicGamesConfig)
             EXPECT_EQ(games, c.games);
         } catch (const discovery::LauncherFileError& e) {
             ASSERT_NE(c.error, nullptr) << e.what();
-            EXPECT_STREQ(e.what(), c.error);
+            EXPECT_TRUE(std::string_view(e.what()).starts_with(c.error)) << e.what();
         }
     }
 }

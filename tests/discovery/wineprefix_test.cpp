@@ -8,12 +8,18 @@
 #include "discovery/wineprefix.h"
 #include "platform/paths.h"
 #include "tests/fixtures/files.h"
+#include "tests/fixtures/skip.h"
 #include "tests/fixtures/wineprefix.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -215,37 +221,118 @@ TEST(RegistryFile, ReadAStretchAtATime)
     }
 }
 
-// The answer of a prefix is kept by its system.reg's size and time: a file
-// rewritten with both unchanged is not read again, one whose time changed is.
-TEST(RegistryFile, KeptBySizeAndTime)
+// The answer of a prefix is kept by its system.reg's identity: an unchanged
+// file is not read again; one rewritten, even with its size and modification
+// time as they were, is, since its change time moved.
+TEST(RegistryFile, KeptByFileIdentity)
 {
     fixtures::TempDir dir;
     const fs::path home = platform::toPath(dir.path());
     const std::string cache = dir.path() + "/cache/prefixes.cache";
-    makePrefix(home / "pfx", kHead + gameKey32(R"("INSTALL_PATH"="C:\\Games\\Duskmoor")"));
+    const std::string registryText = kHead + gameKey32(R"("INSTALL_PATH"="C:\\Games\\Duskmoor")");
+    makePrefix(home / "pfx", registryText);
     EXPECT_EQ(discover(home, cache).saveFolder, "drive_c/Games/Duskmoor/SAVE");
     ASSERT_TRUE(fs::exists(cache));
+    EXPECT_EQ(fs::status(cache).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    EXPECT_EQ(fs::status(home / "cache").permissions() & fs::perms::all, fs::perms::owner_all);
 
+    // The cache, not the file, answers while the file is unchanged: a
+    // cache that says D: is believed.
+    std::string kept = fixtures::readText(cache);
+    const std::string saidC = R"(C:\\Games\\Duskmoor)";
+    ASSERT_NE(kept.find(saidC), std::string::npos) << kept;
+    kept.replace(kept.find(saidC), saidC.size(), R"(D:\\Duskmoor)");
+    write(cache, kept);
+    EXPECT_EQ(discover(home, cache).saveFolder, "drive_d/Duskmoor/SAVE");
+
+    // The same bytes written again, the modification time set back: only the
+    // change time tells, and the file is read again.
     const fs::path registry = home / "pfx/system.reg";
     const fs::file_time_type time = fs::last_write_time(registry);
-    const std::uintmax_t size = fs::file_size(registry);
-    // The same size, another drive.
-    write(registry, kHead + gameKey32(R"("INSTALL_PATH"="D:\\Duskmoor\\.....")"));
-    ASSERT_EQ(fs::file_size(registry), size);
-    fs::last_write_time(registry, time);
+    const auto changeTime = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(registry.c_str(), &st), 0);
+        return std::pair(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+    };
+    const auto before = changeTime();
+    // The clock behind the change time ticks every few milliseconds: write
+    // until it has moved.
+    for (int i = 0; i < 100000 && changeTime() == before; ++i) {
+        write(registry, registryText);
+        fs::last_write_time(registry, time);
+    }
+    ASSERT_NE(changeTime(), before);
     EXPECT_EQ(discover(home, cache).saveFolder, "drive_c/Games/Duskmoor/SAVE");
-    EXPECT_EQ(discover(home, "").saveFolder, "drive_d/Duskmoor/SAVE");
-
-    fs::last_write_time(registry, time + std::chrono::seconds(1));
-    EXPECT_EQ(discover(home, cache).saveFolder, "drive_d/Duskmoor/SAVE");
 
     // A cache file that is not one is read as none, and replaced.
     write(cache, "garbage\n\t\t\n");
-    EXPECT_EQ(discover(home, cache).saveFolder, "drive_d/Duskmoor/SAVE");
+    EXPECT_EQ(discover(home, cache).saveFolder, "drive_c/Games/Duskmoor/SAVE");
     std::ifstream in(cache);
     std::string first;
     std::getline(in, first);
     EXPECT_NE(first, "garbage");
+}
+
+// Where the cache lies in a folder others may write in (XDG_CACHE_HOME on
+// a shared disk), another user may plant links where it is written: as the
+// cache's own folder, or as its files in a folder of theirs, or write a
+// cache there of their own. None is followed or believed; the cache is not
+// written, with a note, and the files the links lead to stay as they were.
+TEST(RegistryFile, CacheNeverWrittenThroughAnotherUsersLinks)
+{
+    if (::geteuid() != 0) {
+        DUSKMOOR_SKIP("needs root, to plant links as a second user (nobody)");
+    }
+    constexpr uid_t kNobody = 65534;
+    fixtures::TempDir dir;
+    const fs::path root = platform::toPath(dir.path());
+    makePrefix(root / "home/pfx", kHead + gameKey32(R"("INSTALL_PATH"="C:\\Games\\Duskmoor")"));
+    fs::create_directories(root / "shared");
+    fs::permissions(root / "shared", fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(root, fs::perms::all);
+    write(root / "victim.txt", "the victim's own text\n");
+    fs::create_directories(root / "victims-folder");
+
+    // A cache of the second user's that says the prefix names D:, for the
+    // very file the prefix holds.
+    const fs::path registry = root / "home/pfx/system.reg";
+    struct stat st {};
+    ASSERT_EQ(::stat(registry.c_str(), &st), 0);
+    const auto ns = [](const timespec& t) { return std::to_string(std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec); };
+    const std::string poisoned = "duskmoor prefix cache 2\n" + platform::fromPath(registry) + "\t" + std::to_string(st.st_dev)
+                                 + "\t" + std::to_string(st.st_ino) + "\t" + std::to_string(st.st_size) + "\t"
+                                 + ns(st.st_mtim) + "\t" + ns(st.st_ctim) + "\t3\tD:\\\\Duskmoor\n";
+
+    // As the second user: a cache folder of theirs that anyone may write
+    // in, with the cache's name a link to the victim; a link in place of a
+    // second cache folder; and a folder of theirs with that cache.
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const bool ok = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0
+                        && ::mkdir((root / "shared/theirs").c_str(), 0777) == 0
+                        && ::chmod((root / "shared/theirs").c_str(), 0777) == 0
+                        && ::symlink((root / "victim.txt").c_str(), (root / "shared/theirs/prefixes.cache").c_str()) == 0
+                        && ::symlink((root / "victims-folder").c_str(), (root / "shared/linked").c_str()) == 0
+                        && ::mkdir((root / "shared/poisoned").c_str(), 0755) == 0;
+        std::ofstream(root / "shared/poisoned/prefixes.cache") << poisoned;
+        ::_exit(ok && fs::exists(root / "shared/poisoned/prefixes.cache") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second user could not plant the links";
+
+    for (const char* cache :
+         {"shared/theirs/prefixes.cache", "shared/linked/prefixes.cache", "shared/poisoned/prefixes.cache"}) {
+        SCOPED_TRACE(cache);
+        const Found found = discover(root / "home", platform::fromPath(root / cache));
+        EXPECT_EQ(found.saveFolder, "drive_c/Games/Duskmoor/SAVE");
+        EXPECT_NE(found.looked.find("belongs to another user or is not a private folder"), std::string::npos)
+            << found.looked;
+    }
+    EXPECT_EQ(fixtures::readText(platform::fromPath(root / "victim.txt")), "the victim's own text\n");
+    EXPECT_TRUE(fs::is_empty(root / "victims-folder"));
+    EXPECT_TRUE(fs::is_symlink(root / "shared/theirs/prefixes.cache"));
 }
 
 #endif
