@@ -235,6 +235,7 @@ void BackupsPageTest::restoreThroughThePage()
     // Nothing edited since the Save.
     QCOMPARE(list(w, "EditList")->topLevelItemCount(), 0);
 
+    w.load(path); // the fields take edits again after a Save only once loaded
     w.typeInto("GM1", "7"); // an edit the restore drops
     const QString restoredFrom = QFileInfo(QString::fromStdString(savegame::listBackups(file).at(0))).fileName();
     showBackups(w);
