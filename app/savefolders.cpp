@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QScrollBar>
+#include <QSettings>
 #include <QUrl>
 
 #include <algorithm>
