@@ -192,7 +192,7 @@ def main():
     speech.wait_for("notification Saved.")
     kept = speech.wait("the backup's name", lambda s: s.startswith("The savegame as it was is kept as "))
     backup = kept[len("The savegame as it was is kept as "):].rstrip(".")
-    if not re.fullmatch(r"demo\.sav\.\d{8}T\d{6}Z-\d+\.bak", backup) or not os.path.isfile(
+    if not re.fullmatch(r"demo\.sav\.\d{8}T\d{6}Z-[0-9a-f]{8}-\d+\.bak", backup) or not os.path.isfile(
             os.path.join(work, backup)):
         fail(f"Orca named the backup '{backup}', which is not in {sorted(os.listdir(work))}")
 

@@ -282,9 +282,9 @@ void BackupsPageTest::restoreThroughThePage()
     QAccessibleInterface* told = QAccessible::queryAccessibleInterface(note);
     QCOMPARE(told->text(QAccessible::Name), QString("Restored"));
     QCOMPARE(told->text(QAccessible::Description), whole);
-    // As after a Load, the player's page is shown; back on the Backups page,
-    // the folder as it is now: what restoring each would change.
-    QVERIFY(w.currentPage() != "Sicherungen");
+    // The Backups page stays, and shows the folder as it is now: what
+    // restoring each would change.
+    QCOMPARE(w.currentPage(), QString("Sicherungen"));
     showBackups(w);
     QCOMPARE(backups->topLevelItemCount(), 2);
     QCOMPARE(backups->cell(0, 3)->text(), QString("Thief GC 120 \u2192 500, Monk ST %1 \u2192 %2")

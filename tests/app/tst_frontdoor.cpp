@@ -194,14 +194,14 @@ void FrontDoorTest::manPagesGiveTheBackupsName()
     for (const char* program : {"duskmoor-save", "duskmoor-editor"}) {
         const QString page = renderedManPage(program);
         QVERIFY2(!page.isEmpty(), program);
-        // The entry under FILES, alone on its line: FILE.YYYYMMDDTHHMMSSZ-N.bak,
-        // each placeholder letter a digit and the rest as written.
+        // The entry under FILES, alone on its line: FILE.YYYYMMDDTHHMMSSZ-MARK-N.bak,
+        // each placeholder letter a digit, MARK eight hex digits and the rest as written.
         const QRegularExpression pattern(QStringLiteral("^ +(FILE\\.\\S+\\.bak)$"),
                                          QRegularExpression::MultilineOption);
         const auto match = pattern.match(page);
         QVERIFY2(match.hasMatch(), qPrintable(QString(program) + " shows no FILE...bak:\n" + page));
         QString regex = QRegularExpression::escape(match.captured(1));
-        regex.replace("FILE", "SAVE3\\.sav");
+        regex.replace("FILE", "SAVE3\\.sav").replace("MARK", "[0-9a-f]{8}");
         regex.replace("YYYY", "\\d{4}").replace("MM", "\\d{2}").replace("DD", "\\d{2}");
         regex.replace("HH", "\\d{2}").replace("SS", "\\d{2}").replace("N", "\\d+");
         QVERIFY2(QRegularExpression("^" + regex + "$").match(made.front()).hasMatch(),
