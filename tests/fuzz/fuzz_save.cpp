@@ -364,6 +364,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(result.newSize == static_cast<std::int32_t>(want.file.size()) && s.globals().SaveFileSize == result.newSize,
             "the new size");
     require(s.progress.steps == 13, "a complete save steps 13 times, not " + std::to_string(s.progress.steps));
+    // Bytes equal to the file's own: nothing written, no backup spent, and
+    // the savegame may still be saved.
+    require(result.unchanged == (want.file == file), "a save is told as unchanged exactly when no byte changes");
+    if (result.unchanged) {
+        require(result.backupPath.empty() && savegame::listBackups(path).empty(), "a save that changed nothing made a backup");
+        require(s.canSave(), "a save that changed nothing can be repeated");
+        return 0;
+    }
     require(readBytes(result.backupPath) == file, "the backup is the file as it was");
     require(!s.canSave(), "a written savegame cannot be saved again before a load");
     try {
