@@ -53,6 +53,8 @@ public:
     {
         // What a save that did not end made: its new file, while it still has
         // its own name, and its backup.
+        // Windows removes no file that is still open.
+        m_fresh.close();
         if (!m_temporary.empty())
             (void)platform::removeFile(m_temporary);
         if (!m_backup.empty() && !m_backupReused) {

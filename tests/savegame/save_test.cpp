@@ -658,6 +658,12 @@ TEST_F(SaveTest, TheGameSavingAgainWhileItsSaveIsPutBackLosesNeither)
 // save is taken for the game's, and the message says what is there.
 TEST_F(SaveTest, AGameSaveRightAfterThePutBackIsTheGames)
 {
+#ifdef _WIN32
+    // Windows renames no file held open, so the new file is closed before
+    // its rename there; NTFS does not hand a file's number on at once, but
+    // Wine, where this runs, gives the host's inode numbers.
+    GTEST_SKIP() << "the new file is not held open on Windows";
+#endif
     using savegame::ReplaceStep;
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
