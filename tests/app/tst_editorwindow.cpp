@@ -519,11 +519,17 @@ void EditorWindowTest::helpLettersKeepTheirSpacing()
                 const QList<QPointF> positions = run.positions();
                 const QRawFont font = run.rawFont();
                 const QList<QPointF> advances = font.advancesForGlyphIndexes(indexes, QRawFont::KernedAdvances);
+                // Some font engines (Windows') put each glyph on a whole pixel,
+                // so one step may be up to a pixel short of its advance; a
+                // squeeze shows over the run, where the rounding evens out.
+                qreal advanced = 0;
                 for (qsizetype i = 0; i + 1 < indexes.size(); ++i) {
                     const QString where =
                         QString("line %1, glyph %2: %3").arg(block.blockNumber() + 1).arg(i).arg(block.text());
                     const qreal step = positions[i + 1].x() - positions[i].x();
-                    QVERIFY2(step >= advances[i].x() - 0.01, qPrintable(where));
+                    QVERIFY2(step > advances[i].x() - 1.0, qPrintable(where));
+                    advanced += advances[i].x();
+                    QVERIFY2(positions[i + 1].x() - positions[0].x() >= advanced - 1.0, qPrintable(where));
                     ++glyphs;
                 }
             }
