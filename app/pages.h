@@ -19,7 +19,7 @@ struct Pages {
     QWidget* Andere = nullptr;
     QWidget* Hilfe = nullptr;
     QPlainTextEdit* HilfeText = nullptr;
-    // Rasten1 to Rasten6.
+    // restButton1 to restButton6.
     std::array<QPushButton*, 6> rest{};
 };
 

@@ -155,32 +155,32 @@ TEditor::TEditor(QWidget* parent)
     setFont(windowFont(kWindowFontPixels));
     setFixedSize(464, 344);
 
-    Seiten = new QTabWidget(this);
-    Seiten->setObjectName(QStringLiteral("Seiten"));
-    Seiten->setGeometry(8, 0, 449, 297);
-    Seiten->setDocumentMode(true);
-    Seiten->tabBar()->setDrawBase(false);
-    Seiten->tabBar()->setStyleSheet(flatButtonTabs());
+    pageTabs = new QTabWidget(this);
+    pageTabs->setObjectName(QStringLiteral("Seiten"));
+    pageTabs->setGeometry(8, 0, 449, 297);
+    pageTabs->setDocumentMode(true);
+    pageTabs->tabBar()->setDrawBase(false);
+    pageTabs->tabBar()->setStyleSheet(flatButtonTabs());
     setAcceptDrops(true);
 
-    const Pages pages = buildPages(*Seiten, m_sheet);
+    const Pages pages = buildPages(*pageTabs, m_sheet);
     std::tie(Abenteurer, Dieb, Moench, Zauberkundige) =
         std::tuple(pages.characters[0], pages.characters[1], pages.characters[2], pages.characters[3]);
-    std::tie(Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6) = std::tuple(
+    std::tie(restButton1, restButton2, restButton3, restButton4, restButton5, restButton6) = std::tuple(
         pages.rest[0], pages.rest[1], pages.rest[2], pages.rest[3], pages.rest[4], pages.rest[5]);
     Andere = pages.Andere;
     Hilfe = pages.Hilfe;
     HilfeText = pages.HilfeText;
 
-    Laden = new QPushButton(QStringLiteral("Load"), this);
-    Laden->setObjectName(QStringLiteral("Laden"));
-    Laden->setGeometry(20, 304, 110, 33);
-    Laden->setToolTip(withKey(tr("Open a savegame"), kLoadKey));
-    Speichern = new QPushButton(QStringLiteral("Save"), this);
-    Speichern->setObjectName(QStringLiteral("Speichern"));
-    Speichern->setGeometry(144, 304, 110, 33);
-    Speichern->setToolTip(withKey(tr("Write the characters into the savegame, keeping a backup of it"), kSaveKey));
-    Speichern->setEnabled(false);
+    loadButton = new QPushButton(QStringLiteral("Load"), this);
+    loadButton->setObjectName(QStringLiteral("Laden"));
+    loadButton->setGeometry(20, 304, 110, 33);
+    loadButton->setToolTip(withKey(tr("Open a savegame"), kLoadKey));
+    saveButton = new QPushButton(QStringLiteral("Save"), this);
+    saveButton->setObjectName(QStringLiteral("Speichern"));
+    saveButton->setGeometry(144, 304, 110, 33);
+    saveButton->setToolTip(withKey(tr("Write the characters into the savegame, keeping a backup of it"), kSaveKey));
+    saveButton->setEnabled(false);
 
     Fortschritt = new QProgressBar(this);
     Fortschritt->setObjectName(QStringLiteral("Fortschritt"));
@@ -194,17 +194,17 @@ TEditor::TEditor(QWidget* parent)
     m_saveNote = new SaveNote(*Fortschritt);
     connect(m_saveNote, &SaveNote::loadAgainAsked, this, [this] { guarded([this] { loadAgainKeepingEdits(); }); });
 
-    connect(Laden, &QPushButton::clicked, this, [this] { guarded([this] { LadenClick(); }); });
+    connect(loadButton, &QPushButton::clicked, this, [this] { guarded([this] { LadenClick(); }); });
     // The game's SAVE folders are looked for once from the start, so that
     // the first Load finds them ready; the window does not wait for them.
     m_search = new SaveFolderSearch(this);
     connect(m_search, &SaveFolderSearch::found, this, &TEditor::savePlacesFound);
     m_search->start();
-    connect(Speichern, &QPushButton::clicked, this, [this] { guarded([this] { SpeichernClick(); }); });
-    for (QPushButton* rest : {Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6})
+    connect(saveButton, &QPushButton::clicked, this, [this] { guarded([this] { SpeichernClick(); }); });
+    for (QPushButton* rest : {restButton1, restButton2, restButton3, restButton4, restButton5, restButton6})
         connect(rest, &QPushButton::clicked, this, [this, rest] { guarded([this, rest] { RastenClick(rest); }); });
     // A page change leaves a typed field even where the focus did not move.
-    connect(Seiten, &QTabWidget::currentChanged, this, [this] { guarded([this] { leaveTypedFields(); }); });
+    connect(pageTabs, &QTabWidget::currentChanged, this, [this] { guarded([this] { leaveTypedFields(); }); });
     for (int i = 0; i < sheet::kFieldCount; ++i) {
         NumericEdit* edit = m_sheet.edit(i);
         connect(edit, &NumericEdit::invalidEntry, this,
@@ -371,7 +371,7 @@ void TEditor::load(const std::string& path)
         // would write, so Save waits for a load that runs to its end; a load
         // that could not open the file changed nothing. The error goes on to
         // the error box.
-        Speichern->setEnabled(m_session->canSave());
+        saveButton->setEnabled(m_session->canSave());
         // A savegame that no longer loads may be restored from its backups.
         if (!m_session->canSave()) {
             backupsPage().loadFailed(path);
@@ -381,7 +381,7 @@ void TEditor::load(const std::string& path)
         throw;
     }
     if (QWidget* page = pageForSlot(m_session->data().FPlayerSlot))
-        Seiten->setCurrentWidget(page);
+        pageTabs->setCurrentWidget(page);
     // "[*]" in a window title marks unsaved changes unless it is doubled.
     QString title = QString::fromStdString(savegame::windows1252ToUtf8(m_session->data().title()));
     title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
@@ -395,7 +395,7 @@ void TEditor::load(const std::string& path)
     m_restsSinceBase.clear();
     watchSavegame();
     setWindowModified(false);
-    Speichern->setEnabled(true);
+    saveButton->setEnabled(true);
     // Written only when it changes: a start with the savegame of last time
     // writes nothing before its first frame.
     if (lastLoadedFolder() != QFileInfo(QString::fromStdString(path)).absolutePath())
@@ -413,8 +413,8 @@ BackupsPage& TEditor::backupsPage()
             m_sheet, [this](const std::string& path, const savegame::RestoreResult& r) { restored(path, r); }, this);
         m_backupsPage->hide();
         // Shown after the fields of the page left were left.
-        connect(Seiten, &QTabWidget::currentChanged, m_backupsPage, [this] {
-            if (Seiten->currentWidget() == m_backupsPage)
+        connect(pageTabs, &QTabWidget::currentChanged, m_backupsPage, [this] {
+            if (pageTabs->currentWidget() == m_backupsPage)
                 guarded([this] { m_backupsPage->refresh(); });
         });
         connect(m_backupsPage, &BackupsPage::editsChanged, this, &TEditor::showUnsavedMark);
@@ -424,10 +424,10 @@ BackupsPage& TEditor::backupsPage()
 
 void TEditor::offerBackupsPage()
 {
-    if (m_backupsPage == nullptr || Seiten->indexOf(m_backupsPage) >= 0
+    if (m_backupsPage == nullptr || pageTabs->indexOf(m_backupsPage) >= 0
         || !(m_unsavedEdits || m_backupsPage->hasBackups()))
         return;
-    Seiten->addTab(m_backupsPage, tr("Backups"));
+    pageTabs->addTab(m_backupsPage, tr("Backups"));
     // In the focus order where the page stands, after the help text.
     QWidget* previous = HilfeText;
     for (QWidget* next : m_backupsPage->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -444,7 +444,7 @@ void TEditor::restored(const std::string& path, const savegame::RestoreResult& r
     // the savegame's player that the load shows.
     const QPointer<QWidget> startedFrom = QApplication::focusWidget();
     loadFile(path);
-    Seiten->setCurrentWidget(m_backupsPage);
+    pageTabs->setCurrentWidget(m_backupsPage);
     if (startedFrom != nullptr && startedFrom->isVisible() && startedFrom->isEnabled())
         startedFrom->setFocus(Qt::OtherFocusReason);
     else
@@ -494,7 +494,7 @@ void TEditor::dropEvent(QDropEvent* event)
 void TEditor::FormCreate()
 {
     m_session.emplace(m_sheet, *m_progress);
-    Seiten->setCurrentWidget(Hilfe);
+    pageTabs->setCurrentWidget(Hilfe);
 }
 
 void TEditor::InvalidEntry(QObject* Sender)
@@ -511,7 +511,7 @@ void TEditor::SpeichernClick()
         saved = m_session->WriteSavegame();
     } catch (...) {
         // Save stays for a retry unless the file was written to.
-        Speichern->setEnabled(m_session->canSave());
+        saveButton->setEnabled(m_session->canSave());
         // Its error tells of a savegame changed or gone; the watcher need not.
         m_onDisk = fingerprintOf(QString::fromStdString(m_session->globals().SaveFileName));
         m_changeToTell = false;
@@ -519,7 +519,7 @@ void TEditor::SpeichernClick()
     }
     finishProgress();
     // The file has grown; what is held in memory no longer describes it.
-    Speichern->setEnabled(false);
+    saveButton->setEnabled(false);
     m_unsavedEdits = false;
     m_saved = true;
     m_baseTexts.clear();
@@ -596,7 +596,7 @@ bool TEditor::mayDropEdits(Dropping why)
     const int edits = editCount();
     if (edits == 0)
         return true;
-    if (Speichern->isEnabled())
+    if (saveButton->isEnabled())
         return askToSave(why, edits);
     if (m_saved)
         return askToLoadAgain(why, edits);
@@ -709,7 +709,7 @@ void TEditor::FormDestroy()
 void TEditor::RastenClick(QObject* Sender)
 {
     leaveTypedFields();
-    const std::array buttons{Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6};
+    const std::array buttons{restButton1, restButton2, restButton3, restButton4, restButton5, restButton6};
     for (int slot = 1; slot <= 6; ++slot) {
         if (Sender == buttons[static_cast<std::size_t>(slot - 1)]) {
             const QList<sheet::StatCode> changes = slot == 3 || slot == 4
@@ -740,7 +740,7 @@ void TEditor::lockEdits(bool locked)
 {
     for (int i = 0; i < sheet::kFieldCount; ++i)
         m_sheet.edit(i)->setReadOnly(locked || sheet::fieldTable()[static_cast<std::size_t>(i)].readOnly);
-    for (QPushButton* rest : {Rasten1, Rasten2, Rasten3, Rasten4, Rasten5, Rasten6})
+    for (QPushButton* rest : {restButton1, restButton2, restButton3, restButton4, restButton5, restButton6})
         rest->setEnabled(!locked);
 }
 
@@ -806,10 +806,10 @@ void TEditor::addShortcuts()
         auto* shortcut = new QShortcut(key, this);
         connect(shortcut, &QShortcut::activated, this, [action] { guarded(action); });
     };
-    add(kLoadKey, [this] { Laden->click(); });
-    add(kSaveKey, [this] { Speichern->click(); });
+    add(kLoadKey, [this] { loadButton->click(); });
+    add(kSaveKey, [this] { saveButton->click(); });
     add(QKeySequence(Qt::Key_F1), [this] {
-        Seiten->setCurrentWidget(Hilfe);
+        pageTabs->setCurrentWidget(Hilfe);
         focusPage(Hilfe);
     });
     for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
@@ -821,10 +821,10 @@ void TEditor::addShortcuts()
 
 void TEditor::turnPage(int step)
 {
-    const int count = Seiten->count();
-    const int index = (Seiten->currentIndex() + step + count) % count;
-    Seiten->setCurrentIndex(index);
-    focusPage(Seiten->widget(index));
+    const int count = pageTabs->count();
+    const int index = (pageTabs->currentIndex() + step + count) % count;
+    pageTabs->setCurrentIndex(index);
+    focusPage(pageTabs->widget(index));
 }
 
 void TEditor::focusPage(QWidget* page)
@@ -836,7 +836,7 @@ void TEditor::focusPage(QWidget* page)
             return;
         }
     }
-    Seiten->setFocus(Qt::TabFocusReason);
+    pageTabs->setFocus(Qt::TabFocusReason);
 }
 
 } // namespace app

@@ -149,7 +149,7 @@ private:
 
     EditorSheet m_sheet;
 
-    QTabWidget* Seiten = nullptr;
+    QTabWidget* pageTabs = nullptr;
     QWidget* Abenteurer = nullptr;
     QWidget* Dieb = nullptr;
     QWidget* Moench = nullptr;
@@ -157,18 +157,18 @@ private:
     QWidget* Andere = nullptr;
     QWidget* Hilfe = nullptr;
     QPlainTextEdit* HilfeText = nullptr;
-    QPushButton* Laden = nullptr;
-    QPushButton* Speichern = nullptr;
+    QPushButton* loadButton = nullptr;
+    QPushButton* saveButton = nullptr;
     QProgressBar* Fortschritt = nullptr;
     SaveNote* m_saveNote = nullptr;
     QFileDialog* Datei = nullptr;
     BackupsPage* m_backupsPage = nullptr;
-    QPushButton* Rasten1 = nullptr;
-    QPushButton* Rasten2 = nullptr;
-    QPushButton* Rasten3 = nullptr;
-    QPushButton* Rasten4 = nullptr;
-    QPushButton* Rasten5 = nullptr;
-    QPushButton* Rasten6 = nullptr;
+    QPushButton* restButton1 = nullptr;
+    QPushButton* restButton2 = nullptr;
+    QPushButton* restButton3 = nullptr;
+    QPushButton* restButton4 = nullptr;
+    QPushButton* restButton5 = nullptr;
+    QPushButton* restButton6 = nullptr;
 
     // The caption without a restore's confirmation ("Duskmoor - " and the
     // title, with the unsaved mark's place).

@@ -17,9 +17,9 @@ import subprocess
 import sys
 
 here = os.path.dirname(os.path.realpath(__file__))
-spec = importlib.util.spec_from_file_location("speech", os.path.join(here, "screen-reader-speech.py"))
-speech_test = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(speech_test)
+source = importlib.util.spec_from_file_location("speech", os.path.join(here, "screen-reader-speech.py"))
+speech_test = importlib.util.module_from_spec(source)
+source.loader.exec_module(speech_test)
 Speech, fail, key, orca_listens = speech_test.Speech, speech_test.fail, speech_test.key, speech_test.orca_listens
 
 WINE_PLACE = "Wine (~/.wine)"
